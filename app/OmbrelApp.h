@@ -1,0 +1,21 @@
+#pragma once
+
+#include <wx/app.h>
+#include <wx/string.h>
+
+// The application object: prepares the toolkit and opens the main window.
+class OmbrelApp : public wxApp
+{
+    wxDECLARE_CLASS(OmbrelApp);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    OmbrelApp();
+    void Init();
+
+    bool OnInit() override;
+    int OnExit() override;
+};
+
+// The running executable's folder, with a trailing separator. The settings file lives there.
+wxString GetExePathWithoutName();

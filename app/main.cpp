@@ -1,0 +1,3 @@
+#include "app/OmbrelApp.h"
+
+wxIMPLEMENT_APP(OmbrelApp);
