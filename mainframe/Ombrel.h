@@ -2,14 +2,27 @@
 
 #include "app/SettingsStore.h"
 
+#include <wx/arrstr.h>
 #include <wx/frame.h>
 
-class OutputView;
+#include <memory>
 
-// The main window.
+class OutputView;
+class wxButton;
+class wxIPV4address;
+class wxSocketClient;
+class wxSocketEvent;
+class wxSplitterWindow;
+class wxStaticText;
+class wxStatusBar;
+class wxTextCtrl;
+class wxToolBar;
+
+// The main window: output pane, sub-window, command field, and the connection to the game.
 class Ombrel : public wxFrame, public SettingsOwner
 {
     wxDECLARE_CLASS(Ombrel);
+    wxDECLARE_EVENT_TABLE();
 
 public:
     Ombrel();
@@ -21,9 +34,37 @@ public:
     void Init();
     void CreateControls();
 
+    wxBitmap GetBitmapResource(const wxString& name);
+    wxIcon GetIconResource(const wxString& name);
+    static bool ShowToolTips() { return true; }
+
+    // The received-text history, one entry per read, exactly the text that was shown.
+    wxArrayString* GetMudOutput() { return m_mudOutput.get(); }
     wxFileConfig* GetConfig() override { return m_config.get(); }
 
+    // Main window commands.
+    void OnMenuitem1Click(wxCommandEvent& event);   // Exit
+    void OnMenuitem2Click(wxCommandEvent& event);   // Hide/Show SubWindow
+    void OnTool5Click(wxCommandEvent& event);       // Toggle Subwindow tool
+    void OnSetFontClick(wxCommandEvent& event);
+    void OnTextctrlContentInserted(wxCommandEvent& event);
+
 private:
-    OutputView* m_output = nullptr;
+    bool IsSubWindowShown() const;
+    void ToggleSubWindow();
+    void SetSubWindowToolPicture(const wxString& file);
+
+    wxSplitterWindow* m_splitter;
+    OutputView* m_output;
+    OutputView* m_subWindow;
+    wxTextCtrl* m_input;
+    wxToolBar* m_toolBar;
+    wxStaticText* m_subWindowFilterLabel;
+    wxTextCtrl* m_subWindowFilter;
+    wxButton* m_applyButton;
+    wxStatusBar* m_statusBar;
+    wxSocketClient* m_socket;
+    std::unique_ptr<wxIPV4address> m_address;
+    std::unique_ptr<wxArrayString> m_mudOutput;
     std::unique_ptr<wxFileConfig> m_config;
 };

@@ -1,0 +1,3 @@
+#include "app/BuiltinPictures.h"
+
+wxBitmap BuiltinPicture(const wxString&) { return wxNullBitmap; }
