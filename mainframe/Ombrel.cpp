@@ -30,5 +30,5 @@ bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
 void Ombrel::CreateControls()
 {
     m_output = new OutputView(this, 10002);
-    m_config = OpenSettingsStore(GetExePathWithoutName() + "ombrel.cfg");
+    m_config = std::make_unique<SettingsStore>(GetExePathWithoutName() + "ombrel.cfg");
 }

@@ -21,9 +21,9 @@ public:
     void Init();
     void CreateControls();
 
-    wxFileConfig* GetConfig() override { return m_config.get(); }
+    SettingsStore* GetSettingsStore() override { return m_config.get(); }
 
 private:
     OutputView* m_output = nullptr;
-    std::unique_ptr<wxFileConfig> m_config;
+    std::unique_ptr<SettingsStore> m_config;
 };
