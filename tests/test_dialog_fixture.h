@@ -59,8 +59,9 @@ private:
 
 inline wxString ReadFileBytes(const wxString& path)
 {
-    wxFile file(path);
     wxString text;
+    if (!wxFileExists(path)) return text;
+    wxFile file(path);
     if (file.IsOpened()) file.ReadAll(&text, wxConvISO8859_1);
     return text;
 }
