@@ -164,7 +164,7 @@ void Ombrel::CreateControls()
     m_subWindow->SetDefaultStyle(whiteOnBlack);
 
     m_mudOutput = std::make_unique<wxArrayString>();
-    m_config = OpenSettingsStore(SettingsFilePath());
+    m_config = std::make_unique<SettingsStore>(SettingsFilePath());
 }
 
 wxBitmap Ombrel::GetBitmapResource(const wxString& name)

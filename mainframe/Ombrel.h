@@ -40,7 +40,7 @@ public:
 
     // The received-text history, one entry per read, exactly the text that was shown.
     wxArrayString* GetMudOutput() { return m_mudOutput.get(); }
-    wxFileConfig* GetConfig() override { return m_config.get(); }
+    SettingsStore* GetSettingsStore() override { return m_config.get(); }
 
     // Main window commands.
     void OnMenuitem1Click(wxCommandEvent& event);   // Exit
@@ -66,5 +66,5 @@ private:
     wxSocketClient* m_socket;
     std::unique_ptr<wxIPV4address> m_address;
     std::unique_ptr<wxArrayString> m_mudOutput;
-    std::unique_ptr<wxFileConfig> m_config;
+    std::unique_ptr<SettingsStore> m_config;
 };

@@ -1,4 +1,6 @@
 // One wx application for the whole test program, started on the (virtual) display.
+#include "tests/support/WxTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -25,6 +27,7 @@ class UnexpectedDialogHook : public wxModalDialogHook
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (testsupport::IsShownForReal(dialog)) return wxID_NONE;
         ADD_FAILURE() << "unexpected modal dialog: " << dialog->GetClassInfo()->GetClassName()
                       << " \"" << dialog->GetTitle().utf8_str().data() << "\"";
         return wxID_CANCEL;
