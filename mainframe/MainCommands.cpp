@@ -1,12 +1,11 @@
 // The main window's own commands: exit, the sub-window, the font and following new text.
 #include "mainframe/Ids.h"
 #include "mainframe/Ombrel.h"
-#include "app/BuiltinPictures.h"
+#include "app/ToolPicture.h"
 #include "output/OutputView.h"
 
 #include <wx/button.h>
 #include <wx/fontdlg.h>
-#include <wx/log.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -38,17 +37,9 @@ void Ombrel::ToggleSubWindow()
     m_toolBar->Realize();
 }
 
-// The tool's pictures are files beside the program's working folder; when the client was started
-// elsewhere, the built-in picture of the same look stands in rather than an empty tool.
 void Ombrel::SetSubWindowToolPicture(const wxString& file)
 {
-    wxBitmap picture;
-    if (wxFileExists(file)) {
-        wxLogNull quiet;
-        picture.LoadFile(file, wxBITMAP_TYPE_PNG);
-    }
-    if (!picture.IsOk()) picture = BuiltinPicture(file);
-    m_toolBar->SetToolNormalBitmap(ID_TOOL_TOGGLE_SUBWINDOW, picture);
+    m_toolBar->SetToolNormalBitmap(ID_TOOL_TOGGLE_SUBWINDOW, PictureFileOrBuiltin(file));
 }
 
 void Ombrel::OnSetFontClick(wxCommandEvent&)

@@ -25,6 +25,12 @@ wxBEGIN_EVENT_TABLE(Ombrel, wxFrame)
     EVT_MENU(ID_MENU_TOGGLE_SUBWINDOW, Ombrel::OnMenuitem2Click)
     EVT_MENU(ID_TOOL_FONT, Ombrel::OnSetFontClick)
     EVT_MENU(ID_TOOL_TOGGLE_SUBWINDOW, Ombrel::OnTool5Click)
+    EVT_MENU(ID_TOOL_CONNECT, Ombrel::OnToolClick)
+    EVT_MENU(ID_MENU_QUICK_CONNECT, Ombrel::OnMenuitem5Click)
+    EVT_MENU(ID_TOOL_DISCONNECT, Ombrel::OnDisconnectClick)
+    EVT_MENU(ID_MENU_DISCONNECT, Ombrel::OnDisconnectClick)
+    EVT_SOCKET(ID_SOCKET, Ombrel::OnSocketEvent)
+    EVT_TEXT_ENTER(ID_INPUT, Ombrel::OnInputEnter)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -37,7 +43,8 @@ Ombrel::Ombrel(wxWindow* parent, wxWindowID id, const wxString& caption, const w
     Create(parent, id, caption, pos, size, style);
 }
 
-Ombrel::~Ombrel() = default;
+// The socket must not deliver notifications to a window that is gone.
+Ombrel::~Ombrel() { CloseSocket(); }
 
 void Ombrel::Init()
 {
@@ -152,6 +159,10 @@ void Ombrel::CreateControls()
 
     // Keyboard navigation reaches the command field before the panes.
     m_input->MoveBeforeInTabOrder(m_splitter);
+
+    m_output->Bind(wxEVT_KEY_DOWN, &Ombrel::OnKeyDown, this);
+    m_output->Bind(wxEVT_CHAR, &Ombrel::OnOutputChar, this);
+    m_input->Bind(wxEVT_KEY_DOWN, &Ombrel::OnInputKeyDown, this);
 
     m_subWindowFilterLabel->Hide();
     m_subWindowFilter->Hide();

@@ -1,15 +1,19 @@
 #pragma once
 
 #include "app/SettingsStore.h"
+#include "connection/CommandHistory.h"
+#include "connection/ReceivePath.h"
 
 #include <wx/arrstr.h>
 #include <wx/frame.h>
 
+#include <deque>
 #include <memory>
 
 class OutputView;
 class wxButton;
 class wxIPV4address;
+class wxSocketBase;
 class wxSocketClient;
 class wxSocketEvent;
 class wxSplitterWindow;
@@ -49,7 +53,31 @@ public:
     void OnSetFontClick(wxCommandEvent& event);
     void OnTextctrlContentInserted(wxCommandEvent& event);
 
+    // Connection and receive path.
+    void OnToolClick(wxCommandEvent& event);        // Connect tool: Quick Connect, then connect
+    void OnMenuitem5Click(wxCommandEvent& event);   // File, Quick Connect
+    void OnDisconnectClick(wxCommandEvent& event);
+    void OnSocketEvent(wxSocketEvent& event);
+
+    // Command input.
+    void OnInputEnter(wxCommandEvent& event);
+    void OnInputKeyDown(wxKeyEvent& event);
+    void OnKeyDown(wxKeyEvent& event);               // keys pressed in the output pane
+    void OnOutputChar(wxKeyEvent& event);
+
+    // Opens a connection to the address; false (after telling the player) when it failed at once.
+    bool ConnectTo(const wxIPV4address& address);
+    bool IsConnected() const { return m_connected; }
+
 private:
+    void ReceiveAvailable(wxSocketBase& socket);
+    void SetConnectedState();
+    void SetDisconnectedState();
+    void CloseSocket();
+    void QueueReport(const wxString& message);
+    void ShowQueuedReports();
+    bool SendLine(const wxString& line);
+
     bool IsSubWindowShown() const;
     void ToggleSubWindow();
     void SetSubWindowToolPicture(const wxString& file);
@@ -67,4 +95,12 @@ private:
     std::unique_ptr<wxIPV4address> m_address;
     std::unique_ptr<wxArrayString> m_mudOutput;
     std::unique_ptr<SettingsStore> m_config;
+
+    bool m_connected = false;
+    // Each socket carries its number: notifications of a replaced socket are recognised and ignored.
+    size_t m_socketNumber = 0;
+    ReceivePath m_receivePath;
+    std::deque<wxString> m_reports;   // telnet reports waiting to be shown, one box at a time
+    bool m_showingReport = false;
+    CommandHistory m_commandHistory;
 };

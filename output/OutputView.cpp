@@ -119,3 +119,8 @@ void OutputView::Copy()
         wxTheClipboard->Close();
     }
 }
+
+bool OutputView::IsViewKey(const wxKeyEvent& event)
+{
+    return event.ControlDown() || event.GetKeyCode() == WXK_PAGEUP || event.GetKeyCode() == WXK_PAGEDOWN;
+}

@@ -40,6 +40,9 @@ public:
     bool GetStyle(long position, wxTextAttr& style);
     bool SetFont(const wxFont& font) override;
 
+    // Whether the pane handles this key itself (copying, paging); other keys belong to the command field.
+    static bool IsViewKey(const wxKeyEvent& event);
+
     // True while the view shows the end of the text and so follows new text.
     bool IsFollowingEnd() const;
 
