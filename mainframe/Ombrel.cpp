@@ -7,6 +7,7 @@
 
 #include <wx/button.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/socket.h>
 #include <wx/splitter.h>
@@ -67,6 +68,11 @@ bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
     CreateControls();
     SetIcon(GetIconResource("images/xconsole.png"));
     Centre(wxBOTH);
+    // A damaged settings file is told once, after the window is up; the file stays untouched
+    // until the player saves settings again.
+    if (!m_config->Problem().empty()) {
+        CallAfter([this] { wxMessageBox(m_config->Problem(), "Message", wxOK | wxCENTRE); });
+    }
     return true;
 }
 
