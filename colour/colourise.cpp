@@ -2,6 +2,9 @@
 
 #include "colour/AnsiParser.h"
 #include "colour/OutputWriter.h"
+#include "filter/OutputLineSink.h"
+
+#include <wx/textctrl.h>
 
 void Colourise(const wxString& text, OutputView* output)
 {
@@ -14,6 +17,15 @@ void Colourise(const wxString& text, OutputView* output)
                  });
     // A sequence after the last visible text still counts for the next call.
     writer.SetColours(parser.Colours());
+}
+
+void Colourise(const wxString& text, OutputView* output, wxTextCtrl* filterField)
+{
+    OutputLineSink sink(*output);
+    LineFilter filter(filterField->GetValue(), sink, sink.Colours());
+    filter.Feed(text);
+    filter.Finish();
+    sink.SetColours(filter.Colours());
 }
 
 void parseAndSetColours(const wxString& parameters, OutputView* output)
