@@ -5,11 +5,15 @@
 #include "app/SettingsStore.h"
 #include "tests/support/WxTestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
 #include <wx/file.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
+#include <functional>
 #include <memory>
 
 // Stands in for the main window: dialogs find its store through their parent chain.
@@ -66,10 +70,48 @@ inline wxString ReadFileBytes(const wxString& path)
     return text;
 }
 
-// Presses a button of the dialog the way a click would.
+// Presses a button of the dialog the way a click would: the event starts at the button and travels up.
 inline void Click(wxWindow* dialog, wxWindowID id)
 {
+    wxWindow* button = wxWindow::FindWindowById(id, dialog);
+    if (!button) {
+        ADD_FAILURE() << "no button " << id;
+        return;
+    }
     wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(wxWindow::FindWindowById(id, dialog));
-    dialog->ProcessWindowEvent(click);
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
 }
+
+// Sets a check box the way a click would, so that the dialog hears of it.
+inline void Toggle(wxWindow* dialog, wxWindowID id, bool checked)
+{
+    auto* box = testsupport::FindById<wxCheckBox>(dialog, id);
+    if (!box) {
+        ADD_FAILURE() << "no check box " << id;
+        return;
+    }
+    box->SetValue(checked);
+    wxCommandEvent click(wxEVT_CHECKBOX, id);
+    click.SetEventObject(box);
+    click.SetInt(checked);
+    box->ProcessWindowEvent(click);
+}
+
+// Answers one modal dialog of type T with OK after letting check look at it.
+template <typename T>
+class ExpectDialog : public wxExpectModalBase<T, ExpectDialog<T>>
+{
+public:
+    explicit ExpectDialog(std::function<void(T*)> check) : m_check(std::move(check)) {}
+
+protected:
+    int OnInvoked(T* dialog) const override
+    {
+        m_check(dialog);
+        return wxID_OK;
+    }
+
+private:
+    std::function<void(T*)> m_check;
+};
