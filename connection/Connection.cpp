@@ -39,9 +39,8 @@ bool Ombrel::ConnectTo(const wxIPV4address& address)
         SetDisconnectedState();
     }
     m_receivePath.Reset();
-    // Reads take what has arrived and never wait (a notification can come with nothing to read);
-    // a command is written whole, for a stalled server within the time-out.
-    m_socket = new wxSocketClient(wxSOCKET_NOWAIT_READ | wxSOCKET_WAITALL_WRITE);
+    // Reads take what has arrived and never wait: a notification can come with nothing to read.
+    m_socket = new wxSocketClient(wxSOCKET_NOWAIT_READ);
     m_socket->SetTimeout(kWriteTimeoutSeconds);
     m_socket->SetEventHandler(*this, ID_SOCKET);
     m_socket->SetClientData(reinterpret_cast<void*>(++m_socketNumber));
@@ -104,7 +103,6 @@ void Ombrel::OnSocketEvent(wxSocketEvent& event)
         ReceiveAvailable(*socket);
         break;
     case wxSOCKET_LOST:
-        if (socket->IsData()) ReceiveAvailable(*socket);   // never lose the last words
         CloseSocket();
         SetDisconnectedState();
         break;
@@ -126,6 +124,7 @@ void Ombrel::ReceiveAvailable(wxSocketBase& socket)
         m_receivePath.Read(buffer, count, text, reports);
         m_mudOutput->Add(text);
         Colourise(text, m_output);
+        if (m_capture) m_capture->Received(text);
         for (const wxString& report : reports) QueueReport(report);
         if (count < kReadSize) break;
     }
