@@ -95,7 +95,10 @@ TEST_F(Connection, TextAroundCommandsAndSequencesCutByReadsArrivesWhole)
     EXPECT_EQ(TextColourAt(shown.Find("red")), wxColour(187, 0, 0));
     EXPECT_EQ(TextColourAt(shown.Find("plain")), wxColour(255, 255, 255));
     // The history holds exactly what was shown, sequences included, split as it was read.
-    ASSERT_TRUE(WaitUntil([&] { return wxString(Joined(*m_frame->GetMudOutput())).EndsWith("\n"); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string history = Joined(*m_frame->GetMudOutput());
+        return !history.empty() && history.back() == '\n';
+    }));
     EXPECT_EQ(Joined(*m_frame->GetMudOutput()), "Hello world\x1B[1;31mred\x1B[0m plain\xC3\xBF\r\n");
     EXPECT_EQ(Output()->GetValue(), wxString::FromUTF8("Hello worldred plain\xC3\xBF\n"));
     EXPECT_EQ(Status(), "Connected!");
