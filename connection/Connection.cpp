@@ -9,6 +9,7 @@
 #include <wx/socket.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -27,6 +28,11 @@ void Ombrel::OnToolClick(wxCommandEvent&)
     auto* dialog = new QuickConnect(this, ID_QUICK_CONNECT_DIALOG, _("Quick Connect"), wxDefaultPosition,
                                     wxSize(400, 300),
                                     wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    // run.sh starts a private game beside the client and says where; a first start offers it.
+    wxString localGame;
+    if (wxGetEnv("OMBREL_LOCAL_GAME", &localGame) && localGame.Contains(":")) {
+        dialog->SuggestAddress(localGame.BeforeLast(':'), localGame.AfterLast(':'));
+    }
     const bool accepted = dialog->ShowModal() == wxID_OK && dialog->getAddr(m_address.get());
     dialog->Destroy();
     if (accepted) ConnectTo(*m_address);
