@@ -16,7 +16,7 @@ namespace {
 constexpr size_t kReadSize = 512;
 // Reads per notification while the socket has more: enough to keep up with a flood, few enough
 // that the window stays responsive.
-constexpr int kReadsPerNotification = 64;
+constexpr int kReadsPerNotification = 1024;
 constexpr long kWriteTimeoutSeconds = 10;
 
 } // namespace
@@ -132,7 +132,6 @@ void Ombrel::ReceiveAvailable(wxSocketBase& socket)
         Colourise(text, m_output);
         if (m_capture) m_capture->Received(text);
         for (const wxString& report : reports) QueueReport(report);
-        if (count < kReadSize) break;
     }
 }
 
