@@ -81,7 +81,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::ifstream file(argv[1], std::ios::binary);
-    const std::string corpus((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string corpus((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const int sendBuffer = argc > 2 ? std::atoi(argv[2]) : 4096;
     if (corpus.empty()) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
