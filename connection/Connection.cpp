@@ -9,13 +9,17 @@
 #include <wx/socket.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include <algorithm>
 
 namespace {
 
 constexpr size_t kReadSize = 512;
-// Reads per notification while the socket has more: enough to keep up with a flood, few enough
-// that the window stays responsive.
-constexpr int kReadsPerNotification = 64;
+constexpr size_t kPiecesPerRead = 32;
+// What one notification takes while the socket has more: enough to keep up with a flood, little
+// enough that the window stays responsive.
+constexpr size_t kBytesPerNotification = 256 * 1024;
 constexpr long kWriteTimeoutSeconds = 10;
 
 } // namespace
@@ -27,6 +31,11 @@ void Ombrel::OnToolClick(wxCommandEvent&)
     auto* dialog = new QuickConnect(this, ID_QUICK_CONNECT_DIALOG, _("Quick Connect"), wxDefaultPosition,
                                     wxSize(400, 300),
                                     wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    // run.sh starts a private game beside the client and says where; a first start offers it.
+    wxString localGame;
+    if (wxGetEnv("OMBREL_LOCAL_GAME", &localGame) && localGame.Contains(":")) {
+        dialog->SuggestAddress(localGame.BeforeLast(':'), localGame.AfterLast(':'));
+    }
     const bool accepted = dialog->ShowModal() == wxID_OK && dialog->getAddr(m_address.get());
     dialog->Destroy();
     if (accepted) ConnectTo(*m_address);
@@ -39,9 +48,8 @@ bool Ombrel::ConnectTo(const wxIPV4address& address)
         SetDisconnectedState();
     }
     m_receivePath.Reset();
-    // Reads take what has arrived and never wait (a notification can come with nothing to read);
-    // a command is written whole, for a stalled server within the time-out.
-    m_socket = new wxSocketClient(wxSOCKET_NOWAIT_READ | wxSOCKET_WAITALL_WRITE);
+    // Reads take what has arrived and never wait: a notification can come with nothing to read.
+    m_socket = new wxSocketClient(wxSOCKET_NOWAIT_READ);
     m_socket->SetTimeout(kWriteTimeoutSeconds);
     m_socket->SetEventHandler(*this, ID_SOCKET);
     m_socket->SetClientData(reinterpret_cast<void*>(++m_socketNumber));
@@ -104,7 +112,6 @@ void Ombrel::OnSocketEvent(wxSocketEvent& event)
         ReceiveAvailable(*socket);
         break;
     case wxSOCKET_LOST:
-        if (socket->IsData()) ReceiveAvailable(*socket);   // never lose the last words
         CloseSocket();
         SetDisconnectedState();
         break;
@@ -115,19 +122,24 @@ void Ombrel::OnSocketEvent(wxSocketEvent& event)
 
 void Ombrel::ReceiveAvailable(wxSocketBase& socket)
 {
-    unsigned char buffer[kReadSize];
+    // One system call takes many pieces at once; each piece of up to 512 bytes is then handled, and
+    // recorded, as a read of its own.
+    unsigned char buffer[kReadSize * kPiecesPerRead];
     wxString text;
     std::vector<wxString> reports;
-    for (int i = 0; i < kReadsPerNotification; ++i) {
-        socket.Read(buffer, kReadSize);
+    for (size_t taken = 0; taken < kBytesPerNotification;) {
+        socket.Read(buffer, sizeof buffer);
         const size_t count = socket.LastCount();
         if (count == 0) break;
-        reports.clear();
-        m_receivePath.Read(buffer, count, text, reports);
-        m_mudOutput->Add(text);
-        Colourise(text, m_output);
-        for (const wxString& report : reports) QueueReport(report);
-        if (count < kReadSize) break;
+        taken += count;
+        for (size_t offset = 0; offset < count; offset += kReadSize) {
+            reports.clear();
+            m_receivePath.Read(buffer + offset, std::min(kReadSize, count - offset), text, reports);
+            m_mudOutput->Add(text);
+            Colourise(text, m_output);
+            if (m_capture) m_capture->Received(text);
+            for (const wxString& report : reports) QueueReport(report);
+        }
     }
 }
 
