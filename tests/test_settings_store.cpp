@@ -6,6 +6,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -36,6 +37,9 @@ protected:
 private:
     wxLog* m_previous;
 };
+
+const char* const kVerbatim[] = {"  spaced  ", "   ", "$HOME", "${HOME}", "\"quoted\"", "back\\slash", "%PATH%",
+                                 ";", "#", "tab\there"};
 
 } // namespace
 
@@ -68,6 +72,10 @@ TEST(SettingsStore, SavedValuesAreReadBackIncludingTextAcrossBufferBoundaries)
         }
         store.Config().Write("/General/Port", "4000");
         store.Config().Write("/Terminal/LocalEcho", false);
+        // Values come back exactly as written: no trimming, no unquoting, no environment variables.
+        for (size_t i = 0; i < std::size(kVerbatim); ++i) {
+            store.Config().Write(wxString::Format("/Verbatim/Value%zu", i), wxString(kVerbatim[i]));
+        }
         ASSERT_TRUE(store.Save()) << store.LastSaveError().utf8_str().data();
     }
     SettingsStore again(path);
@@ -75,6 +83,18 @@ TEST(SettingsStore, SavedValuesAreReadBackIncludingTextAcrossBufferBoundaries)
     for (int i = 0; i < 8; ++i) EXPECT_EQ(again.Config().Read(wxString::Format("/Text/Host%d", i)), host);
     EXPECT_EQ(again.Config().Read("/General/Port"), "4000");
     EXPECT_EQ(again.Config().ReadLong("/Terminal/LocalEcho", 1), 0);
+    for (size_t i = 0; i < std::size(kVerbatim); ++i) {
+        EXPECT_EQ(again.Config().Read(wxString::Format("/Verbatim/Value%zu", i)), wxString(kVerbatim[i]));
+    }
+}
+
+TEST(SettingsStore, HandEditedLatin1FileIsRead)
+{
+    TempDir dir;
+    WriteBytes(dir.File("ombrel.cfg"), "[General]\nServer=caf\xe9.example.org\n");
+    SettingsStore store(dir.File("ombrel.cfg"));
+    EXPECT_TRUE(store.Problem().empty()) << store.Problem().utf8_str().data();
+    EXPECT_EQ(store.Config().Read("/General/Server"), wxString::FromUTF8("café.example.org"));
 }
 
 TEST(SettingsStore, ChangesThatWereNotSavedNeverReachTheFile)
@@ -127,6 +147,21 @@ TEST(SettingsStore, DamagedFilesStartWithDefaultsQuietlyAndStayUntilSaved)
         EXPECT_TRUE(saved.Problem().empty()) << saved.Problem().utf8_str().data();
         EXPECT_EQ(saved.Config().Read("/General/Port"), "4000");
     }
+}
+
+TEST(SettingsStore, TheProblemIsToldInOneMessage)
+{
+    TempDir dir;
+    WriteBytes(dir.File("ombrel.cfg"), "[General\n");
+    SettingsStore damaged(dir.File("ombrel.cfg"));
+    SeenMessage seen;
+    wxTEST_DIALOG(ReportSettingsProblem(damaged), ExpectMessage(&seen));
+    EXPECT_EQ(seen.message, damaged.Problem());
+    EXPECT_EQ(seen.caption, "Message");
+
+    WriteBytes(dir.File("good.cfg"), "[General]\nServer=mud.example.org\n");
+    SettingsStore good(dir.File("good.cfg"));
+    ReportSettingsProblem(good);   // no message: the harness fails the test on any dialog
 }
 
 TEST(SettingsStore, EmptyFileIsNoProblem)
