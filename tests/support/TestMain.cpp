@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     });
     if (!wxEntryStart(argc, argv)) return 2;
     wxTheApp->CallOnInit();
+    wxInitAllImageHandlers();
     wxLog::SetActiveTarget(new wxLogStderr);   // no log windows: they would wait for a click
     UnexpectedDialogHook hook;
     hook.Register();
