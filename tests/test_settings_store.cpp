@@ -6,9 +6,12 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <unistd.h>
+
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 using testsupport::TempDir;
 
@@ -175,24 +178,36 @@ TEST(SettingsStore, EmptyFileIsNoProblem)
 TEST(SettingsStore, FailedSaveIsReportedNamingTheFileAndKeepsTheValues)
 {
     TempDir dir;
-    // A file where the folder should be: the save fails even for root, who may write anywhere else.
+    // A file where the folder should be makes the save fail even for root, who may write anywhere else;
+    // a read-only folder is what a player meets, and can be tried when the tests do not run as root.
     WriteBytes(dir.File("not-a-folder"), "");
-    const wxString path = dir.File("not-a-folder/ombrel.cfg");
-    SettingsStore store(path);
-    store.Config().Write("/General/Server", "mud.example.org");
+    wxFileName::Mkdir(dir.File("read-only"));
+    WriteBytes(dir.File("read-only/ombrel.cfg"), "[General]\nPort=23\n");
+    wxFileName(dir.File("read-only/")).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_EXECUTE);
+    std::vector<wxString> paths = {dir.File("not-a-folder/ombrel.cfg")};
+    if (geteuid() != 0) paths.push_back(dir.File("read-only/ombrel.cfg"));
 
-    SeenMessage seen;
-    bool saved = true;
-    {
-        FailOnLog noLogWindows;
-        wxTEST_DIALOG(saved = SaveSettingsOrReport(store), ExpectMessage(&seen));
+    for (const wxString& path : paths) {
+        SCOPED_TRACE(path.utf8_str().data());
+        const wxString before = ReadFileBytes(path);
+        SettingsStore store(path);
+        store.Config().Write("/General/Server", "mud.example.org");
+
+        SeenMessage seen;
+        bool saved = true;
+        {
+            FailOnLog noLogWindows;
+            wxTEST_DIALOG(saved = SaveSettingsOrReport(store), ExpectMessage(&seen));
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(store.LastSaveError().empty());
+        EXPECT_NE(seen.message.Find(path), wxNOT_FOUND) << seen.message.utf8_str().data();
+        EXPECT_EQ(seen.caption, "Message");
+        EXPECT_TRUE(seen.style & wxCENTRE);
+        EXPECT_EQ(store.Config().Read("/General/Server"), "mud.example.org");
+        EXPECT_EQ(ReadFileBytes(path), before);
     }
-    EXPECT_FALSE(saved);
-    EXPECT_FALSE(store.LastSaveError().empty());
-    EXPECT_NE(seen.message.Find(path), wxNOT_FOUND) << seen.message.utf8_str().data();
-    EXPECT_EQ(seen.caption, "Message");
-    EXPECT_TRUE(seen.style & wxCENTRE);
-    EXPECT_EQ(store.Config().Read("/General/Server"), "mud.example.org");
+    wxFileName(dir.File("read-only/")).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_WRITE | wxPOSIX_USER_EXECUTE);
 }
 
 TEST(SettingsStore, FoundThroughTheParentChain)
