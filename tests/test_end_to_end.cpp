@@ -110,7 +110,8 @@ TEST_F(EndToEnd, LogInSeeColoursAndQuit)
 
     // The history holds exactly what the pane shows (the echoed commands aside).
     wxString history;
-    for (const wxString& entry : *m_frame->GetMudOutput()) history += entry;
+    const ReceivedHistory& entries = *m_frame->GetMudOutput();
+    for (size_t i = 0; i < entries.size(); ++i) history += entries[i];
     EXPECT_TRUE(history.Contains("Limbo(#0R)"));
     EXPECT_TRUE(history.Contains("\x1B[1m\x1B[31mRed\x1B[0m"));
 }
