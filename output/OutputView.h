@@ -3,6 +3,9 @@
 #include <wx/event.h>
 #include <wx/scrolwin.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+
+#include <cstddef>
 
 // Raised (as a wxCommandEvent carrying the view's id) after text was appended.
 wxDECLARE_EVENT(EVT_OUTPUT_CONTENT_INSERTED, wxCommandEvent);
@@ -10,6 +13,10 @@ wxDECLARE_EVENT(EVT_OUTPUT_CONTENT_INSERTED, wxCommandEvent);
 // A read-only pane for server text. It offers the text-control calls the program uses, with
 // wxTextCtrl's names and meanings. Positions count characters, each line end counting as one.
 // The insertion point is always the end of the text: the pane is read-only.
+//
+// Only the visible rows are painted, long lines wrap at word boundaries to the pane's width, and
+// however many appends come in between, the pane repaints at most once per pass of the event loop.
+// The oldest lines are dropped beyond GetMaxLines(); positions are then those of the text still held.
 class OutputView : public wxScrolledCanvas
 {
 public:
@@ -20,11 +27,15 @@ public:
     bool Create(wxWindow* parent, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = 0);
 
-    // Writes text in the default style. LF, CR LF and a lone CR end a line.
+    // Writes text in the default style. LF, CR LF and a lone CR end a line; a CR that ends one
+    // append and an LF that starts the next are one line end.
     void AppendText(const wxString& text);
+    // The same without a string: for writers that append many short runs.
+    void AppendText(const wxChar* text, size_t length);
     // Ends the current line.
     void Newline();
-    // Only the text and background colours are used; the pane has a single font (SetFont).
+    // Only the text and background colours are used; the pane has a single font (SetFont). Colours
+    // the style leaves unset keep their previous values; an empty style resets to white on black.
     bool SetDefaultStyle(const wxTextAttr& style);
     const wxTextAttr& GetDefaultStyle() const;
     void Clear();
@@ -38,6 +49,7 @@ public:
     wxString GetLineText(long lineNo) const;
     // Fills the text and background colour at a position; false when the position holds no character.
     bool GetStyle(long position, wxTextAttr& style);
+    // Changes the font of all the text at once.
     bool SetFont(const wxFont& font) override;
 
     // True while the view shows the end of the text and so follows new text.
@@ -50,9 +62,41 @@ public:
     void SelectAll();
     void Copy();
 
+    // The position under a point of the window, as wxTextCtrl::HitTest.
+    using wxScrolledCanvas::HitTest;
+    wxTextCtrlHitTestResult HitTest(const wxPoint& pt, long* pos) const;
+
+    // How many lines are kept at most (default 1,000,000); older ones are dropped.
+    void SetMaxLines(size_t lines);
+    size_t GetMaxLines() const;
+    // Rows the text takes when wrapped to the pane's width.
+    size_t GetRowCount() const;
+
+    // Whether the view handles this key-down itself (copy, select all, paging, Home/End, Up/Down);
+    // the window that owns the pane may take every other key for itself.
+    static bool IsViewKey(const wxKeyEvent& event);
+
 private:
     void Init();
+    void ContentChanged();
+
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnScroll(wxScrollWinEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftDClick(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnSelectAll(wxCommandEvent& event);
+    void OnAutoScroll(wxTimerEvent& event);
 
     class Impl;
     Impl* m_impl = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
 };

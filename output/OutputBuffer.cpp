@@ -1,0 +1,338 @@
+#include "output/OutputBuffer.h"
+
+#include <algorithm>
+
+namespace {
+
+// A block takes new lines until it holds this many lines or bytes of text; then it is trimmed to
+// size and a new one starts. Old lines are freed a block at a time.
+constexpr size_t kBlockLines = 1024;
+constexpr size_t kBlockBytes = 64 * 1024;
+constexpr uint32_t kWideFlag = 0x80000000u;
+
+uint64_t StyleKey(const TextStyle& style)
+{
+    return (uint64_t(style.text) << 32) | style.background;
+}
+
+template <typename T>
+void ShrinkToFit(std::vector<T>& v)
+{
+    if (v.capacity() > v.size()) v.shrink_to_fit();
+}
+
+} // namespace
+
+StyleId OutputLine::StyleAt(size_t i) const
+{
+    // Runs are few per line; the last one starting at or before i holds it.
+    size_t n = runCount;
+    while (n > 1 && runs[n - 1].offset > i) --n;
+    return runs[n - 1].style;
+}
+
+struct OutputBuffer::Block
+{
+    struct LineRecord
+    {
+        uint32_t position;   // of the line's start, counted from the block's start
+        uint32_t text;       // offset into narrow, or (with kWideFlag) into wide
+        uint32_t run;        // index of the line's first run
+    };
+
+    uint64_t firstLine;      // absolute number of the block's first line
+    uint64_t firstPosition;  // absolute position of the block's first line
+    uint32_t chars = 0;      // characters held, line ends included
+    std::vector<LineRecord> lines;
+    std::vector<unsigned char> narrow;
+    std::vector<wchar_t> wide;
+    std::vector<OutputRun> runs;
+
+    Block(uint64_t line, uint64_t position) : firstLine(line), firstPosition(position)
+    {
+        lines.reserve(kBlockLines);
+        narrow.reserve(kBlockBytes + 256);
+    }
+
+    bool Full() const { return lines.size() >= kBlockLines || narrow.size() + wide.size() * 4 >= kBlockBytes; }
+
+    void Trim()
+    {
+        ShrinkToFit(lines);
+        ShrinkToFit(narrow);
+        ShrinkToFit(wide);
+        ShrinkToFit(runs);
+    }
+
+    size_t Memory() const
+    {
+        return sizeof(Block) + lines.capacity() * sizeof(LineRecord) + narrow.capacity() +
+               wide.capacity() * sizeof(wchar_t) + runs.capacity() * sizeof(OutputRun);
+    }
+
+    // Characters of line i, without its line end (the block's last line may still be open).
+    size_t Length(size_t i, bool lastLineOpen) const
+    {
+        uint32_t end = i + 1 < lines.size() ? lines[i + 1].position - 1 : (lastLineOpen ? chars : chars - 1);
+        return end - lines[i].position;
+    }
+};
+
+OutputBuffer::OutputBuffer(size_t maxLines) : m_maxLines(std::max<size_t>(maxLines, 1))
+{
+    InternStyle(TextStyle());
+    Clear();
+}
+
+OutputBuffer::~OutputBuffer() = default;
+
+StyleId OutputBuffer::InternStyle(const TextStyle& style)
+{
+    auto found = m_styleIds.find(StyleKey(style));
+    if (found != m_styleIds.end()) return found->second;
+    StyleId id = static_cast<StyleId>(m_styles.size());
+    m_styles.push_back(style);
+    m_styleIds.emplace(StyleKey(style), id);
+    return id;
+}
+
+void OutputBuffer::Clear()
+{
+    m_blocks.clear();
+    m_firstLive = 0;
+    m_firstLineNumber += m_lineCount;
+    m_lineCount = 0;
+    m_firstPosition = m_endPosition;
+    m_afterCR = false;
+    m_blocks.push_back(std::make_unique<Block>(m_firstLineNumber, m_endPosition));
+    StartLine(0);
+}
+
+void OutputBuffer::SetMaxLines(size_t maxLines)
+{
+    m_maxLines = std::max<size_t>(maxLines, 1);
+    DropOldLines();
+}
+
+void OutputBuffer::StartLine(StyleId style)
+{
+    if (Open().Full()) {
+        Open().Trim();
+        m_blocks.push_back(std::make_unique<Block>(m_firstLineNumber + m_lineCount, m_endPosition));
+    }
+    Block& block = Open();
+    block.lines.push_back({block.chars, static_cast<uint32_t>(block.narrow.size()),
+                           static_cast<uint32_t>(block.runs.size())});
+    block.runs.push_back({0, style});
+    ++m_lineCount;
+}
+
+void OutputBuffer::SetRunStyle(StyleId style)
+{
+    Block& block = Open();
+    OutputRun& last = block.runs.back();
+    if (last.style == style) return;
+    uint32_t length = block.chars - block.lines.back().position;
+    if (last.offset != length) {
+        block.runs.push_back({length, style});
+        return;
+    }
+    // The last run is still empty: restyle it, or give it back to an equal run before it.
+    size_t lineRuns = block.runs.size() - block.lines.back().run;
+    if (lineRuns > 1 && block.runs[block.runs.size() - 2].style == style)
+        block.runs.pop_back();
+    else
+        last.style = style;
+}
+
+void OutputBuffer::EndLine(StyleId style)
+{
+    m_afterCR = false;
+    SetRunStyle(style);
+    ++Open().chars;
+    ++m_endPosition;
+    StartLine(style);
+    DropOldLines();
+}
+
+void OutputBuffer::Append(const wxChar* text, size_t length, StyleId style)
+{
+    size_t i = 0;
+    if (m_afterCR && length > 0) {
+        m_afterCR = false;
+        if (text[0] == '\n') i = 1;
+    }
+    while (i < length) {
+        size_t j = i;
+        while (j < length && text[j] != '\n' && text[j] != '\r') ++j;
+        if (j > i) AppendNarrow(text + i, j - i, style);
+        if (j == length) break;
+        EndLine(style);
+        if (text[j] == '\r') {
+            if (j + 1 == length)
+                m_afterCR = true;
+            else if (text[j + 1] == '\n')
+                ++j;
+        }
+        i = j + 1;
+    }
+}
+
+// Appends characters that hold no line end to the open line.
+void OutputBuffer::AppendNarrow(const wxChar* text, size_t length, StyleId style)
+{
+    while (length > 0) {
+        Block& block = Open();
+        size_t lineLength = block.chars - block.lines.back().position;
+        if (lineLength >= kMaxLineLength) {
+            EndLine(style);
+            continue;
+        }
+        size_t n = std::min(length, kMaxLineLength - lineLength);
+        SetRunStyle(style);
+        bool wideLine = block.lines.back().text & kWideFlag;
+        if (!wideLine) {
+            for (size_t k = 0; k < n; ++k) {
+                if (static_cast<uint32_t>(text[k]) > 0xFF) {
+                    MakeOpenLineWide();
+                    wideLine = true;
+                    break;
+                }
+            }
+        }
+        if (wideLine) {
+            block.wide.insert(block.wide.end(), text, text + n);
+        } else {
+            size_t old = block.narrow.size();
+            block.narrow.resize(old + n);
+            unsigned char* out = block.narrow.data() + old;
+            for (size_t k = 0; k < n; ++k) out[k] = static_cast<unsigned char>(text[k]);
+        }
+        block.chars += static_cast<uint32_t>(n);
+        m_endPosition += n;
+        text += n;
+        length -= n;
+    }
+}
+
+void OutputBuffer::MakeOpenLineWide()
+{
+    Block& block = Open();
+    Block::LineRecord& line = block.lines.back();
+    auto first = block.narrow.begin() + line.text;
+    line.text = static_cast<uint32_t>(block.wide.size()) | kWideFlag;
+    block.wide.insert(block.wide.end(), first, block.narrow.end());
+    block.narrow.erase(first, block.narrow.end());
+}
+
+void OutputBuffer::DropOldLines()
+{
+    while (m_lineCount > m_maxLines) DropFirstLine();
+}
+
+void OutputBuffer::DropFirstLine()
+{
+    Block& first = *m_blocks.front();
+    m_firstPosition += first.Length(m_firstLive, false) + 1;
+    ++m_firstLineNumber;
+    --m_lineCount;
+    if (++m_firstLive == first.lines.size()) {
+        m_blocks.pop_front();
+        m_firstLive = 0;
+    }
+}
+
+OutputBuffer::Locator OutputBuffer::Locate(size_t line) const
+{
+    uint64_t number = m_firstLineNumber + line;
+    const Block& last = *m_blocks.back();
+    if (number >= last.firstLine) return {&last, static_cast<size_t>(number - last.firstLine)};
+    auto it = std::upper_bound(m_blocks.begin(), m_blocks.end(), number,
+                               [](uint64_t n, const std::unique_ptr<Block>& b) { return n < b->firstLine; });
+    const Block* block = (*(it - 1)).get();
+    return {block, static_cast<size_t>(number - block->firstLine)};
+}
+
+OutputLine OutputBuffer::LineIn(const Block& block, size_t index) const
+{
+    const Block::LineRecord& record = block.lines[index];
+    OutputLine line;
+    line.length = block.Length(index, &block == m_blocks.back().get());
+    if (record.text & kWideFlag)
+        line.wide = block.wide.data() + (record.text & ~kWideFlag);
+    else
+        line.narrow = block.narrow.data() + record.text;
+    line.runs = block.runs.data() + record.run;
+    size_t runEnd = index + 1 < block.lines.size() ? block.lines[index + 1].run : block.runs.size();
+    line.runCount = runEnd - record.run;
+    return line;
+}
+
+OutputLine OutputBuffer::Line(size_t line) const
+{
+    if (line >= LineCount()) return OutputLine();
+    Locator at = Locate(line);
+    return LineIn(*at.block, at.index);
+}
+
+uint64_t OutputBuffer::LineStart(size_t line) const
+{
+    if (line >= LineCount()) return LastPosition();
+    Locator at = Locate(line);
+    return at.block->firstPosition + at.block->lines[at.index].position - m_firstPosition;
+}
+
+size_t OutputBuffer::LineOfPosition(uint64_t position) const
+{
+    uint64_t absolute = m_firstPosition + std::min(position, LastPosition());
+    auto it = std::upper_bound(m_blocks.begin(), m_blocks.end(), absolute,
+                               [](uint64_t p, const std::unique_ptr<Block>& b) { return p < b->firstPosition; });
+    const Block& block = **(it - 1);
+    uint32_t inBlock = static_cast<uint32_t>(absolute - block.firstPosition);
+    auto line = std::upper_bound(block.lines.begin(), block.lines.end(), inBlock,
+                                 [](uint32_t p, const Block::LineRecord& r) { return p < r.position; });
+    return static_cast<size_t>(block.firstLine + (line - block.lines.begin()) - 1 - m_firstLineNumber);
+}
+
+wxString OutputBuffer::GetRange(uint64_t from, uint64_t to) const
+{
+    to = std::min(to, LastPosition());
+    wxString result;
+    if (from >= to) return result;
+    result.reserve(static_cast<size_t>(to - from));
+    size_t lineNo = LineOfPosition(from);
+    uint64_t lineStart = LineStart(lineNo);
+    uint64_t at = from;
+    while (at < to) {
+        OutputLine line = Line(lineNo);
+        size_t begin = static_cast<size_t>(at - lineStart);
+        size_t end = static_cast<size_t>(std::min<uint64_t>(to - lineStart, line.length));
+        for (size_t i = begin; i < end; ++i) result += line.At(i);
+        at = lineStart + end;
+        if (at < to) {   // the line end
+            result += '\n';
+            ++at;
+        }
+        lineStart = at;
+        ++lineNo;
+    }
+    return result;
+}
+
+bool OutputBuffer::StyleAt(uint64_t position, StyleId& style) const
+{
+    if (position >= LastPosition()) return false;
+    size_t lineNo = LineOfPosition(position);
+    OutputLine line = Line(lineNo);
+    style = line.StyleAt(static_cast<size_t>(position - LineStart(lineNo)));
+    return true;
+}
+
+size_t OutputBuffer::MemoryUsed() const
+{
+    size_t bytes = sizeof(*this) + m_styles.capacity() * sizeof(TextStyle) +
+                   m_styleIds.size() * (sizeof(uint64_t) + sizeof(StyleId) + 2 * sizeof(void*)) +
+                   m_blocks.size() * sizeof(void*);
+    for (const auto& block : m_blocks) bytes += block->Memory();
+    return bytes;
+}
