@@ -47,10 +47,15 @@ void ColouriseIntoPane(const std::wstring& corpus, std::size_t megabytes)
     std::size_t fed = 0, nextMark = static_cast<std::size_t>(bench::Megabyte);
     const auto start = std::chrono::steady_clock::now();
     auto markStart = start;
+    double pumping = 0;
     for (std::size_t i = 0; i < reads.size(); ++i) {
         Colourise(wxString(reads[i].data(), reads[i].size()), pane);
         fed += reads[i].size();
-        if (i % 16 == 15) Pump();
+        if (i % 16 == 15) {
+            const auto pumpStart = std::chrono::steady_clock::now();
+            Pump();
+            pumping += bench::Seconds(pumpStart);
+        }
         if (fed >= nextMark || i + 1 == reads.size()) {
             perMegabyte.push_back(bench::Seconds(markStart));
             markStart = std::chrono::steady_clock::now();
@@ -59,8 +64,9 @@ void ColouriseIntoPane(const std::wstring& corpus, std::size_t megabytes)
     }
     Pump();
     const double total = bench::Seconds(start);
-    std::printf("Colourise %2zu MB into a shown pane: %.2f s = %.1f MB/s; first MB %.3f s, last MB %.3f s\n",
-                megabytes, total, text.size() / bench::Megabyte / total, perMegabyte.front(), perMegabyte.back());
+    std::printf("Colourise %2zu MB into a shown pane: %.2f s = %.1f MB/s (event loop and painting %.2f s of it); "
+                "first MB %.3f s, last MB %.3f s\n",
+                megabytes, total, text.size() / bench::Megabyte / total, pumping, perMegabyte.front(), perMegabyte.back());
     frame->Destroy();
     Pump();
 }
