@@ -3,9 +3,6 @@
 //   bench_colour CORPUS   (under xvfb-run; CORPUS from tools/make-corpus.sh 20M FILE)
 #include "bench/bench_colour_support.h"
 #include "colour/colourise.h"
-#include "output/OutputView.h"
-
-#include <wx/frame.h>
 
 #include <algorithm>
 
@@ -27,21 +24,12 @@ void ParserAlone(const std::wstring& text)
                 best, text.size() / bench::Megabyte / best, visible);
 }
 
-// Lets the pane paint now and then, as the event loop would between socket events.
-void Pump()
-{
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-}
-
 void ColouriseIntoPane(const std::wstring& corpus, std::size_t megabytes)
 {
     const std::wstring text = corpus.substr(0, megabytes * static_cast<std::size_t>(bench::Megabyte));
     const std::vector<std::wstring> reads = bench::Reads(text);
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1000, 800));
-    auto* pane = new OutputView(frame, wxID_ANY);
-    frame->Show();
-    Pump();
+    bench::ShownPane shown;
+    OutputView* pane = &shown.Pane();
 
     std::vector<double> perMegabyte;
     std::size_t fed = 0, nextMark = static_cast<std::size_t>(bench::Megabyte);
@@ -53,7 +41,7 @@ void ColouriseIntoPane(const std::wstring& corpus, std::size_t megabytes)
         fed += reads[i].size();
         if (i % 16 == 15) {
             const auto pumpStart = std::chrono::steady_clock::now();
-            Pump();
+            bench::Pump();
             pumping += bench::Seconds(pumpStart);
         }
         if (fed >= nextMark || i + 1 == reads.size()) {
@@ -62,13 +50,11 @@ void ColouriseIntoPane(const std::wstring& corpus, std::size_t megabytes)
             nextMark += static_cast<std::size_t>(bench::Megabyte);
         }
     }
-    Pump();
+    bench::Pump();
     const double total = bench::Seconds(start);
     std::printf("Colourise %2zu MB into a shown pane: %.2f s = %.1f MB/s (event loop and painting %.2f s of it); "
                 "first MB %.3f s, last MB %.3f s\n",
                 megabytes, total, text.size() / bench::Megabyte / total, pumping, perMegabyte.front(), perMegabyte.back());
-    frame->Destroy();
-    Pump();
 }
 
 } // namespace
@@ -77,11 +63,7 @@ wxIMPLEMENT_APP_NO_MAIN(bench::BenchApp);
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CORPUS [MB...]\n", argv[0]);
-        return 2;
-    }
-    const std::wstring corpus = bench::LoadCorpus(argv[1]);
+    const std::wstring corpus = bench::CorpusFromArguments(argc, argv, "[MB...]");
     if (corpus.empty()) return 1;
     ParserAlone(corpus);
 

@@ -3,8 +3,10 @@
 // hand it on, and timing.
 
 #include "colour/AnsiParser.h"
+#include "output/OutputView.h"
 
 #include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/init.h>
 
 #include <chrono>
@@ -44,6 +46,37 @@ private:
     bool m_ok = false;
 };
 
+// Lets the pane paint, as the event loop does between socket events.
+inline void Pump()
+{
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
+}
+
+// An output pane in a shown frame, as the program's windows hold one.
+class ShownPane
+{
+public:
+    ShownPane() : m_frame(new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1000, 800)))
+    {
+        m_pane = new OutputView(m_frame, wxID_ANY);
+        m_frame->Show();
+        Pump();
+    }
+    ~ShownPane()
+    {
+        m_frame->Destroy();
+        Pump();
+    }
+    ShownPane(const ShownPane&) = delete;
+    ShownPane& operator=(const ShownPane&) = delete;
+    OutputView& Pane() { return *m_pane; }
+
+private:
+    wxFrame* m_frame;
+    OutputView* m_pane;
+};
+
 inline double Seconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -71,6 +104,16 @@ inline std::wstring LoadCorpus(const char* path, std::size_t limit = std::string
         text += static_cast<wchar_t>(c);
     }
     return text;
+}
+
+// The corpus named by the first argument, or nothing after printing how to call the program.
+inline std::wstring CorpusFromArguments(int argc, char** argv, const char* moreArguments)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s CORPUS %s\n", argv[0], moreArguments);
+        return {};
+    }
+    return LoadCorpus(argv[1]);
 }
 
 // Cuts text into reads of ReadSize characters, each one holding back an escape sequence left open at its

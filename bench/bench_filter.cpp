@@ -5,10 +5,8 @@
 #include "bench/bench_colour_support.h"
 #include "filter/LineFilter.h"
 #include "filter/OutputLineSink.h"
-#include "output/OutputView.h"
 
 #include <wx/arrstr.h>
-#include <wx/frame.h>
 
 namespace {
 
@@ -19,12 +17,6 @@ public:
     void LineEnd() override { ++lines; }
     std::size_t characters = 0, lines = 0;
 };
-
-void Pump()
-{
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->Yield(true);
-}
 
 // A filter run as a filter window does it: clear, replay the whole history, end the last line.
 double Replay(const wxArrayString& history, const wxString& filterText, LineFilterSink& sink)
@@ -45,7 +37,7 @@ void FilterRuns(const wxArrayString& history, std::size_t historyChars, const wx
     const auto start = std::chrono::steady_clock::now();
     OutputLineSink paneSink(pane);
     Replay(history, filterText, paneSink);
-    Pump();
+    bench::Pump();
     const double intoPane = bench::Seconds(start);
     std::printf("filter \"%s\" over %.1f MB in %zu reads: %zu of %zu lines (%.2f%%); filter alone %.3f s, "
                 "into a shown pane %.3f s\n",
@@ -74,11 +66,7 @@ wxIMPLEMENT_APP_NO_MAIN(bench::BenchApp);
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CORPUS [FILTER]\n", argv[0]);
-        return 2;
-    }
-    const std::wstring corpus = bench::LoadCorpus(argv[1]);
+    const std::wstring corpus = bench::CorpusFromArguments(argc, argv, "[FILTER]");
     if (corpus.empty()) return 1;
     const wxString rare = argc > 2 ? wxString::FromUTF8(argv[2]) : wxString("innkeeper!");
     bench::WxSession wx(argc, argv);
@@ -89,10 +77,8 @@ int main(int argc, char** argv)
     CountingSink everything;
     Replay(history, "", everything);
 
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1000, 800));
-    auto* pane = new OutputView(frame, wxID_ANY);
-    frame->Show();
-    Pump();
+    bench::ShownPane shown;
+    OutputView* pane = &shown.Pane();
     FilterRuns(history, corpus.size(), rare, everything.lines, *pane);
     FilterRuns(history, corpus.size(), "", everything.lines, *pane);
 
@@ -101,7 +87,5 @@ int main(int argc, char** argv)
     pane->Clear();
     OutputLineSink paneSink(*pane);
     LiveCapture(history, rare, everything.lines, paneSink, "a shown pane");
-    frame->Destroy();
-    Pump();
     return 0;
 }
