@@ -12,7 +12,7 @@ void ParserAlone(const std::wstring& text)
 {
     double best = 1e9;
     std::size_t visible = 0;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 10; ++round) {
         AnsiParser parser;
         visible = 0;
         const auto start = std::chrono::steady_clock::now();

@@ -9,8 +9,8 @@ class OutputLineSink : public LineFilterSink
 public:
     explicit OutputLineSink(OutputView& output) : m_writer(output) {}
 
-    // The pane's colours when the sink was made, the start for a filter that continues the pane.
-    const TextColours& Colours() const { return m_writer.Colours(); }
+    // The pane's colours now: the start for a filter that continues what the pane shows.
+    TextColours Colours() const { return m_writer.Colours(); }
     // Leaves colours in the pane's default style for what is written next.
     void SetColours(const TextColours& colours) { m_writer.SetColours(colours); }
 

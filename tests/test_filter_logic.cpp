@@ -197,4 +197,18 @@ TEST_F(FilterIntoOutputTest, HistoryReplayShowsMatchingLinesInTheirColours)
     EXPECT_EQ(TextColourAt(18), wxColour(187, 0, 0));
 }
 
+TEST_F(FilterIntoOutputTest, LiveCaptureKeepsColoursWhenThePaneStyleIsSetInBetween)
+{
+    OutputLineSink sink(*m_output);
+    LineFilter filter("", sink, sink.Colours());
+    filter.Feed(E "[31mfirst\r\n");
+    filter.Flush();
+    // A font choice sets the pane's style to white on black while the capture goes on.
+    m_output->SetDefaultStyle(wxTextAttr(*wxWHITE, *wxBLACK, wxFont(wxFontInfo(14))));
+    filter.Feed("second\r\n");
+    filter.Flush();
+    EXPECT_EQ(m_output->GetValue(), "first\nsecond\n");
+    EXPECT_EQ(TextColourAt(6), wxColour(187, 0, 0));
+}
+
 } // namespace
