@@ -24,8 +24,13 @@ void Ombrel::OnInputEnter(wxCommandEvent&)
 bool Ombrel::SendLine(const wxString& line)
 {
     const wxCharBuffer bytes = line.ToAscii('_');
-    m_socket->Write(bytes.data(), bytes.length());
-    if (m_socket->LastCount() == bytes.length()) {
+    size_t sent = 0;
+    while (sent < bytes.length()) {   // a partial write is continued
+        m_socket->Write(bytes.data() + sent, bytes.length() - sent);
+        if (m_socket->LastCount() == 0) break;
+        sent += m_socket->LastCount();
+    }
+    if (sent == bytes.length()) {
         m_statusBar->SetStatusText(wxEmptyString, 1);
         return true;
     }

@@ -9,6 +9,7 @@
 #include <wx/socket.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -27,6 +28,11 @@ void Ombrel::OnToolClick(wxCommandEvent&)
     auto* dialog = new QuickConnect(this, ID_QUICK_CONNECT_DIALOG, _("Quick Connect"), wxDefaultPosition,
                                     wxSize(400, 300),
                                     wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    // run.sh starts a private game beside the client and says where; a first start offers it.
+    wxString localGame;
+    if (wxGetEnv("OMBREL_LOCAL_GAME", &localGame) && localGame.Contains(":")) {
+        dialog->SuggestAddress(localGame.BeforeLast(':'), localGame.AfterLast(':'));
+    }
     const bool accepted = dialog->ShowModal() == wxID_OK && dialog->getAddr(m_address.get());
     dialog->Destroy();
     if (accepted) ConnectTo(*m_address);
@@ -39,9 +45,8 @@ bool Ombrel::ConnectTo(const wxIPV4address& address)
         SetDisconnectedState();
     }
     m_receivePath.Reset();
-    // Reads take what has arrived and never wait (a notification can come with nothing to read);
-    // a command is written whole, for a stalled server within the time-out.
-    m_socket = new wxSocketClient(wxSOCKET_NOWAIT_READ | wxSOCKET_WAITALL_WRITE);
+    // Reads take what has arrived and never wait: a notification can come with nothing to read.
+    m_socket = new wxSocketClient(wxSOCKET_NOWAIT_READ);
     m_socket->SetTimeout(kWriteTimeoutSeconds);
     m_socket->SetEventHandler(*this, ID_SOCKET);
     m_socket->SetClientData(reinterpret_cast<void*>(++m_socketNumber));
@@ -104,7 +109,6 @@ void Ombrel::OnSocketEvent(wxSocketEvent& event)
         ReceiveAvailable(*socket);
         break;
     case wxSOCKET_LOST:
-        if (socket->IsData()) ReceiveAvailable(*socket);   // never lose the last words
         CloseSocket();
         SetDisconnectedState();
         break;
@@ -126,6 +130,7 @@ void Ombrel::ReceiveAvailable(wxSocketBase& socket)
         m_receivePath.Read(buffer, count, text, reports);
         m_mudOutput->Add(text);
         Colourise(text, m_output);
+        if (m_capture) m_capture->Received(text);
         for (const wxString& report : reports) QueueReport(report);
         if (count < kReadSize) break;
     }

@@ -31,6 +31,7 @@ void Ombrel::ToggleSubWindow()
     } else {
         m_splitter->Unsplit(m_subWindow);
     }
+    if (!show) m_capture.reset();   // a hidden pane captures nothing; Apply starts again
     m_subWindowFilterLabel->Show(show);
     m_subWindowFilter->Show(show);
     m_applyButton->Show(show);
@@ -55,4 +56,11 @@ void Ombrel::OnTextctrlContentInserted(wxCommandEvent&)
 {
     // A player reading back through the scrollback is not pulled down by new text.
     if (m_output->IsFollowingEnd()) m_output->ShowPosition(m_output->GetInsertionPoint());
+}
+
+void Ombrel::OnApplyClick(wxCommandEvent&)
+{
+    m_capture.reset();
+    m_subWindow->Clear();
+    m_capture = std::make_unique<SubWindowCapture>(*m_subWindow, m_subWindowFilter->GetValue(), *m_mudOutput);
 }

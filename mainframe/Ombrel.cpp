@@ -32,6 +32,13 @@ wxBEGIN_EVENT_TABLE(Ombrel, wxFrame)
     EVT_MENU(ID_MENU_DISCONNECT, Ombrel::OnDisconnectClick)
     EVT_SOCKET(ID_SOCKET, Ombrel::OnSocketEvent)
     EVT_TEXT_ENTER(ID_INPUT, Ombrel::OnInputEnter)
+    EVT_MENU(ID_MENU_CONNECTIONS, Ombrel::OnMenuClick)
+    EVT_MENU(ID_MENU_NEW_FILTER_WINDOW, Ombrel::OnMenuitem3Click)
+    EVT_MENU(ID_MENU_PREFERENCES, Ombrel::OnMenuitem4Click)
+    EVT_MENU(ID_TOOL_PREFERENCES, Ombrel::OnTool2Click)
+    EVT_MENU(ID_MENU_ABOUT, Ombrel::OnAboutClick)
+    EVT_BUTTON(ID_APPLY, Ombrel::OnApplyClick)
+    EVT_TEXT_ENTER(ID_SUBWINDOW_FILTER, Ombrel::OnApplyClick)
 wxEND_EVENT_TABLE()
 // clang-format on
 

@@ -3,6 +3,7 @@
 #include "app/SettingsStore.h"
 #include "connection/CommandHistory.h"
 #include "connection/ReceivePath.h"
+#include "mainframe/SubWindowCapture.h"
 
 #include <wx/arrstr.h>
 #include <wx/frame.h>
@@ -52,6 +53,14 @@ public:
     void OnTool5Click(wxCommandEvent& event);       // Toggle Subwindow tool
     void OnSetFontClick(wxCommandEvent& event);
     void OnTextctrlContentInserted(wxCommandEvent& event);
+
+    // Other windows.
+    void OnMenuClick(wxCommandEvent& event);        // File, Connections
+    void OnMenuitem3Click(wxCommandEvent& event);   // Options, New Filter Window
+    void OnMenuitem4Click(wxCommandEvent& event);   // Options, Preferences
+    void OnTool2Click(wxCommandEvent& event);       // Preferences tool
+    void OnAboutClick(wxCommandEvent& event);
+    void OnApplyClick(wxCommandEvent& event);       // fills the sub-window from its filter
 
     // Connection and receive path.
     void OnToolClick(wxCommandEvent& event);        // Connect tool: Quick Connect, then connect
@@ -103,4 +112,5 @@ private:
     std::deque<wxString> m_reports;   // telnet reports waiting to be shown, one box at a time
     bool m_showingReport = false;
     CommandHistory m_commandHistory;
+    std::unique_ptr<SubWindowCapture> m_capture;   // while the sub-window captures
 };
