@@ -4,7 +4,7 @@
 //   bench_filter CORPUS [FILTER]   (under xvfb-run; FILTER defaults to "innkeeper!", ~1% of the corpus lines)
 #include "bench/bench_colour_support.h"
 #include "filter/LineFilter.h"
-#include "filter/OutputLineSink.h"
+#include "filter/PaneFilter.h"
 
 #include <wx/arrstr.h>
 
@@ -18,46 +18,64 @@ public:
     std::size_t characters = 0, lines = 0;
 };
 
-// A filter run as a filter window does it: clear, replay the whole history, end the last line.
-double Replay(const wxArrayString& history, const wxString& filterText, LineFilterSink& sink)
+template <typename Work>
+double Timed(Work&& work)
 {
     const auto start = std::chrono::steady_clock::now();
-    LineFilter filter(filterText, sink);
-    for (const wxString& entry : history) filter.Feed(entry);
-    filter.Finish();
+    work();
     return bench::Seconds(start);
 }
 
+std::size_t CountLines(const wxArrayString& history, const wxString& filterText)
+{
+    CountingSink counted;
+    LineFilter filter(filterText, counted);
+    for (const wxString& entry : history) filter.Feed(entry);
+    filter.Finish();
+    return counted.lines;
+}
+
+// A filter run as a filter window does it: clear the pane, replay the whole history.
 void FilterRuns(const wxArrayString& history, std::size_t historyChars, const wxString& filterText,
                 std::size_t allLines, OutputView& pane)
 {
-    CountingSink counted;
-    const double alone = Replay(history, filterText, counted);
-    pane.Clear();
-    const auto start = std::chrono::steady_clock::now();
-    OutputLineSink paneSink(pane);
-    Replay(history, filterText, paneSink);
-    bench::Pump();
-    const double intoPane = bench::Seconds(start);
+    std::size_t shown = 0;
+    const double alone = Timed([&] { shown = CountLines(history, filterText); });
+    const double intoPane = Timed([&] {
+        PaneFilter(pane, filterText).Replay(history);
+        bench::Pump();
+    });
     std::printf("filter \"%s\" over %.1f MB in %zu reads: %zu of %zu lines (%.2f%%); filter alone %.3f s, "
                 "into a shown pane %.3f s\n",
                 static_cast<const char*>(filterText.utf8_str()), historyChars / bench::Megabyte, history.size(),
-                counted.lines, allLines, 100.0 * counted.lines / allLines, alone, intoPane);
+                shown, allLines, 100.0 * shown / allLines, alone, intoPane);
+}
+
+void PrintLiveCapture(const wxString& filterText, const char* into, double seconds, std::size_t allLines)
+{
+    std::printf("live capture \"%s\" into %s: %.3f s for %zu received lines = %.0f ns per line\n",
+                static_cast<const char*>(filterText.utf8_str()), into, seconds, allLines, seconds * 1e9 / allLines);
 }
 
 // Live capture: each read is fed as it arrives and what matches is shown at once.
-void LiveCapture(const wxArrayString& history, const wxString& filterText, std::size_t allLines, LineFilterSink& sink,
-                 const char* what)
+void LiveCapture(const wxArrayString& history, const wxString& filterText, std::size_t allLines, OutputView& pane)
 {
-    LineFilter filter(filterText, sink);
-    const auto start = std::chrono::steady_clock::now();
-    for (const wxString& entry : history) {
-        filter.Feed(entry);
-        filter.Flush();
-    }
-    const double seconds = bench::Seconds(start);
-    std::printf("live capture \"%s\" into %s: %.3f s for %zu received lines = %.0f ns per line\n",
-                static_cast<const char*>(filterText.utf8_str()), what, seconds, allLines, seconds * 1e9 / allLines);
+    CountingSink counted;
+    LineFilter filter(filterText, counted);
+    PrintLiveCapture(filterText, "a counting sink", Timed([&] {
+                         for (const wxString& entry : history) {
+                             filter.Feed(entry);
+                             filter.Flush();
+                         }
+                     }),
+                     allLines);
+    PaneFilter capture(pane, filterText);
+    capture.Replay(wxArrayString());
+    PrintLiveCapture(filterText, "a shown pane", Timed([&] {
+                         for (const wxString& entry : history) capture.Feed(entry);
+                         bench::Pump();
+                     }),
+                     allLines);
 }
 
 } // namespace
@@ -74,18 +92,11 @@ int main(int argc, char** argv)
 
     wxArrayString history;
     for (const std::wstring& read : bench::Reads(corpus)) history.Add(wxString(read.data(), read.size()));
-    CountingSink everything;
-    Replay(history, "", everything);
+    const std::size_t allLines = CountLines(history, "");
 
     bench::ShownPane shown;
-    OutputView* pane = &shown.Pane();
-    FilterRuns(history, corpus.size(), rare, everything.lines, *pane);
-    FilterRuns(history, corpus.size(), "", everything.lines, *pane);
-
-    CountingSink counted;
-    LiveCapture(history, rare, everything.lines, counted, "a counting sink");
-    pane->Clear();
-    OutputLineSink paneSink(*pane);
-    LiveCapture(history, rare, everything.lines, paneSink, "a shown pane");
+    FilterRuns(history, corpus.size(), rare, allLines, shown.Pane());
+    FilterRuns(history, corpus.size(), "", allLines, shown.Pane());
+    LiveCapture(history, rare, allLines, shown.Pane());
     return 0;
 }
