@@ -5,11 +5,13 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dcclient.h>
+#include <wx/graphics.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/timer.h>
 
 #include <algorithm>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,13 @@ namespace {
 
 constexpr int kMargin = 2;   // pixels left of the text
 constexpr int kAutoScrollTimerId = 1;
+constexpr int kPaintTimerId = 2;
+// While text floods in, painting takes at most about a third of the time and happens at most
+// kFramesPerSecond times a second, so that the text itself keeps flowing: after a paint, new text
+// waits kPaintPause times as long as the paint took, and at least until the next frame is due.
+constexpr long kPaintPause = 2;
+constexpr long kFramesPerSecond = 30;
+constexpr long kMaxPaintWaitMs = 100;
 
 uint32_t ToRgb(const wxColour& colour)
 {
@@ -52,6 +61,10 @@ public:
     CharWidths widths;
     WrapLayout layout;
     std::vector<wxColour> colours;   // per StyleId, made as styles are first drawn
+    // The pane's font in each text colour, for drawing through the graphics context directly: the
+    // device context would measure every string it draws a second time.
+    std::unordered_map<uint32_t, wxGraphicsFont> graphicsFonts;
+    wxGraphicsContext* graphics = nullptr;   // of the paint in progress, if the platform has one
 
     wxTextAttr defaultStyle{*wxWHITE, *wxBLACK};
     StyleId style = 0;
@@ -71,8 +84,9 @@ public:
     bool dragging = false;
     wxTimer autoScroll;
 
-    bool updatePending = false;
     bool refreshPending = false;
+    wxTimer paintTimer;
+    wxLongLong nextPaint = 0;        // no repaint is asked for before this time (ms)
     int wheelRotation = 0;
     int shownPosition = -1, shownThumb = -1, shownRange = -1;
 
@@ -80,8 +94,8 @@ public:
     std::wstring text;               // scratch: characters of one painted stretch
 
     void UpdateMetrics();
-    void Changed();
-    void Update();
+    void Changed(bool content = false);
+    void Refresh();
     void SyncLayout();
     int PageRows() const;
     uint64_t MaxTop() const;
@@ -122,6 +136,7 @@ void OutputView::Impl::UpdateMetrics()
         if (!IsControl(static_cast<wchar_t>(c))) dc.GetTextExtent(wxString(wxUniChar(c)), &width, &h);
         widths.SetNarrow(static_cast<unsigned char>(c), width);
     }
+    graphicsFonts.clear();
     widths.SetWideMeasure([this](wchar_t c) {
         wxCoord width = 0, height = 0;
         window->GetTextExtent(wxString(wxUniChar(static_cast<unsigned>(c))), &width, &height);
@@ -130,24 +145,27 @@ void OutputView::Impl::UpdateMetrics()
     layout.Reset();
 }
 
-// Something changed that the screen should show: repaint once, and bring the scroll bar up to date
-// once, after this pass of the event loop.
-void OutputView::Impl::Changed()
+// Something changed that the screen should show: repaint once. New text waits for the pause after
+// the last paint to end; what the player does is shown at once.
+void OutputView::Impl::Changed(bool content)
 {
-    if (!refreshPending) {
-        refreshPending = true;
-        window->Refresh(false);
-    }
-    if (!updatePending) {
-        updatePending = true;
-        window->CallAfter([view = window] { view->m_impl->Update(); });
+    if (refreshPending && (content || !paintTimer.IsRunning())) return;
+    refreshPending = true;
+    wxLongLong wait = content ? nextPaint - wxGetLocalTimeMillis() : wxLongLong(0);
+    if (wait > 0) {
+        paintTimer.StartOnce(static_cast<int>(std::min(wait.GetValue(), static_cast<wxLongLong_t>(kMaxPaintWaitMs))));
+    } else {
+        paintTimer.Stop();
+        Refresh();
     }
 }
 
-void OutputView::Impl::Update()
+// The scroll bar is brought up to date together with the repaint it belongs to: changed on its own,
+// it would make the toolkit repaint the pane once more.
+void OutputView::Impl::Refresh()
 {
-    updatePending = false;
     UpdateScrollbar();
+    window->Refresh(false);
 }
 
 void OutputView::Impl::SyncLayout()
@@ -295,6 +313,7 @@ void OutputView::Impl::Paint(wxDC& dc, const wxRect& area)
     dc.DrawRectangle(area);
     dc.SetFont(window->GetFont());
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    graphics = dc.GetGraphicsContext();
 
     uint64_t top = TopRow();
     if (layout.TotalRows() == 0) return;
@@ -374,6 +393,15 @@ void OutputView::Impl::DrawStretch(wxDC& dc, const OutputLine& line, size_t begi
         text.push_back(c);
     }
     if (blank) return;
+    if (graphics) {
+        uint32_t key = ToRgb(fore);
+        auto found = graphicsFonts.find(key);
+        if (found == graphicsFonts.end())
+            found = graphicsFonts.emplace(key, graphics->CreateFont(window->GetFont(), fore)).first;
+        graphics->SetFont(found->second);
+        graphics->DrawText(wxString(text.data(), text.size()), x, y);
+        return;
+    }
     dc.SetTextForeground(fore);
     dc.DrawText(wxString(text.data(), text.size()), x, y);
 }
@@ -396,6 +424,7 @@ wxBEGIN_EVENT_TABLE(OutputView, wxScrolledCanvas)
     EVT_MENU(wxID_COPY, OutputView::OnCopy)
     EVT_MENU(wxID_SELECTALL, OutputView::OnSelectAll)
     EVT_TIMER(kAutoScrollTimerId, OutputView::OnAutoScroll)
+    EVT_TIMER(kPaintTimerId, OutputView::OnPaintTimer)
 wxEND_EVENT_TABLE()
 
 OutputView::OutputView() { Init(); }
@@ -422,6 +451,7 @@ bool OutputView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
     SetForegroundColour(*wxWHITE);
     SetCursor(wxCursor(wxCURSOR_IBEAM));
     m_impl->autoScroll.SetOwner(this, kAutoScrollTimerId);
+    m_impl->paintTimer.SetOwner(this, kPaintTimerId);
     m_impl->style = m_impl->buffer.InternStyle({0xFFFFFF, 0x000000});
     wxScrolledCanvas::SetFont(wxFont(wxFontInfo(12).Family(wxFONTFAMILY_TELETYPE).FaceName("Courier New")));
     m_impl->UpdateMetrics();
@@ -431,7 +461,7 @@ bool OutputView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
 
 void OutputView::ContentChanged()
 {
-    m_impl->Changed();
+    m_impl->Changed(true);
     wxCommandEvent event(EVT_OUTPUT_CONTENT_INSERTED, GetId());
     event.SetEventObject(this);
     ProcessWindowEvent(event);
@@ -603,6 +633,11 @@ size_t OutputView::GetRowCount() const
     return static_cast<size_t>(m_impl->layout.TotalRows());
 }
 
+size_t OutputView::GetMemoryUsed() const
+{
+    return m_impl->buffer.MemoryUsed() + m_impl->layout.MemoryUsed();
+}
+
 bool OutputView::IsViewKey(const wxKeyEvent& event)
 {
     int key = event.GetKeyCode();
@@ -626,9 +661,21 @@ bool OutputView::IsViewKey(const wxKeyEvent& event)
 
 void OutputView::OnPaint(wxPaintEvent&)
 {
-    wxPaintDC dc(this);
-    m_impl->refreshPending = false;
-    m_impl->Paint(dc, GetUpdateRegion().GetBox());
+    Impl& d = *m_impl;
+    wxLongLong start = wxGetLocalTimeMillis();
+    {
+        wxPaintDC dc(this);
+        d.refreshPending = false;
+        d.paintTimer.Stop();
+        d.Paint(dc, GetUpdateRegion().GetBox());
+    }
+    wxLongLong end = wxGetLocalTimeMillis();
+    d.nextPaint = std::max(end + (end - start) * kPaintPause, start + 1000 / kFramesPerSecond);
+}
+
+void OutputView::OnPaintTimer(wxTimerEvent&)
+{
+    m_impl->Refresh();
 }
 
 void OutputView::OnSize(wxSizeEvent&)

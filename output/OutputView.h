@@ -71,6 +71,8 @@ public:
     size_t GetMaxLines() const;
     // Rows the text takes when wrapped to the pane's width.
     size_t GetRowCount() const;
+    // Bytes of memory held for the text: lines, runs, styles and their wrapping.
+    size_t GetMemoryUsed() const;
 
     // Whether the view handles this key-down itself (copy, select all, paging, Home/End, Up/Down);
     // the window that owns the pane may take every other key for itself.
@@ -94,6 +96,7 @@ private:
     void OnCopy(wxCommandEvent& event);
     void OnSelectAll(wxCommandEvent& event);
     void OnAutoScroll(wxTimerEvent& event);
+    void OnPaintTimer(wxTimerEvent& event);
 
     class Impl;
     Impl* m_impl = nullptr;
