@@ -45,3 +45,19 @@ wxString GetExePathWithoutName()
     wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
     return exe.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
 }
+
+namespace {
+wxString& SettingsFolderOverride()
+{
+    static wxString folder;
+    return folder;
+}
+} // namespace
+
+void SetSettingsFolder(const wxString& folderWithSeparator) { SettingsFolderOverride() = folderWithSeparator; }
+
+wxString SettingsFilePath()
+{
+    const wxString& folder = SettingsFolderOverride();
+    return (folder.empty() ? GetExePathWithoutName() : folder) + "ombrel.cfg";
+}

@@ -19,3 +19,7 @@ public:
 
 // The running executable's folder, with a trailing separator. The settings file lives there.
 wxString GetExePathWithoutName();
+
+// "ombrel.cfg" in the executable's folder, or in the folder tests chose with SetSettingsFolder.
+wxString SettingsFilePath();
+void SetSettingsFolder(const wxString& folderWithSeparator);

@@ -1,8 +1,11 @@
 // One wx application for the whole test program, started on the (virtual) display.
+#include "tests/support/WxTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
@@ -24,6 +27,7 @@ class UnexpectedDialogHook : public wxModalDialogHook
 protected:
     int Enter(wxDialog* dialog) override
     {
+        if (testsupport::IsShownForReal(dialog)) return wxID_NONE;
         ADD_FAILURE() << "unexpected modal dialog: " << dialog->GetClassInfo()->GetClassName()
                       << " \"" << dialog->GetTitle().utf8_str().data() << "\"";
         return wxID_CANCEL;
@@ -58,6 +62,7 @@ int main(int argc, char** argv)
     });
     if (!wxEntryStart(argc, argv)) return 2;
     wxTheApp->CallOnInit();
+    wxInitAllImageHandlers();
     wxLog::SetActiveTarget(new wxLogStderr);   // no log windows: they would wait for a click
     UnexpectedDialogHook hook;
     hook.Register();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <wx/window.h>
+
+class wxDialog;
 #include <wx/string.h>
 
 #include <functional>
@@ -35,6 +37,14 @@ public:
 private:
     wxString m_path;
 };
+
+// Shows the dialog modally for real (the guard against unexpected dialogs lets this one through), runs
+// whileShown from inside its modal loop, and returns what ShowModal returned. whileShown is expected to end
+// the dialog; one still open after timeoutMs fails the test and is cancelled.
+int ShowModalForReal(wxDialog* dialog, const std::function<void()>& whileShown, int timeoutMs = 10000);
+
+// Whether this dialog is being shown by ShowModalForReal.
+bool IsShownForReal(const wxDialog* dialog);
 
 // Folder of the read-only sample data (corpus/, tinymux/).
 wxString SharedDir();

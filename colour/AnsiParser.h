@@ -1,0 +1,64 @@
+#pragma once
+
+#include "colour/TextColours.h"
+
+#include <wx/chartype.h>
+
+#include <cstddef>
+#include <cwchar>
+#include <type_traits>
+
+static_assert(std::is_same<wxChar, wchar_t>::value, "the parser scans wxString's own buffer");
+
+// Turns server text into runs of visible text with their colours, following ECMA-48:
+// - ESC [ parameters (0x30-0x3F), intermediates (0x20-0x2F), one final (0x40-0x7E) is a control
+//   sequence; only the final "m" with a plain numeric list (digits, ";", ":") changes colours, every
+//   other one is removed with no effect, as is one that breaks the grammar.
+// - ESC, intermediates, one final (0x30-0x7E) is removed (ESC ( B, ESC 7, ESC M ...).
+// - Any other character inside a sequence (a line end, another ESC, Latin-1 text) cancels it: the
+//   sequence so far is removed and that character is read as usual, so no text is swallowed.
+// - A sequence still unfinished after MaxSequenceLength characters is removed up to there and what
+//   follows is text again; so holding back an unfinished sequence never needs more than that.
+// A sequence unfinished at the end of the text is removed: the receive path holds it back with
+// IncompleteEscapeLength and puts it in front of the next read, so that splitting never matters.
+class AnsiParser
+{
+public:
+    static constexpr std::size_t MaxSequenceLength = 256;
+
+    explicit AnsiParser(const TextColours& start = ResetColours()) : m_colours(start) {}
+
+    const TextColours& Colours() const { return m_colours; }
+    void SetColours(const TextColours& colours) { m_colours = colours; }
+
+    // Calls sink(const wxChar* text, std::size_t length, const TextColours& colours) for each run of
+    // visible text in [begin, end), in order, and leaves Colours() as they are after the last sequence.
+    template <typename Sink>
+    void Parse(const wxChar* begin, const wxChar* end, Sink&& sink)
+    {
+        const wxChar* p = begin;
+        while (p < end) {
+            const wxChar* esc = std::wmemchr(p, Escape, static_cast<std::size_t>(end - p));
+            if (!esc) esc = end;
+            if (esc != p) sink(p, static_cast<std::size_t>(esc - p), static_cast<const TextColours&>(m_colours));
+            if (esc == end) return;
+            p = ConsumeSequence(esc, end);
+        }
+    }
+
+    // Applies one SGR parameter list (the text between "ESC [" and "m"). A list holding anything but
+    // digits, ";" and ":" is not SGR and changes nothing.
+    void ApplySgr(const wxChar* begin, const wxChar* end);
+
+    // How many characters at the end of [begin, end) form an escape sequence that is not finished yet
+    // (0 when none); always less than MaxSequenceLength.
+    static std::size_t IncompleteEscapeLength(const wxChar* begin, const wxChar* end);
+
+private:
+    static constexpr wxChar Escape = 0x1B;
+
+    // esc points at an ESC; applies the sequence there and returns where text resumes.
+    const wxChar* ConsumeSequence(const wxChar* esc, const wxChar* end);
+
+    TextColours m_colours;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "colour/TextColours.h"
+
+#include <wx/textctrl.h>
+
+#include <cstddef>
+
+class OutputView;
+
+// Writes coloured runs into an output pane. The pane's default style carries the colours from one
+// write (and one call) to the next; it is changed only when a run's colours differ from it.
+class OutputWriter
+{
+public:
+    explicit OutputWriter(OutputView& output);
+
+    // The colours the pane writes in now.
+    const TextColours& Colours() const { return m_colours; }
+    // Makes colours the pane's default style (text and background colour only: the font stays).
+    void SetColours(const TextColours& colours);
+
+    void Write(const wxChar* text, std::size_t length, const TextColours& colours);
+    void Newline();
+
+private:
+    OutputView& m_output;
+    TextColours m_colours;
+    wxTextAttr m_style;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <wx/string.h>
+
+#include <deque>
+
+// The commands sent before, walked with Up and Down in the command field as in a shell: Up goes to
+// older commands, Down back to newer ones and finally to the text that was being typed.
+class CommandHistory
+{
+public:
+    explicit CommandHistory(size_t capacity = 500) : m_capacity(capacity) {}
+
+    // Remembers a sent command (not an empty one, nor a repeat of the newest) and ends any walk.
+    void Add(const wxString& command);
+
+    // The older or newer command to show instead of current (the field's text); false at either end.
+    bool Older(const wxString& current, wxString& shown);
+    bool Newer(wxString& shown);
+
+    size_t Size() const { return m_commands.size(); }
+
+private:
+    size_t m_capacity;
+    std::deque<wxString> m_commands;   // oldest first
+    size_t m_walk = 0;                  // commands.size() while not walking
+    wxString m_draft;                   // what was typed before the walk began
+};

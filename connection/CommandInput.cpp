@@ -1,0 +1,83 @@
+// Typed commands: echo, sending, the command history and keys pressed in the output pane.
+#include "mainframe/Ids.h"
+#include "mainframe/Ombrel.h"
+#include "output/OutputView.h"
+
+#include <wx/socket.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+void Ombrel::OnInputEnter(wxCommandEvent&)
+{
+    const wxString command = m_input->GetLineText(0);
+    const wxString line = command + "\n";
+    m_output->AppendText(line);
+    // Only an established connection takes commands; otherwise the text waits in the field.
+    if (!m_socket || !m_connected) return;
+    if (!SendLine(line)) return;
+    m_commandHistory.Add(command);
+    m_input->Clear();
+    m_input->SetFocus();
+}
+
+// Sends the line as 7-bit ASCII ("_" for anything else), whole; a failure is shown in the status bar.
+bool Ombrel::SendLine(const wxString& line)
+{
+    const wxCharBuffer bytes = line.ToAscii('_');
+    size_t sent = 0;
+    while (sent < bytes.length()) {   // a partial write is continued
+        m_socket->Write(bytes.data() + sent, bytes.length() - sent);
+        if (m_socket->LastCount() == 0) break;
+        sent += m_socket->LastCount();
+    }
+    if (sent == bytes.length()) {
+        m_statusBar->SetStatusText(wxEmptyString, 1);
+        return true;
+    }
+    m_statusBar->SetStatusText(_("The command could not be sent."), 1);
+    return false;
+}
+
+void Ombrel::OnInputKeyDown(wxKeyEvent& event)
+{
+    wxString shown;
+    bool moved;
+    switch (event.GetKeyCode()) {
+    case WXK_UP:
+        moved = m_commandHistory.Older(m_input->GetValue(), shown);
+        break;
+    case WXK_DOWN:
+        moved = m_commandHistory.Newer(shown);
+        break;
+    default:
+        event.Skip();
+        return;
+    }
+    if (moved) {
+        m_input->ChangeValue(shown);
+        m_input->SetInsertionPointEnd();
+    }
+}
+
+// A key pressed in the output pane belongs to the command field, unless the pane uses it itself
+// (copying, paging); a typed character goes on into the field.
+void Ombrel::OnKeyDown(wxKeyEvent& event)
+{
+    if (OutputView::IsViewKey(event)) {
+        event.Skip();
+        return;
+    }
+    const bool typed = event.GetUnicodeKey() != WXK_NONE && !event.ControlDown() && !event.AltDown();
+    if (typed) event.Skip();   // the character arrives as a char event: OnOutputChar
+    m_input->SetFocus();
+}
+
+void Ombrel::OnOutputChar(wxKeyEvent& event)
+{
+    const wxChar typed = event.GetUnicodeKey();
+    if (typed >= ' ') {
+        m_input->SetFocus();
+        m_input->SetInsertionPointEnd();
+        m_input->WriteText(wxString(typed));
+    }
+}

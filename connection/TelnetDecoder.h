@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// One telnet command taken out of the received stream.
+struct TelnetCommand
+{
+    static constexpr int kNoOption = -1;
+
+    unsigned char code = 0;      // the byte after IAC: GA, NOP, WILL, DO, SB, ...
+    int option = kNoOption;      // the option of WILL/WONT/DO/DONT and SB, when there is one
+
+    bool operator==(const TelnetCommand& other) const { return code == other.code && option == other.option; }
+    bool operator!=(const TelnetCommand& other) const { return !(*this == other); }
+};
+
+namespace telnet {
+constexpr unsigned char kSE = 240;
+constexpr unsigned char kNOP = 241;
+constexpr unsigned char kGA = 249;
+constexpr unsigned char kSB = 250;
+constexpr unsigned char kWILL = 251;
+constexpr unsigned char kWONT = 252;
+constexpr unsigned char kDO = 253;
+constexpr unsigned char kDONT = 254;
+constexpr unsigned char kIAC = 255;
+constexpr unsigned char kEOR = 239;
+
+constexpr int kTerminalType = 24;
+constexpr int kMCCP2 = 86;
+constexpr int kMXP = 91;
+} // namespace telnet
+
+// The message shown to the player for a request the client reports ("DO TERMINAL_TYPE", "DO MCCP2",
+// "DO MXP"), or nullptr for every other command.
+const char* TelnetRequestMessage(const TelnetCommand& command);
+
+// Splits a server's byte stream into text and telnet commands, one read at a time.
+//
+// Every command is removed wherever it stands and the text around it is kept; a command cut between two
+// reads is completed by the next one. IAC IAC is the text byte 255. The client never answers, so the
+// decoder only reports what it removed.
+//
+// Malformed input is never allowed to swallow text:
+// - IAC followed by a byte that is no telnet command is taken as an undoubled 255: both bytes are text.
+// - Inside a subnegotiation, IAC followed by anything but IAC or SE ends the subnegotiation there, and
+//   the IAC starts a new command.
+// - A subnegotiation whose data grows past kMaxSubnegotiation bytes is given up: its data so far is
+//   discarded and what follows is text again. Real subnegotiations are far shorter, and a server that
+//   never ends one would otherwise hide everything it sends afterwards.
+class TelnetDecoder
+{
+public:
+    static constexpr std::size_t kMaxSubnegotiation = 4096;
+
+    // Decodes the next read. Appends its text bytes (ISO-8859-1) to text and the commands it completed to
+    // commands, in stream order; neither is cleared first, so the caller can reuse both buffers.
+    void Feed(const char* data, std::size_t size, std::string& text, std::vector<TelnetCommand>& commands);
+
+    // Forgets any command in progress, for a new connection.
+    void Reset() { m_state = State::Text; }
+
+private:
+    enum class State : unsigned char {
+        Text,
+        Iac,          // after IAC
+        Option,       // after IAC WILL/WONT/DO/DONT, waiting for the option
+        Sub,          // inside IAC SB ..., waiting for data or IAC
+        SubIac,       // after IAC inside a subnegotiation
+    };
+
+    // Handles the byte after an IAC met in text (or ending a subnegotiation early).
+    void AfterIac(unsigned char byte, std::string& text, std::vector<TelnetCommand>& commands);
+    // Takes one data byte of a subnegotiation, giving the subnegotiation up when it is full.
+    void SubnegotiationData(unsigned char byte, std::string& text, std::vector<TelnetCommand>& commands);
+    void EndSubnegotiation(std::vector<TelnetCommand>& commands);
+
+    State m_state = State::Text;
+    unsigned char m_verb = 0;            // WILL/WONT/DO/DONT waiting for its option
+    int m_subOption = TelnetCommand::kNoOption;
+    std::size_t m_subLength = 0;         // data bytes of the current subnegotiation
+};

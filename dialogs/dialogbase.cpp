@@ -1,0 +1,29 @@
+#include "dialogs/dialogbase.h"
+
+#include <wx/sizer.h>
+
+wxBitmap OmbrelDialog::GetBitmapResource(const wxString&)
+{
+    return wxNullBitmap;
+}
+
+wxIcon OmbrelDialog::GetIconResource(const wxString&)
+{
+    return wxNullIcon;
+}
+
+bool OmbrelDialog::ShowToolTips()
+{
+    return true;
+}
+
+bool OmbrelDialog::CreateFitted(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                                const wxSize& size, long style)
+{
+    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
+    if (!wxDialog::Create(parent, id, caption, pos, size, style)) return false;
+    CreateControls();
+    if (GetSizer()) GetSizer()->SetSizeHints(this);
+    Centre(wxBOTH);
+    return true;
+}

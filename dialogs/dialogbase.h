@@ -1,0 +1,22 @@
+#pragma once
+
+#include <wx/bitmap.h>
+#include <wx/dialog.h>
+#include <wx/icon.h>
+
+// What every dialog of the program has in common: it keeps its events to itself, is fitted to its layout
+// (the size its opener asks for is replaced, and the layout's size is the minimum) and centred, and has no
+// pictures of its own.
+class OmbrelDialog : public wxDialog
+{
+public:
+    wxBitmap GetBitmapResource(const wxString& name);
+    wxIcon GetIconResource(const wxString& name);
+    static bool ShowToolTips();
+
+protected:
+    // Creates the window, runs CreateControls, fits the dialog to its sizer and centres it.
+    bool CreateFitted(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                      const wxSize& size, long style);
+    virtual void CreateControls() = 0;
+};

@@ -1,0 +1,197 @@
+#include "dialogs/preferences.h"
+
+#include "app/SettingsStore.h"
+#include "dialogs/customcolours.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(Preferences, wxDialog);
+
+wxBEGIN_EVENT_TABLE(Preferences, wxDialog)
+    EVT_BUTTON(10066, Preferences::OnSelectCustomColours)
+    EVT_CHECKBOX(10071, Preferences::OnMultipleCommandClick)
+    EVT_BUTTON(wxID_OK, Preferences::OnOkClick)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+wxStaticBoxSizer* Group(wxWindow* parent, const wxString& title)
+{
+    return new wxStaticBoxSizer(new wxStaticBox(parent, wxID_ANY, title), wxHORIZONTAL);
+}
+
+wxTextCtrl* OneCharacterField(wxWindow* parent, wxWindowID id)
+{
+    auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(20, -1));
+    field->SetMaxLength(1);
+    return field;
+}
+
+} // namespace
+
+Preferences::Preferences()
+{
+    Init();
+}
+
+Preferences::Preferences(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                         const wxSize& size, long style)
+{
+    Init();
+    Create(parent, id, caption, pos, size, style);
+}
+
+bool Preferences::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                         const wxSize& size, long style)
+{
+    return CreateFitted(parent, id, caption, pos, size, style);
+}
+
+void Preferences::Init()
+{
+    m_useColours = nullptr;
+    m_useCustomColours = nullptr;
+    m_enterRepeat = nullptr;
+    m_localEcho = nullptr;
+    m_multipleCommands = nullptr;
+    m_separatorLabel = nullptr;
+    m_separator = nullptr;
+    m_commandChar = nullptr;
+    m_globalConfig = nullptr;
+    m_quickConnectSave = nullptr;
+    m_perUserConfig = nullptr;
+    m_config = nullptr;
+}
+
+void Preferences::CreateControls()
+{
+    auto* top = new wxFlexGridSizer(1, 0, 0);
+    top->AddGrowableCol(0);
+    SetSizer(top);
+
+    wxStaticBoxSizer* colours = Group(this, _("Colour Settings"));
+    top->Add(colours, 0, wxEXPAND | wxALL, 5);
+    wxWindow* box = colours->GetStaticBox();
+    m_useColours = new wxCheckBox(box, 10064, _("Use Colours"));
+    colours->Add(m_useColours, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_useCustomColours = new wxCheckBox(box, 10065, _("Use Custom Colours"));
+    colours->Add(m_useCustomColours, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    colours->Add(new wxButton(box, 10066, _("Select Custom Colours")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    wxStaticBoxSizer* terminal = Group(this, _("Terminal Settings"));
+    top->Add(terminal, 0, wxEXPAND | wxALL, 5);
+    box = terminal->GetStaticBox();
+    auto* terminalGrid = new wxFlexGridSizer(2, 0, 0);
+    terminal->Add(terminalGrid, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_enterRepeat = new wxCheckBox(box, 10067, _("Carriage return repeats last command"));
+    terminalGrid->Add(m_enterRepeat, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_localEcho = new wxCheckBox(box, 10069, _("Echo locally"));
+    terminalGrid->Add(m_localEcho, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_multipleCommands = new wxCheckBox(box, 10071, _("Allow multiple commands on one line"));
+    terminalGrid->Add(m_multipleCommands, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    auto* separatorRow = new wxBoxSizer(wxHORIZONTAL);
+    terminalGrid->Add(separatorRow, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_separatorLabel = new wxStaticText(box, wxID_STATIC, _("Command seperator:"));
+    separatorRow->Add(m_separatorLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_separator = OneCharacterField(box, 10073);
+    separatorRow->Add(m_separator, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    auto* commandCharRow = new wxBoxSizer(wxHORIZONTAL);
+    terminalGrid->Add(commandCharRow, 0, wxALIGN_CENTER_VERTICAL, 0);
+    commandCharRow->Add(new wxStaticText(box, wxID_STATIC, _("Ombrel command character:")), 0,
+                        wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_commandChar = OneCharacterField(box, 10074);
+    commandCharRow->Add(m_commandChar, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
+    wxStaticBoxSizer* general = Group(this, _("General Settings"));
+    top->Add(general, 0, wxEXPAND | wxALL, 5);
+    box = general->GetStaticBox();
+    auto* generalGrid = new wxFlexGridSizer(2, 0, 0);
+    generalGrid->AddGrowableCol(1);
+    general->Add(generalGrid, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_globalConfig = new wxRadioButton(box, 10079, _("Global configuration"));
+    m_globalConfig->SetValue(true);
+    m_globalConfig->Enable(false);
+    generalGrid->Add(m_globalConfig, 0, wxEXPAND | wxALL, 5);
+    m_quickConnectSave = new wxCheckBox(box, 10078, _("Save QuickConnect settings"));
+    generalGrid->Add(m_quickConnectSave, 0, wxEXPAND | wxALL, 5);
+    m_perUserConfig = new wxRadioButton(box, 10076, _("Per-user configuration"));
+    m_perUserConfig->SetValue(false);
+    m_perUserConfig->Enable(false);
+    generalGrid->Add(m_perUserConfig, 0, wxEXPAND | wxALL, 5);
+
+    auto* buttons = new wxStdDialogButtonSizer;
+    top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
+    buttons->AddButton(new wxButton(this, wxID_OK, _("&OK")));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
+    buttons->Realize();
+
+    m_config = FindSettingsStore(GetParent());
+    ReadSettings();
+    FollowMultipleCommands();
+}
+
+void Preferences::ReadSettings()
+{
+    if (!m_config) {
+        for (wxCheckBox* box : {m_useColours, m_useCustomColours, m_enterRepeat, m_localEcho, m_quickConnectSave,
+                                m_multipleCommands}) {
+            box->SetValue(true);
+        }
+        return;
+    }
+    const wxConfigBase& config = m_config->Config();
+    m_useColours->SetValue(config.ReadLong("/Colours/UseColours", 1) != 0);
+    m_useCustomColours->SetValue(config.ReadLong("/Colours/UseCustomColours", 1) != 0);
+    m_enterRepeat->SetValue(config.ReadLong("/Terminal/EnterRepeat", 1) != 0);
+    m_localEcho->SetValue(config.ReadLong("/Terminal/LocalEcho", 1) != 0);
+    m_separator->SetValue(config.Read("/Terminal/CommandSeperator", wxString()));
+    m_commandChar->SetValue(config.Read("/Terminal/CommandChar", wxString()));
+    m_quickConnectSave->SetValue(config.ReadLong("/General/QuickConnectSave", 1) != 0);
+    m_multipleCommands->SetValue(config.ReadLong("/Terminal/MultipleCommands", 1) != 0);
+}
+
+void Preferences::FollowMultipleCommands()
+{
+    const bool on = m_multipleCommands->GetValue();
+    m_separatorLabel->Enable(on);
+    m_separator->Enable(on);
+}
+
+void Preferences::OnMultipleCommandClick(wxCommandEvent&)
+{
+    FollowMultipleCommands();
+}
+
+void Preferences::OnSelectCustomColours(wxCommandEvent&)
+{
+    auto* colours = new CustomColours(this, 10046, _("Custom Colours"), wxDefaultPosition, wxSize(400, 300),
+                                      wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
+    colours->ShowModal();
+    colours->Destroy();
+}
+
+void Preferences::OnOkClick(wxCommandEvent&)
+{
+    if (m_config) {
+        wxConfigBase& config = m_config->Config();
+        config.SetPath("/Colours");
+        config.Write("UseColours", m_useColours->GetValue());
+        config.Write("UseCustomColours", m_useCustomColours->GetValue());
+        config.SetPath("/Terminal");
+        config.Write("EnterRepeat", m_enterRepeat->GetValue());
+        config.Write("LocalEcho", m_localEcho->GetValue());
+        config.Write("CommandSeperator", m_separator->GetValue());
+        config.Write("CommandChar", m_commandChar->GetValue());
+        config.Write("MultipleCommands", m_multipleCommands->GetValue());
+        config.SetPath("/General");
+        config.Write("QuickConnectSave", m_quickConnectSave->GetValue());
+        if (!SaveSettingsOrReport(*m_config)) return;   // stays open: the player may fix the folder and retry
+    }
+    EndModal(wxID_OK);
+}

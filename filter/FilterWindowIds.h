@@ -1,0 +1,14 @@
+#pragma once
+
+// Identifiers of a filter window's controls.
+enum FilterWindowId
+{
+    ID_FILTER_OUTPUT = 10032,
+    ID_FILTER_TEXT = 10033,
+    ID_FILTER_SCRIPT_EDITOR = 10037,
+    ID_FILTER_TOOLBAR = 10041,
+    ID_FILTER_TOOL_HIDE_FIELD = 10042,
+    ID_FILTER_TOOL_EDITOR = 10043,
+    ID_FILTER_TOOL_FONT = 10081,
+    ID_FILTER_TOOL_ON_TOP = 10082,
+};

@@ -1,0 +1,82 @@
+#include "filter/LineFilter.h"
+
+LineFilter::LineFilter(const wxString& filter, LineFilterSink& sink, const TextColours& start)
+    : m_filter(filter.wc_str()), m_sink(sink), m_parser(start)
+{
+}
+
+void LineFilter::Feed(const wxChar* begin, const wxChar* end)
+{
+    if (!m_held.empty()) {
+        m_joined.assign(m_held);
+        m_joined.append(begin, end);
+        begin = m_joined.data();
+        end = begin + m_joined.size();
+    }
+    const wxChar* complete = end - AnsiParser::IncompleteEscapeLength(begin, end);
+    m_parser.Parse(begin, complete, [this](const wxChar* text, std::size_t length, const TextColours& colours) {
+        TakeVisible(text, length, colours);
+    });
+    m_held.assign(complete, end);
+}
+
+void LineFilter::TakeVisible(const wxChar* text, std::size_t length, const TextColours& colours)
+{
+    const wxChar* p = text;
+    const wxChar* end = text + length;
+    while (p < end) {
+        const wxChar* stop = p;
+        while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
+        if (stop != p) {
+            m_line.append(p, stop);
+            if (!m_runs.empty() && m_runs.back().colours == colours)
+                m_runs.back().end = m_line.size();
+            else
+                m_runs.push_back({m_line.size(), colours});
+        }
+        if (stop == end) return;
+        EndLine();
+        p = stop + 1;
+    }
+}
+
+bool LineFilter::LineMatches()
+{
+    if (!m_matched && m_line.size() >= m_filter.size()) {
+        m_matched = m_line.find(m_filter, m_searchedTo) != std::wstring::npos;
+        m_searchedTo = m_line.size() - m_filter.size() + 1;
+    }
+    return m_matched;
+}
+
+void LineFilter::ShowLine()
+{
+    std::size_t start = 0;
+    for (const Run& run : m_runs) {
+        m_sink.Run(m_line.data() + start, run.end - start, run.colours);
+        start = run.end;
+    }
+    m_line.clear();
+    m_runs.clear();
+}
+
+void LineFilter::EndLine()
+{
+    if (!m_line.empty() && LineMatches()) ShowLine();
+    if (m_matched) m_sink.LineEnd();
+    m_line.clear();
+    m_runs.clear();
+    m_searchedTo = 0;
+    m_matched = false;
+}
+
+void LineFilter::Flush()
+{
+    if (!m_line.empty() && LineMatches()) ShowLine();
+}
+
+void LineFilter::Finish()
+{
+    EndLine();
+    m_held.clear();
+}

@@ -1,0 +1,152 @@
+#include "filter/filterwindow.h"
+
+#include "app/BuiltinPictures.h"
+#include "app/ToolPicture.h"
+#include "dialogs/editfilterdlg.h"
+#include "filter/FilterWindowIds.h"
+#include "filter/LineFilter.h"
+#include "filter/OutputLineSink.h"
+#include "mainframe/Ombrel.h"
+#include "output/OutputView.h"
+
+#include <wx/fontdlg.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+wxIMPLEMENT_CLASS(FilterWindow, wxFrame);
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(FilterWindow, wxFrame)
+    EVT_TEXT_ENTER(ID_FILTER_TEXT, FilterWindow::OnTextctrl7Enter)
+    EVT_MENU(ID_FILTER_TOOL_HIDE_FIELD, FilterWindow::OnTool3Click)
+    EVT_MENU(ID_FILTER_TOOL_EDITOR, FilterWindow::OnTool4Click)
+    EVT_MENU(ID_FILTER_TOOL_FONT, FilterWindow::OnSetFontClick)
+    EVT_MENU(ID_FILTER_TOOL_ON_TOP, FilterWindow::OnTool8Click)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+FilterWindow::FilterWindow() { Init(); }
+
+FilterWindow::FilterWindow(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                           const wxSize& size, long style)
+{
+    Init();
+    Create(parent, id, caption, pos, size, style);
+}
+
+void FilterWindow::Init()
+{
+    m_sizer = nullptr;
+    m_output = nullptr;
+    m_filterText = nullptr;
+    m_toolBar = nullptr;
+    m_onTop = false;
+}
+
+bool FilterWindow::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                          const wxSize& size, long style)
+{
+    wxFrame::Create(parent, id, caption, pos, size, style, "frame");
+    CreateControls();
+    SetIcon(GetIconResource("images/filter.png"));
+    Centre(wxBOTH);
+    return true;
+}
+
+void FilterWindow::CreateControls()
+{
+    m_sizer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(m_sizer);
+
+    m_output = new OutputView(this, ID_FILTER_OUTPUT, wxDefaultPosition, wxDefaultSize, 0);
+    m_output->SetForegroundColour(wxColour(255, 255, 255));
+    m_output->SetBackgroundColour(wxColour(0, 0, 0));
+    m_sizer->Add(m_output, 1, wxEXPAND | wxALL, 0);
+
+    m_filterText = new wxTextCtrl(this, ID_FILTER_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                  wxFULL_REPAINT_ON_RESIZE | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+    m_sizer->Add(m_filterText, 0, wxEXPAND | wxALL, 0);
+
+    m_toolBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, ID_FILTER_TOOLBAR, "toolbar");
+    m_toolBar->AddTool(ID_FILTER_TOOL_HIDE_FIELD, wxEmptyString, GetBitmapResource("images/editclear.png"),
+                       wxNullBitmap, wxITEM_NORMAL, wxEmptyString, wxEmptyString);
+    m_toolBar->AddTool(ID_FILTER_TOOL_EDITOR, wxEmptyString, GetBitmapResource("images/filter.png"), wxNullBitmap,
+                       wxITEM_NORMAL, wxEmptyString, wxEmptyString);
+    m_toolBar->AddTool(ID_FILTER_TOOL_FONT, _("Font"), GetBitmapResource("images/fonts.png"), wxNullBitmap,
+                       wxITEM_NORMAL, wxEmptyString, wxEmptyString);
+    m_toolBar->AddTool(ID_FILTER_TOOL_ON_TOP, wxEmptyString, GetBitmapResource("images/ontop_greyed.png"),
+                       wxNullBitmap, wxITEM_NORMAL, _("Always On Top"), wxEmptyString);
+    m_toolBar->Realize();
+    SetToolBar(m_toolBar);
+
+    m_output->Bind(wxEVT_CONTEXT_MENU, &FilterWindow::OnContextMenu, this);
+    m_filterText->MoveBeforeInTabOrder(m_output);
+    m_output->SetDefaultStyle(wxTextAttr(wxColour(255, 255, 255), wxColour(0, 0, 0), wxNullFont));
+    m_onTop = HasFlag(wxSTAY_ON_TOP);
+}
+
+wxBitmap FilterWindow::GetBitmapResource(const wxString& name)
+{
+    static const char* const own[] = {"images/editclear.png", "images/filter.png", "images/fonts.png",
+                                      "images/ontop_greyed.png"};
+    for (const char* known : own) {
+        if (name == known) return BuiltinPicture(name);
+    }
+    return wxNullBitmap;
+}
+
+wxIcon FilterWindow::GetIconResource(const wxString& name)
+{
+    if (name != "images/filter.png") return wxNullIcon;
+    wxIcon icon;
+    icon.CopyFromBitmap(BuiltinPicture(name));
+    return icon;
+}
+
+void FilterWindow::OnTextctrl7Enter(wxCommandEvent&)
+{
+    auto* mainWindow = wxDynamicCast(GetParent(), Ombrel);
+    m_output->Clear();
+    m_filterText->SetSelection(-1, -1);
+    if (!mainWindow) return;
+    OutputLineSink pane(*m_output);
+    LineFilter filter(m_filterText->GetValue(), pane);
+    for (const wxString& entry : *mainWindow->GetMudOutput()) filter.Feed(entry);
+    filter.Finish();
+}
+
+void FilterWindow::OnTool3Click(wxCommandEvent&)
+{
+    m_sizer->Show(m_filterText, !m_filterText->IsShown());
+    m_sizer->Layout();
+}
+
+void FilterWindow::OnTool4Click(wxCommandEvent&)
+{
+    auto* editor = new editFilterDlg(this, ID_FILTER_SCRIPT_EDITOR, _("Filter Edit"), wxDefaultPosition,
+                                     wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
+    editor->ShowModal();
+    editor->Destroy();
+}
+
+void FilterWindow::OnSetFontClick(wxCommandEvent&)
+{
+    const wxFont font = wxGetFontFromUser(m_output, wxNullFont, wxEmptyString);
+    if (!font.IsOk()) return;
+    m_output->SetFont(font);
+    m_output->SetDefaultStyle(wxTextAttr(wxColour(255, 255, 255), wxColour(0, 0, 0)));
+}
+
+void FilterWindow::OnTool8Click(wxCommandEvent&)
+{
+    SetWindowStyleFlag(GetWindowStyleFlag() ^ wxSTAY_ON_TOP);
+    Refresh();
+    m_onTop = !m_onTop;
+    // The greyed picture stands for staying on top, the state a filter window starts in.
+    m_toolBar->SetToolNormalBitmap(ID_FILTER_TOOL_ON_TOP,
+                                   PictureFileOrBuiltin(m_onTop ? "images/ontop_greyed.png" : "images/ontop.png"));
+}
+
+// The pane's own menu (Copy, Select All) serves here too.
+void FilterWindow::OnContextMenu(wxContextMenuEvent& event) { event.Skip(); }

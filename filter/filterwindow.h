@@ -1,0 +1,43 @@
+#pragma once
+
+#include <wx/frame.h>
+
+class OutputView;
+class wxBoxSizer;
+class wxTextCtrl;
+class wxToolBar;
+
+// A window that shows again, through a line filter, everything received so far.
+class FilterWindow : public wxFrame
+{
+    wxDECLARE_CLASS(FilterWindow);
+    wxDECLARE_EVENT_TABLE();
+
+public:
+    FilterWindow();
+    FilterWindow(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                 long style);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
+                long style);
+    void Init();
+    void CreateControls();
+
+    OutputView* GetOutputWindow() const { return m_output; }
+    wxBitmap GetBitmapResource(const wxString& name);
+    wxIcon GetIconResource(const wxString& name);
+    static bool ShowToolTips() { return true; }
+
+    void OnTextctrl7Enter(wxCommandEvent& event);   // runs the filter over the whole history
+    void OnTool3Click(wxCommandEvent& event);       // hides or shows the filter field
+    void OnTool4Click(wxCommandEvent& event);       // opens the filter script editor
+    void OnSetFontClick(wxCommandEvent& event);
+    void OnTool8Click(wxCommandEvent& event);       // switches staying on top
+    void OnContextMenu(wxContextMenuEvent& event);
+
+private:
+    wxBoxSizer* m_sizer;
+    OutputView* m_output;
+    wxTextCtrl* m_filterText;
+    wxToolBar* m_toolBar;
+    bool m_onTop;
+};

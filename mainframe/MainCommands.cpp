@@ -1,0 +1,66 @@
+// The main window's own commands: exit, the sub-window, the font and following new text.
+#include "mainframe/Ids.h"
+#include "mainframe/Ombrel.h"
+#include "app/ToolPicture.h"
+#include "output/OutputView.h"
+
+#include <wx/button.h>
+#include <wx/fontdlg.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+void Ombrel::OnMenuitem1Click(wxCommandEvent&) { Close(false); }
+
+void Ombrel::OnMenuitem2Click(wxCommandEvent&) { ToggleSubWindow(); }
+
+void Ombrel::OnTool5Click(wxCommandEvent&)
+{
+    ToggleSubWindow();
+    SetSubWindowToolPicture(IsSubWindowShown() ? "images/view_remove.png" : "images/view_bottom.png");
+}
+
+bool Ombrel::IsSubWindowShown() const { return m_splitter->IsSplit(); }
+
+void Ombrel::ToggleSubWindow()
+{
+    const bool show = !IsSubWindowShown();
+    if (show) {
+        m_splitter->SplitHorizontally(m_output, m_subWindow, -100);
+    } else {
+        m_splitter->Unsplit(m_subWindow);
+    }
+    if (!show) m_capture.reset();   // a hidden pane captures nothing; Apply starts again
+    m_subWindowFilterLabel->Show(show);
+    m_subWindowFilter->Show(show);
+    m_applyButton->Show(show);
+    m_toolBar->Realize();
+}
+
+void Ombrel::SetSubWindowToolPicture(const wxString& file)
+{
+    m_toolBar->SetToolNormalBitmap(ID_TOOL_TOGGLE_SUBWINDOW, PictureFileOrBuiltin(file));
+}
+
+void Ombrel::OnSetFontClick(wxCommandEvent&)
+{
+    const wxFont font = wxGetFontFromUser(m_output, wxNullFont, wxEmptyString);
+    if (!font.IsOk()) return;
+    // A console has one font: the whole pane takes it, and colour resets from the server keep it.
+    m_output->SetFont(font);
+    m_output->SetDefaultStyle(wxTextAttr(wxColour(255, 255, 255), wxColour(0, 0, 0)));
+}
+
+void Ombrel::OnTextctrlContentInserted(wxCommandEvent&)
+{
+    // A player reading back through the scrollback is not pulled down by new text.
+    if (m_output->IsFollowingEnd()) m_output->ShowPosition(m_output->GetInsertionPoint());
+}
+
+void Ombrel::OnApplyClick(wxCommandEvent&)
+{
+    m_capture.reset();
+    m_subWindow->Clear();
+    m_capture = std::make_unique<SubWindowCapture>(*m_subWindow, m_subWindowFilter->GetValue(), *m_mudOutput);
+}

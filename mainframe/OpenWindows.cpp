@@ -1,0 +1,41 @@
+// Commands of the main window that open another window.
+#include "dialogs/aboutombrel.h"
+#include "dialogs/connections.h"
+#include "dialogs/preferences.h"
+#include "filter/filterwindow.h"
+#include "mainframe/Ids.h"
+#include "mainframe/Ombrel.h"
+
+void Ombrel::OnMenuClick(wxCommandEvent&)
+{
+    auto* dialog = new Connections(this, ID_CONNECTIONS_DIALOG, _("Connections"), wxDefaultPosition,
+                                   wxSize(500, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    dialog->ShowModal();
+    dialog->Destroy();
+}
+
+void Ombrel::OnMenuitem3Click(wxCommandEvent&)
+{
+    auto* window = new FilterWindow(this, ID_FILTER_WINDOW, _("Filter Window"), wxDefaultPosition, wxSize(400, 300),
+                                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER |
+                                        wxSTAY_ON_TOP);
+    window->Show(true);
+}
+
+void Ombrel::OnMenuitem4Click(wxCommandEvent&)
+{
+    auto* dialog = new Preferences(this, ID_PREFERENCES_DIALOG, _("Preferences"), wxDefaultPosition,
+                                   wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
+    dialog->ShowModal();
+    dialog->Destroy();
+}
+
+void Ombrel::OnTool2Click(wxCommandEvent& event) { OnMenuitem4Click(event); }
+
+void Ombrel::OnAboutClick(wxCommandEvent&)
+{
+    auto* dialog = new AboutOmbrel(this, ID_ABOUT_DIALOG, _("About Ombrel"), wxDefaultPosition, wxSize(400, 300),
+                                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    dialog->ShowModal();
+    dialog->Destroy();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "mainframe/Ombrel.h"
+#include "tests/support/WxTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/weakref.h>
+
+// A shown main window whose settings file lives in a temporary folder.
+class MainWindowFixture : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    template <typename T>
+    T* Find(wxWindowID id) { return testsupport::FindById<T>(m_frame, id); }
+
+    // Sends a menu or tool command to the main window, as a click would.
+    void Command(wxWindowID id);
+
+    testsupport::TempDir m_settingsDir;
+    wxWeakRef<Ombrel> m_frame;
+};

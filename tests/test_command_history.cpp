@@ -1,0 +1,49 @@
+#include "connection/CommandHistory.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandHistory, WalksOlderAndNewerAndRestoresTheDraft)
+{
+    CommandHistory history;
+    history.Add("look");
+    history.Add("north");
+    wxString shown;
+    ASSERT_TRUE(history.Older("half typed", shown));
+    EXPECT_EQ(shown, "north");
+    ASSERT_TRUE(history.Older(shown, shown));
+    EXPECT_EQ(shown, "look");
+    EXPECT_FALSE(history.Older(shown, shown));
+    EXPECT_EQ(shown, "look");
+    ASSERT_TRUE(history.Newer(shown));
+    EXPECT_EQ(shown, "north");
+    ASSERT_TRUE(history.Newer(shown));
+    EXPECT_EQ(shown, "half typed");
+    EXPECT_FALSE(history.Newer(shown));
+}
+
+TEST(CommandHistory, SkipsEmptyAndRepeatedCommandsAndKeepsACap)
+{
+    CommandHistory history(3);
+    for (const char* c : {"a", "", "b", "b", "c", "d"}) history.Add(c);
+    EXPECT_EQ(history.Size(), 3u);
+    wxString shown;
+    history.Older("", shown);
+    EXPECT_EQ(shown, "d");
+    history.Older(shown, shown);
+    history.Older(shown, shown);
+    EXPECT_EQ(shown, "b");
+    EXPECT_FALSE(history.Older(shown, shown));
+}
+
+TEST(CommandHistory, SendingEndsTheWalk)
+{
+    CommandHistory history;
+    history.Add("one");
+    history.Add("two");
+    wxString shown;
+    history.Older("", shown);
+    history.Older(shown, shown);
+    history.Add(shown);   // "one" sent again from the walk
+    ASSERT_TRUE(history.Older("", shown));
+    EXPECT_EQ(shown, "one");
+}

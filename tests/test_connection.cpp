@@ -1,0 +1,230 @@
+// The connection and receive path against a scripted server on 127.0.0.1 that sends exact bytes.
+#include "mainframe/Ids.h"
+#include "output/OutputView.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/ScriptedServer.h"
+
+#include <wx/msgdlg.h>
+#include <wx/socket.h>
+#include <wx/statusbr.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <functional>
+
+using testsupport::RefusedPort;
+using testsupport::ScriptedServer;
+using testsupport::WaitUntil;
+using Ms = std::chrono::milliseconds;
+
+namespace {
+
+// Answers one message box with OK after checking it.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
+{
+public:
+    using Check = std::function<void(wxMessageDialog*)>;
+    explicit ExpectMessage(Check check) : m_check(std::move(check)) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        m_check(dialog);
+        return wxID_OK;
+    }
+
+private:
+    Check m_check;
+};
+
+std::string Joined(const wxArrayString& entries)
+{
+    wxString all;
+    for (const wxString& e : entries) all += e;
+    return all.utf8_string();
+}
+
+} // namespace
+
+class Connection : public MainWindowFixture
+{
+protected:
+    OutputView* Output() { return Find<OutputView>(ID_OUTPUT); }
+    wxString Status() { return m_frame->GetStatusBar()->GetStatusText(0); }
+    bool ConnectTool() { return m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_CONNECT); }
+    bool DisconnectTool() { return m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_DISCONNECT); }
+    wxTextCtrl* Input() { return Find<wxTextCtrl>(ID_INPUT); }
+
+    void ConnectTo(int port)
+    {
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        address.Service(static_cast<unsigned short>(port));
+        ASSERT_TRUE(m_frame->ConnectTo(address));
+    }
+    bool OutputContains(const wxString& text)
+    {
+        return WaitUntil([&] { return Output()->GetValue().Contains(text); }, 10000);
+    }
+    void Type(const wxString& command)
+    {
+        Input()->ChangeValue(command);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
+        enter.SetEventObject(Input());
+        Input()->ProcessWindowEvent(enter);
+    }
+    wxColour TextColourAt(long position)
+    {
+        wxTextAttr attr;
+        EXPECT_TRUE(Output()->GetStyle(position, attr));
+        return attr.GetTextColour();
+    }
+};
+
+TEST_F(Connection, TextAroundCommandsAndSequencesCutByReadsArrivesWhole)
+{
+    ScriptedServer server;
+    server.Accept()
+        .SendInWrites({"\xFF\xFB\x19Hello \xFF", "\xFB\x01wor", "ld\x1B[1;3", "1mred\x1B", "[0m plain\xFF\xFF\r", "\n"})
+        .Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(OutputContains(wxString::FromUTF8("Hello worldred plain\xC3\xBF\n")))
+        << Output()->GetValue();
+    const wxString shown = Output()->GetValue();
+    EXPECT_EQ(TextColourAt(shown.Find("red")), wxColour(187, 0, 0));
+    EXPECT_EQ(TextColourAt(shown.Find("plain")), wxColour(255, 255, 255));
+    // The history holds exactly what was shown, sequences included, split as it was read.
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string history = Joined(*m_frame->GetMudOutput());
+        return !history.empty() && history.back() == '\n';
+    }));
+    EXPECT_EQ(Joined(*m_frame->GetMudOutput()), "Hello world\x1B[1;31mred\x1B[0m plain\xC3\xBF\r\n");
+    EXPECT_EQ(Output()->GetValue(), wxString::FromUTF8("Hello worldred plain\xC3\xBF\n"));
+    EXPECT_EQ(Status(), "Connected!");
+    EXPECT_FALSE(ConnectTool());
+    EXPECT_TRUE(DisconnectTool());
+}
+
+TEST_F(Connection, TelnetRequestIsReportedAfterItsTextIsShown)
+{
+    ScriptedServer server;
+    server.Accept().Send("before\xFF\xFD\x18 after\r\n\xFF\xFD\x5B").Start();
+    wxString shownWhenBoxOpened;
+    wxTEST_DIALOG(
+        {
+            ConnectTo(server.Port());
+            ASSERT_TRUE(OutputContains("before after"));
+            WaitUntil([] { return false; }, 300);
+        },
+        ExpectMessage([&](wxMessageDialog* box) {
+            EXPECT_EQ(box->GetMessage(), "DO TERMINAL_TYPE");
+            EXPECT_EQ(box->GetCaption(), "Message");
+            shownWhenBoxOpened = Output()->GetValue();
+        }),
+        ExpectMessage([&](wxMessageDialog* box) { EXPECT_EQ(box->GetMessage(), "DO MXP"); }));
+    EXPECT_EQ(shownWhenBoxOpened, "before after\n");
+    EXPECT_EQ(Joined(*m_frame->GetMudOutput()), "before after\r\n");
+}
+
+TEST_F(Connection, LostConnectionResetsToolsAndStatus)
+{
+    ScriptedServer server;
+    server.Accept().Send("bye\r\n").Close().Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return Status() == "Disconnected!"; }, 10000));
+    EXPECT_TRUE(Output()->GetValue().Contains("bye"));
+    EXPECT_TRUE(ConnectTool());
+    EXPECT_FALSE(DisconnectTool());
+    EXPECT_FALSE(m_frame->IsConnected());
+}
+
+TEST_F(Connection, ClosedPortNeverShowsConnected)
+{
+    ConnectTo(RefusedPort());
+    bool sawConnected = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        sawConnected = sawConnected || Status() == "Connected!";
+        return Status() == "Disconnected!";
+    }, 10000));
+    EXPECT_FALSE(sawConnected);
+    EXPECT_TRUE(ConnectTool());
+    EXPECT_FALSE(DisconnectTool());
+}
+
+TEST_F(Connection, CommandsAreEchoedAndSentAsAsciiLines)
+{
+    ScriptedServer server;
+    server.Accept().Send("hi\r\n").ReceiveLine("look").ReceiveLine("say caf_").Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(OutputContains("hi"));
+    Type("look");
+    EXPECT_EQ(Input()->GetValue(), "");
+    Type(wxString::FromUTF8("say caf\xC3\xA9"));
+    Type("");
+    ASSERT_TRUE(WaitUntil([&] { return server.Received().size() >= 15; }, 5000));
+    EXPECT_EQ(server.Received(), "look\nsay caf_\n\n");
+    EXPECT_TRUE(Output()->GetValue().Contains(wxString::FromUTF8("look\nsay caf\xC3\xA9\n\n")));
+}
+
+TEST_F(Connection, WithoutAConnectionCommandsAreEchoedAndKept)
+{
+    Type("north");
+    Type("north");
+    EXPECT_EQ(Output()->GetValue(), "north\nnorth\n");
+    EXPECT_EQ(Input()->GetValue(), "north");
+}
+
+TEST_F(Connection, DisconnectClosesTheConnection)
+{
+    ScriptedServer server;
+    server.Accept().Send("hello\r\n").ReceiveClose().Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(OutputContains("hello"));
+    Command(ID_MENU_DISCONNECT);
+    EXPECT_EQ(Status(), "Disconnected!");
+    EXPECT_TRUE(ConnectTool());
+    EXPECT_FALSE(DisconnectTool());
+    EXPECT_TRUE(server.WaitDone(Ms(5000)));
+    EXPECT_EQ(server.Error(), "");
+    Command(ID_MENU_DISCONNECT);   // with no connection: nothing happens
+    EXPECT_EQ(Status(), "Disconnected!");
+}
+
+TEST_F(Connection, ANewConnectionClosesTheOldOneFirst)
+{
+    ScriptedServer first, second;
+    first.Accept().Send("first\r\n").ReceiveClose().Start();
+    second.Accept().Send("second\r\n").Start();
+    ConnectTo(first.Port());
+    ASSERT_TRUE(OutputContains("first"));
+    ConnectTo(second.Port());
+    ASSERT_TRUE(OutputContains("second"));
+    EXPECT_TRUE(first.WaitDone(Ms(5000)));
+    EXPECT_EQ(first.Error(), "");
+    WaitUntil([] { return false; }, 200);
+    EXPECT_EQ(Status(), "Connected!");   // the old socket's loss changes nothing
+}
+
+TEST_F(Connection, UpAndDownWalkThroughSentCommands)
+{
+    ScriptedServer server;
+    server.Accept().ReceiveLine("two").Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return m_frame->IsConnected(); }, 5000));
+    Type("one");
+    Type("two");
+    auto press = [&](int key) {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = key;
+        down.SetEventObject(Input());
+        Input()->ProcessWindowEvent(down);
+    };
+    press(WXK_UP);
+    EXPECT_EQ(Input()->GetValue(), "two");
+    press(WXK_UP);
+    EXPECT_EQ(Input()->GetValue(), "one");
+    press(WXK_DOWN);
+    press(WXK_DOWN);
+    EXPECT_EQ(Input()->GetValue(), "");
+}

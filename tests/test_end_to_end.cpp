@@ -1,0 +1,117 @@
+// Playing a real game: a private TinyMUX on 127.0.0.1, reached through the Quick Connect dialog.
+#include "dialogs/quickconnect.h"
+#include "mainframe/Ids.h"
+#include "output/OutputView.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/TinyMux.h"
+
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+using testsupport::WaitUntil;
+
+namespace {
+
+// Types a host and port into Quick Connect and accepts it.
+class FillQuickConnect : public wxExpectModalBase<QuickConnect, FillQuickConnect>
+{
+public:
+    FillQuickConnect(wxString host, wxString port) : m_host(std::move(host)), m_port(std::move(port)) {}
+
+protected:
+    int OnInvoked(QuickConnect* dialog) const override
+    {
+        testsupport::FindById<wxTextCtrl>(dialog, 10016)->ChangeValue(m_host);
+        testsupport::FindById<wxTextCtrl>(dialog, 10017)->ChangeValue(m_port);
+        return wxID_OK;
+    }
+
+private:
+    wxString m_host, m_port;
+};
+
+} // namespace
+
+class EndToEnd : public MainWindowFixture
+{
+protected:
+    OutputView* Output() { return Find<OutputView>(ID_OUTPUT); }
+    wxString Status() { return m_frame->GetStatusBar()->GetStatusText(0); }
+    void Type(const wxString& command)
+    {
+        auto* input = Find<wxTextCtrl>(ID_INPUT);
+        input->ChangeValue(command);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
+        input->ProcessWindowEvent(enter);
+    }
+    bool Shows(const wxString& text, int ms = 10000)
+    {
+        return WaitUntil([&] { return Output()->GetValue().Contains(text); }, ms);
+    }
+    wxColour ColourOf(const wxString& word)
+    {
+        const wxString all = Output()->GetValue();
+        wxTextAttr attr;
+        EXPECT_TRUE(Output()->GetStyle(all.rfind(word), attr)) << word;
+        return attr.GetTextColour();
+    }
+};
+
+TEST_F(EndToEnd, LogInSeeColoursAndQuit)
+{
+    testsupport::TinyMux game;
+    ASSERT_TRUE(game.Started()) << game.Error();
+
+    // TinyMUX asks DO TERMINAL-TYPE on every connection: the player is told once the text is shown.
+    wxTEST_DIALOG(
+        {
+            Command(ID_TOOL_CONNECT);
+            ASSERT_TRUE(WaitUntil([&] { return Status() == "Connected!"; }));
+            ASSERT_TRUE(Shows("connect"));
+            testsupport::Pump(300);
+        },
+        FillQuickConnect("127.0.0.1", wxString::Format("%d", game.Port())),
+        wxExpectModal<wxMessageDialog>(wxOK).Describe("DO TERMINAL_TYPE"));
+    EXPECT_FALSE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
+    EXPECT_TRUE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_DISCONNECT));
+    // The welcome screen arrives whole, its telnet requests removed.
+    EXPECT_FALSE(Output()->GetValue().Contains(wxUniChar(0xFF)));
+
+    Type("connect wizard potrzebie");
+    ASSERT_TRUE(Shows("Limbo"));
+    Type("@set me=ANSI");
+    ASSERT_TRUE(Shows("Set."));
+    Type("think [ansi(hr,Red)] [ansi(hg,Green)] [ansi(hb,Blue)] plain");
+    ASSERT_TRUE(Shows("Red Green Blue plain"));
+    EXPECT_EQ(ColourOf("Red"), wxColour(187, 0, 0));
+    EXPECT_EQ(ColourOf("Green"), wxColour(0, 187, 0));
+    EXPECT_EQ(ColourOf("Blue"), wxColour(0, 0, 187));
+    EXPECT_EQ(ColourOf("plain"), wxColour(255, 255, 255));
+    Type("think 255:[chr(255)] 233:[chr(233)]");
+    ASSERT_TRUE(Shows(wxString::FromUTF8("255:\xC3\xBF 233:\xC3\xA9")));
+
+    Type("QUIT");
+    ASSERT_TRUE(WaitUntil([&] { return Status() == "Disconnected!"; }));
+    EXPECT_TRUE(Shows("*** TinyMUX Disconnected ***", 1000));
+    EXPECT_TRUE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
+    EXPECT_FALSE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_DISCONNECT));
+    EXPECT_FALSE(m_frame->IsConnected());
+
+    // The history holds exactly what the pane shows (the echoed commands aside).
+    wxString history;
+    for (const wxString& entry : *m_frame->GetMudOutput()) history += entry;
+    EXPECT_TRUE(history.Contains("Limbo(#0R)"));
+    EXPECT_TRUE(history.Contains("\x1B[1m\x1B[31mRed\x1B[0m"));
+}
+
+TEST_F(EndToEnd, UnknownHostMakesNoAttempt)
+{
+    wxTEST_DIALOG(Command(ID_MENU_QUICK_CONNECT), FillQuickConnect("no-such-host.invalid", "4000"));
+    testsupport::Pump(100);
+    EXPECT_EQ(Status(), "");
+    EXPECT_TRUE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
+    EXPECT_FALSE(m_frame->IsConnected());
+}

@@ -1,0 +1,200 @@
+// The line filter: matching on visible text, lines across pieces, colours carried through lines left
+// out; and its use through an output pane (the three-argument Colourise).
+#include "colour/colourise.h"
+#include "filter/LineFilter.h"
+#include "filter/OutputLineSink.h"
+#include "output/OutputView.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/textctrl.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+#define E "\x1b"
+
+constexpr Rgb White{255, 255, 255}, Red{187, 0, 0}, Green{0, 187, 0}, Black{0, 0, 0};
+constexpr wchar_t kLineEnd = L'|';    // stands for a line end in what a sink recorded
+
+struct Shown
+{
+    wchar_t c;
+    Rgb fore, back;
+    bool operator==(const Shown& o) const { return c == o.c && fore == o.fore && back == o.back; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Shown& s)
+{
+    return os << char(s.c) << '(' << int(s.fore.r) << ',' << int(s.fore.g) << ',' << int(s.fore.b) << ')';
+}
+
+class RecordingSink : public LineFilterSink
+{
+public:
+    void Run(const wxChar* text, std::size_t length, const TextColours& colours) override
+    {
+        for (std::size_t i = 0; i < length; ++i) shown.push_back({text[i], colours.text, colours.background});
+    }
+    void LineEnd() override { shown.push_back({kLineEnd, Black, Black}); }
+    std::vector<Shown> shown;
+};
+
+struct Segment
+{
+    const wchar_t* text;   // "|" marks line ends
+    Rgb fore = White;
+};
+
+std::vector<Shown> Expected(const std::vector<Segment>& segments)
+{
+    std::vector<Shown> shown;
+    for (const Segment& s : segments)
+        for (const wchar_t* c = s.text; *c; ++c)
+            shown.push_back(*c == kLineEnd ? Shown{kLineEnd, Black, Black} : Shown{*c, s.fore, Black});
+    return shown;
+}
+
+// Feeds the pieces to one filter, then ends the text.
+std::vector<Shown> Filter(const wxString& filterText, const std::vector<std::wstring>& pieces, bool finish = true)
+{
+    RecordingSink sink;
+    LineFilter filter(filterText, sink);
+    for (const std::wstring& piece : pieces) filter.Feed(piece.data(), piece.data() + piece.size());
+    if (finish) filter.Finish();
+    return sink.shown;
+}
+
+TEST(LineFilterTest, CasesTable)
+{
+    const struct
+    {
+        const char* name;
+        const wchar_t* filter;
+        std::vector<std::wstring> pieces;
+        std::vector<Segment> shown;
+    } cases[] = {
+        {"plain lines", L"orc", {L"An orc\r\nA troll\r\n\r\nThe orc dies"}, {{L"An orc|The orc dies|"}}},
+        {"empty filter shows every line", L"", {L"An orc\r\nA troll\r\n\r\nThe orc dies"},
+         {{L"An orc|A troll|The orc dies|"}}},
+        {"case-sensitive", L"orc", {L"An ORC\nAn Orc\n"}, {}},
+        {"coloured line left out when it does not match", L"orc", {L"" E "[31mA troll\r\n"}, {}},
+        {"coloured line in its colour", L"troll", {L"" E "[31mA troll\r\n"}, {{L"A troll|", Red}}},
+        {"match across a colour change", L"orc", {L"An o" E "[32mrc!\n"}, {{L"An o"}, {L"rc!|", Green}}},
+        {"colour carried through a line left out", L"orc", {L"" E "[32mgrass\r\n" E "[1mthe orc\r\n"},
+         {{L"the orc|", Green}}},
+        {"line across pieces", L"orc", {L"The o", L"rc di", L"es\r", L"\nA troll\r\n"}, {{L"The orc dies|"}}},
+        {"sequence across pieces", L"orc", {L"x" E "[3", L"1mred orc\r\n"}, {{L"x"}, {L"red orc|", Red}}},
+        {"runs of CR and LF", L"", {L"a\r\r\n\n\rb\n\n"}, {{L"a|b|"}}},
+        {"line of sequences only is dropped, its colour kept", L"", {L"" E "[31m\r\n" E "[2J\r\nX"},
+         {{L"X|", Red}}},
+        {"last unfinished line counts", L"dies", {L"An orc\r\nThe orc dies"}, {{L"The orc dies|"}}},
+        {"other sequences removed before matching", L"Hello warm", {L"" E "[2JHello " E "[Kwarm room\r\n"},
+         {{L"Hello warm room|"}}},
+        {"unfinished sequence at the end shows nothing", L"", {L"abc" E "[31"}, {{L"abc|"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Filter(c.filter, c.pieces), Expected(c.shown)) << c.name;
+}
+
+TEST(LineFilterTest, UnfinishedLineWaitsForItsEndUnlessFlushed)
+{
+    EXPECT_TRUE(Filter("orc", {L"An orc\r\nThe orc di"}, false) == Expected({{L"An orc|"}}));
+
+    RecordingSink sink;
+    LineFilter filter("orc", sink);
+    filter.Feed(L"The o");
+    filter.Flush();                  // no match yet: nothing shown
+    EXPECT_TRUE(sink.shown.empty());
+    filter.Feed(L"rc" E "[31m>");
+    filter.Flush();                  // shown without its line end
+    EXPECT_EQ(sink.shown, Expected({{L"The orc"}, {L">", Red}}));
+    filter.Feed(L" dies\r\nA troll\r\n");
+    filter.Flush();                  // the rest of the line, then its end, once
+    EXPECT_EQ(sink.shown, Expected({{L"The orc"}, {L"> dies|", Red}}));
+}
+
+TEST(LineFilterTest, SplittingTheHistoryNeverChangesWhatIsShown)
+{
+    const std::wstring history = L"" E "[1;33mgold" E "[0m coins and an o" E "[31mrc\r\n" E "[32mgrass\n\n"
+                                 L"green orc" E "[38;5;196m!\r\n" E "[2Jthe orc\r" E "[0mplain orc" E "[1;3";
+    for (const wxString filterText : {"orc", "", "gold", "zzz"}) {
+        const std::vector<Shown> whole = Filter(filterText, {history});
+        for (std::size_t cut = 0; cut <= history.size(); ++cut)
+            EXPECT_EQ(Filter(filterText, {history.substr(0, cut), history.substr(cut)}), whole)
+                << filterText << " cut at " << cut;
+        std::mt19937 random(11);
+        for (int round = 0; round < 100; ++round) {
+            std::vector<std::wstring> pieces;
+            for (std::size_t at = 0; at < history.size();) {
+                const std::size_t length = 1 + random() % 7;
+                pieces.push_back(history.substr(at, length));
+                at += length;
+            }
+            EXPECT_EQ(Filter(filterText, pieces), whole) << filterText << " round " << round;
+        }
+    }
+}
+
+class FilterIntoOutputTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "filter");
+        m_output = new OutputView(m_frame, wxID_ANY);
+        m_field = new wxTextCtrl(m_frame, wxID_ANY);
+        m_frame->Show();
+    }
+    void TearDown() override { m_frame->Destroy(); }
+
+    wxColour TextColourAt(long position)
+    {
+        wxTextAttr style;
+        EXPECT_TRUE(m_output->GetStyle(position, style));
+        return style.GetTextColour();
+    }
+
+    wxFrame* m_frame = nullptr;
+    OutputView* m_output = nullptr;
+    wxTextCtrl* m_field = nullptr;
+};
+
+TEST_F(FilterIntoOutputTest, ThreeArgumentColouriseFiltersOneText)
+{
+    const wxString chunk = "An orc\r\nA troll\r\n\r\nThe orc dies";
+    m_field->SetValue("orc");
+    Colourise(chunk, m_output, m_field);
+    EXPECT_EQ(m_output->GetValue(), "An orc\nThe orc dies\n");
+
+    m_output->Clear();
+    m_field->SetValue("");
+    Colourise(chunk, m_output, m_field);
+    EXPECT_EQ(m_output->GetValue(), "An orc\nA troll\nThe orc dies\n");
+
+    // Colours of lines left out carry to the next call through the pane's default style.
+    m_output->Clear();
+    m_field->SetValue("orc");
+    Colourise(E "[31mA troll\r\n", m_output, m_field);
+    EXPECT_EQ(m_output->GetValue(), "");
+    Colourise("An orc\r\n", m_output, m_field);
+    EXPECT_EQ(m_output->GetValue(), "An orc\n");
+    EXPECT_EQ(TextColourAt(0), wxColour(187, 0, 0));
+}
+
+TEST_F(FilterIntoOutputTest, HistoryReplayShowsMatchingLinesInTheirColours)
+{
+    const std::vector<wxString> history = {E "[32mgreen orc" E "[0m\r\nA tr", "oll\r\n" E "[31mred ", "orc\r\nlast orc"};
+    OutputLineSink sink(*m_output);
+    LineFilter filter("orc", sink, sink.Colours());
+    for (const wxString& entry : history) filter.Feed(entry);
+    filter.Finish();
+    EXPECT_EQ(m_output->GetValue(), "green orc\nred orc\nlast orc\n");
+    EXPECT_EQ(TextColourAt(0), wxColour(0, 187, 0));
+    EXPECT_EQ(TextColourAt(10), wxColour(187, 0, 0));
+    EXPECT_EQ(TextColourAt(18), wxColour(187, 0, 0));
+}
+
+} // namespace

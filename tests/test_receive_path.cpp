@@ -1,0 +1,96 @@
+#include "connection/ReceivePath.h"
+#include "tests/support/WxTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <wx/ffile.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Received
+{
+    wxString text;
+    std::vector<wxString> reports;
+    size_t entries = 0;
+};
+
+// Feeds the stream in reads cut at the given offsets, as the socket would deliver it.
+Received Receive(const std::string& stream, const std::vector<size_t>& cuts)
+{
+    ReceivePath path;
+    Received out;
+    size_t from = 0;
+    std::vector<size_t> ends = cuts;
+    ends.push_back(stream.size());
+    for (size_t to : ends) {
+        wxString text;
+        path.Read(reinterpret_cast<const unsigned char*>(stream.data()) + from, to - from, text, out.reports);
+        out.text += text;
+        ++out.entries;
+        from = to;
+    }
+    return out;
+}
+
+std::string Capture()
+{
+    wxFFile file(testsupport::SharedDir() + "tinymux/session-capture.bin", "rb");
+    std::string bytes(static_cast<size_t>(file.Length()), '\0');
+    file.Read(&bytes[0], bytes.size());
+    return bytes;
+}
+
+} // namespace
+
+TEST(ReceivePath, CommandsAreRemovedAndTheTextAroundThemKept)
+{
+    const std::string stream = "\xFF\xFB\x19"                  // WILL EOR
+                               "Welcome\xFF\xFD\x18 to\xFF\xF9"  // DO TERMINAL-TYPE, GA
+                               " the game\xFF\xFF!\r\n"          // a doubled 255 is the character 255
+                               "\xFF\xFD\x56\xFF\xFD\x5B";       // DO MCCP2, DO MXP
+    const Received got = Receive(stream, {});
+    EXPECT_EQ(got.text, wxString::FromUTF8("Welcome to the game\xC3\xBF!\r\n"));
+    EXPECT_EQ(got.reports, (std::vector<wxString>{"DO TERMINAL_TYPE", "DO MCCP2", "DO MXP"}));
+}
+
+TEST(ReceivePath, AnySplitGivesTheSameTextAndReports)
+{
+    const std::string stream = "a\x1B[1;31mred\x1B[0m\xFF\xFD\x18 b\xE9\xFF\xFF\x1B[38;5;200mc\r\n";
+    const Received whole = Receive(stream, {});
+    for (size_t cut = 0; cut <= stream.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const Received split = Receive(stream, {cut});
+        EXPECT_EQ(split.text, whole.text);
+        EXPECT_EQ(split.reports, whole.reports);
+    }
+}
+
+TEST(ReceivePath, AnEscapeSequenceCutByAReadIsCarriedToTheNextEntry)
+{
+    ReceivePath path;
+    std::vector<wxString> reports;
+    wxString first, second;
+    const std::string a = "abc\x1B[3", b = "1mred";
+    path.Read(reinterpret_cast<const unsigned char*>(a.data()), a.size(), first, reports);
+    path.Read(reinterpret_cast<const unsigned char*>(b.data()), b.size(), second, reports);
+    EXPECT_EQ(first, "abc");
+    EXPECT_EQ(second, "\x1B[31mred");
+}
+
+TEST(ReceivePath, TinyMuxSessionArrivesWholeInReadsOf512)
+{
+    const std::string capture = Capture();
+    ASSERT_EQ(capture.size(), 852u);
+    std::vector<size_t> cuts;
+    for (size_t at = 512; at < capture.size(); at += 512) cuts.push_back(at);
+    const Received got = Receive(capture, cuts);
+    EXPECT_FALSE(got.text.Contains(wxUniChar(0xFD)));
+    EXPECT_TRUE(got.text.Contains("Limbo(#0R)"));
+    EXPECT_TRUE(got.text.Contains(wxString::FromUTF8("255:\xC3\xBF 233:\xC3\xA9")));
+    EXPECT_TRUE(got.text.Contains("*** TinyMUX Disconnected ***"));
+    EXPECT_EQ(got.reports, std::vector<wxString>{"DO TERMINAL_TYPE"});
+    // Everything but the 24 bytes of requests and one byte of the doubled 255 is text.
+    EXPECT_EQ(got.text.length(), capture.size() - 24 - 1);
+}

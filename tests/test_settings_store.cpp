@@ -1,0 +1,175 @@
+#include "app/SettingsStore.h"
+#include "tests/test_dialog_fixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include <random>
+#include <string>
+
+using testsupport::TempDir;
+
+namespace {
+
+void WriteBytes(const wxString& path, const std::string& bytes)
+{
+    wxFFile file(path, "wb");
+    ASSERT_TRUE(file.IsOpened());
+    ASSERT_EQ(file.Write(bytes.data(), bytes.size()), bytes.size());
+}
+
+// Anything logged while it is active would have reached a log window in the program.
+class FailOnLog : public wxLog
+{
+public:
+    FailOnLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~FailOnLog() override { wxLog::SetActiveTarget(m_previous); }
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override
+    {
+        ADD_FAILURE() << "logged: " << msg.utf8_str().data();
+    }
+
+private:
+    wxLog* m_previous;
+};
+
+} // namespace
+
+TEST(SettingsStore, MissingFileGivesDefaultsAndIsNeverCreatedByReading)
+{
+    TempDir dir;
+    const wxString path = dir.File("ombrel.cfg");
+    {
+        SettingsStore store(path);
+        EXPECT_TRUE(store.Problem().empty());
+        EXPECT_EQ(store.Config().Read("/General/Server", "none"), "none");
+        EXPECT_EQ(store.Config().ReadLong("/Colours/UseColours", 1), 1);
+        EXPECT_FALSE(store.Config().HasEntry("/General/Server"));   // no defaults recorded
+    }
+    EXPECT_FALSE(wxFileName::FileExists(path));
+}
+
+TEST(SettingsStore, SavedValuesAreReadBackIncludingTextAcrossBufferBoundaries)
+{
+    TempDir dir;
+    const wxString path = dir.File("ombrel.cfg");
+    // A long value puts the non-ASCII characters of the next one wherever a reader's buffer might split.
+    const wxString filler(wxString('x', 1013));
+    const wxString host = wxString::FromUTF8("café.example.org ÿ");
+    {
+        SettingsStore store(path);
+        for (int i = 0; i < 8; ++i) {
+            store.Config().Write(wxString::Format("/Filler/Key%d", i), filler.Left(1013 - i));
+            store.Config().Write(wxString::Format("/Text/Host%d", i), host);
+        }
+        store.Config().Write("/General/Port", "4000");
+        store.Config().Write("/Terminal/LocalEcho", false);
+        ASSERT_TRUE(store.Save()) << store.LastSaveError().utf8_str().data();
+    }
+    SettingsStore again(path);
+    EXPECT_TRUE(again.Problem().empty()) << again.Problem().utf8_str().data();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(again.Config().Read(wxString::Format("/Text/Host%d", i)), host);
+    EXPECT_EQ(again.Config().Read("/General/Port"), "4000");
+    EXPECT_EQ(again.Config().ReadLong("/Terminal/LocalEcho", 1), 0);
+}
+
+TEST(SettingsStore, ChangesThatWereNotSavedNeverReachTheFile)
+{
+    TempDir dir;
+    const wxString path = dir.File("ombrel.cfg");
+    WriteBytes(path, "[General]\nServer=mud.example.org\n");
+    {
+        SettingsStore store(path);
+        store.Config().Write("/General/Server", "other.example.org");
+    }
+    EXPECT_EQ(ReadFileBytes(path), "[General]\nServer=mud.example.org\n");
+}
+
+TEST(SettingsStore, DamagedFilesStartWithDefaultsQuietlyAndStayUntilSaved)
+{
+    std::mt19937 random(7);
+    std::string noise(4096, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"random bytes", noise},
+        {"a 10 MB line", "[General]\nServer=" + std::string(10 * 1024 * 1024, 'a') + "\n"},
+        {"a truncated group", "[General]\nServer=mud.example.org\n[Termin"},
+        {"a line that is no setting", "[General]\nServer mud.example.org\n"},
+        {"a NUL byte", std::string("[General]\nServer=mud\0.org\n", 26)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const wxString path = dir.File("ombrel.cfg");
+        WriteBytes(path, c.bytes);
+        {
+            FailOnLog noLogWindows;
+            SettingsStore store(path);
+            EXPECT_NE(store.Problem().Find(path), wxNOT_FOUND) << store.Problem().utf8_str().data();
+            EXPECT_EQ(store.Config().Read("/General/Server", "default"), "default");
+            store.Config().Write("/General/Port", "4000");   // changed but not saved
+        }
+        EXPECT_EQ(ReadFileBytes(path).length(), c.bytes.size());
+        EXPECT_TRUE(ReadFileBytes(path) == wxString(c.bytes.data(), wxConvISO8859_1, c.bytes.size()));
+
+        SettingsStore store(path);
+        store.Config().Write("/General/Port", "4000");
+        ASSERT_TRUE(store.Save());
+        EXPECT_TRUE(store.Problem().empty());
+        SettingsStore saved(path);
+        EXPECT_TRUE(saved.Problem().empty()) << saved.Problem().utf8_str().data();
+        EXPECT_EQ(saved.Config().Read("/General/Port"), "4000");
+    }
+}
+
+TEST(SettingsStore, EmptyFileIsNoProblem)
+{
+    TempDir dir;
+    WriteBytes(dir.File("ombrel.cfg"), "");
+    SettingsStore store(dir.File("ombrel.cfg"));
+    EXPECT_TRUE(store.Problem().empty());
+}
+
+TEST(SettingsStore, FailedSaveIsReportedNamingTheFileAndKeepsTheValues)
+{
+    TempDir dir;
+    // A file where the folder should be: the save fails even for root, who may write anywhere else.
+    WriteBytes(dir.File("not-a-folder"), "");
+    const wxString path = dir.File("not-a-folder/ombrel.cfg");
+    SettingsStore store(path);
+    store.Config().Write("/General/Server", "mud.example.org");
+
+    SeenMessage seen;
+    bool saved = true;
+    {
+        FailOnLog noLogWindows;
+        wxTEST_DIALOG(saved = SaveSettingsOrReport(store), ExpectMessage(&seen));
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(store.LastSaveError().empty());
+    EXPECT_NE(seen.message.Find(path), wxNOT_FOUND) << seen.message.utf8_str().data();
+    EXPECT_EQ(seen.caption, "Message");
+    EXPECT_TRUE(seen.style & wxCENTRE);
+    EXPECT_EQ(store.Config().Read("/General/Server"), "mud.example.org");
+}
+
+TEST(SettingsStore, FoundThroughTheParentChain)
+{
+    TempDir dir;
+    auto* frame = new SettingsFrame(dir.File("ombrel.cfg"));
+    auto* inner = new wxWindow(new wxWindow(frame, wxID_ANY), wxID_ANY);
+    EXPECT_EQ(FindSettingsStore(inner), &frame->Store());
+    EXPECT_EQ(FindSettingsStore(frame), &frame->Store());
+    auto* lone = new wxFrame(nullptr, wxID_ANY, "no store");
+    EXPECT_EQ(FindSettingsStore(lone), nullptr);
+    EXPECT_EQ(FindSettingsStore(nullptr), nullptr);
+    frame->Destroy();
+    lone->Destroy();
+}
