@@ -1,7 +1,8 @@
 // Figures for the output pane: append speed over a 20 MB coloured stream, paint time of a full
 // screen, and memory per byte of text held.
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" build/bench/bench_output CORPUS [MB]
-#include "output/OutputBuffer.h"
+#include "colour/colourise.h"
+#include "connection/ReceivePath.h"
 #include "output/OutputView.h"
 
 #include <wx/app.h>
@@ -27,8 +28,9 @@ public:
     bool OnInit() override { return true; }
 };
 
-// Writes one read of server bytes (Latin-1, with SGR colour sequences) into the view, a call of
-// AppendText per run of colour, as the colour writer does.
+// One read of server bytes as the receive path hands it on: telnet commands taken out, bytes as
+// Latin-1 characters, an escape sequence cut at the end held back for the next read; then written
+// in its colours by the colour writer.
 class ChunkWriter
 {
 public:
@@ -36,46 +38,16 @@ public:
 
     void Write(const unsigned char* data, size_t length)
     {
-        m_text.resize(length);
-        for (size_t i = 0; i < length; ++i) m_text[i] = data[i];
-        size_t start = 0;
-        for (size_t i = 0; i < length; ++i) {
-            if (m_text[i] != 0x1B) continue;
-            if (i > start) m_view->AppendText(m_text.data() + start, i - start);
-            size_t end = i + 1;
-            while (end < length && m_text[end] != 'm') ++end;
-            Apply(i + 2, end);
-            start = i = std::min(end + 1, length);
-            --i;
-        }
-        if (start < length) m_view->AppendText(m_text.data() + start, length - start);
+        m_reports.clear();
+        m_receive.Read(data, length, m_text, m_reports);
+        Colourise(m_text, m_view);
     }
 
 private:
-    void Apply(size_t from, size_t to)
-    {
-        static const wxColour colours[8] = {{0, 0, 0},     {187, 0, 0},     {0, 187, 0},   {255, 187, 0},
-                                            {0, 0, 187},   {159, 0, 159},   {0, 187, 187}, {255, 255, 255}};
-        int code = 0;
-        for (size_t i = from; i <= to && i <= m_text.size(); ++i) {
-            if (i < to && i < m_text.size() && m_text[i] >= '0' && m_text[i] <= '9') {
-                code = code * 10 + (m_text[i] - '0');
-                continue;
-            }
-            wxTextAttr attr;
-            if (code == 0)
-                m_view->SetDefaultStyle(wxTextAttr(*wxWHITE, *wxBLACK));
-            else if (code >= 30 && code <= 37)
-                attr.SetTextColour(colours[code - 30]);
-            else if (code >= 41 && code <= 44)
-                attr.SetBackgroundColour(colours[code - 40]);
-            if (!attr.IsDefault()) m_view->SetDefaultStyle(attr);
-            code = 0;
-        }
-    }
-
     OutputView* m_view;
-    std::vector<wxChar> m_text;
+    ReceivePath m_receive;
+    wxString m_text;
+    std::vector<wxString> m_reports;
 };
 
 long ResidentKiB()
