@@ -736,7 +736,9 @@ void OutputView::OnLeftDown(wxMouseEvent& event)
 
 void OutputView::OnLeftDClick(wxMouseEvent& event)
 {
+    m_impl->dragging = false;
     m_impl->SelectWordAt(m_impl->PositionAt(event.GetPosition()));
+    CopyToPrimarySelection();
 }
 
 void OutputView::OnMotion(wxMouseEvent& event)
@@ -774,16 +776,25 @@ void OutputView::OnLeftUp(wxMouseEvent&)
     if (HasCapture()) ReleaseMouse();
     if (!d.dragging) return;
     d.dragging = false;
-    // X11 custom: what is selected with the mouse can be pasted with the middle button.
+    CopyToPrimarySelection();
+}
+
+// X11 custom: what is selected with the mouse can be pasted with the middle button.
+void OutputView::CopyToPrimarySelection()
+{
     wxString text = GetStringSelection();
-    if (!text.empty()) {
-        wxTheClipboard->UsePrimarySelection(true);
-        if (wxTheClipboard->Open()) {
-            wxTheClipboard->SetData(new wxTextDataObject(text));
-            wxTheClipboard->Close();
-        }
-        wxTheClipboard->UsePrimarySelection(false);
+    if (text.empty()) return;
+    wxTheClipboard->UsePrimarySelection(true);
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(text));
+        wxTheClipboard->Close();
     }
+    wxTheClipboard->UsePrimarySelection(false);
+}
+
+void OutputView::AdjustScrollbars()
+{
+    if (m_impl) m_impl->Changed();
 }
 
 void OutputView::OnCaptureLost(wxMouseCaptureLostEvent&)

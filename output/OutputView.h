@@ -81,6 +81,9 @@ public:
 private:
     void Init();
     void ContentChanged();
+    void CopyToPrimarySelection();
+    // The view keeps its own scroll bar by rows; the generic scrolling must not reset it.
+    void AdjustScrollbars() override;
 
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
