@@ -129,7 +129,7 @@ void AppendCorpus(OutputView* view, const std::vector<unsigned char>& corpus, bo
             PumpEvents();
             sincePump.Start();
         }
-        if ((at + chunk) % mb == 0 || at + chunk >= corpus.size()) {
+        if ((at + chunk) % mb == 0) {
             wallPerMb.push_back(perMb.TimeInMicro().ToDouble() / 1e6);
             perMb.Start();
         }
@@ -140,7 +140,7 @@ void AppendCorpus(OutputView* view, const std::vector<unsigned char>& corpus, bo
     double server = xserver.empty() ? 0 : CpuSeconds(xserver) - serverStart;
     double size = corpus.size() / double(mb);
     auto rate = [&](size_t i) { return i < wallPerMb.size() ? 1.0 / wallPerMb[i] : 0.0; };
-    std::printf("append (%s): %.1f MB in %.2f s = %.1f MB/s; 1st MB %.1f MB/s, 5th MB %.1f MB/s, last MB %.1f MB/s\n",
+    std::printf("append (%s): %.1f MB in %.2f s = %.1f MB/s; 1st MB %.1f MB/s, 5th MB %.1f MB/s, last full MB %.1f MB/s\n",
                 passPerRead ? "an event-loop pass per read" : "event loop every 16 ms", size, seconds, size / seconds,
                 rate(0), rate(4), rate(wallPerMb.size() - 1));
     std::printf("    %.2f s in AppendText calls (with the inserted event and its handler), %.2f s in the event loop "
