@@ -50,7 +50,7 @@ void OutputWriter::SetColours(const TextColours& colours)
 void OutputWriter::Write(const wxChar* text, std::size_t length, const TextColours& colours)
 {
     SetColours(colours);
-    m_output.AppendText(wxString(text, length));
+    m_output.AppendText(text, length);
 }
 
 void OutputWriter::Newline() { m_output.Newline(); }
