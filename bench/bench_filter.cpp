@@ -4,6 +4,7 @@
 //   bench_filter CORPUS [FILTER]   (under xvfb-run; FILTER defaults to "innkeeper!", ~1% of the corpus lines)
 #include "bench/bench_colour_support.h"
 #include "filter/LineFilter.h"
+#include "connection/ReceivedHistory.h"
 #include "filter/PaneFilter.h"
 
 #include <wx/arrstr.h>
@@ -26,17 +27,17 @@ double Timed(Work&& work)
     return bench::Seconds(start);
 }
 
-std::size_t CountLines(const wxArrayString& history, const wxString& filterText)
+std::size_t CountLines(const ReceivedHistory& history, const wxString& filterText)
 {
     CountingSink counted;
     LineFilter filter(filterText, counted);
-    for (const wxString& entry : history) filter.Feed(entry);
+    for (size_t i = 0; i < history.size(); ++i) filter.Feed(history[i]);
     filter.Finish();
     return counted.lines;
 }
 
 // A filter run as a filter window does it: clear the pane, replay the whole history.
-void FilterRuns(const wxArrayString& history, std::size_t historyChars, const wxString& filterText,
+void FilterRuns(const ReceivedHistory& history, std::size_t historyChars, const wxString& filterText,
                 std::size_t allLines, OutputView& pane)
 {
     std::size_t shown = 0;
@@ -58,21 +59,21 @@ void PrintLiveCapture(const wxString& filterText, const char* into, double secon
 }
 
 // Live capture: each read is fed as it arrives and what matches is shown at once.
-void LiveCapture(const wxArrayString& history, const wxString& filterText, std::size_t allLines, OutputView& pane)
+void LiveCapture(const ReceivedHistory& history, const wxString& filterText, std::size_t allLines, OutputView& pane)
 {
     CountingSink counted;
     LineFilter filter(filterText, counted);
     PrintLiveCapture(filterText, "a counting sink", Timed([&] {
-                         for (const wxString& entry : history) {
-                             filter.Feed(entry);
+                         for (size_t i = 0; i < history.size(); ++i) {
+                             filter.Feed(history[i]);
                              filter.Flush();
                          }
                      }),
                      allLines);
     PaneFilter capture(pane, filterText);
-    capture.Replay(wxArrayString());
+    capture.Replay(ReceivedHistory());
     PrintLiveCapture(filterText, "a shown pane", Timed([&] {
-                         for (const wxString& entry : history) capture.Feed(entry);
+                         for (size_t i = 0; i < history.size(); ++i) capture.Feed(history[i]);
                          bench::Pump();
                      }),
                      allLines);
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
     bench::WxSession wx(argc, argv);
     if (!wx.Ok()) return 1;
 
-    wxArrayString history;
+    ReceivedHistory history;
     for (const std::wstring& read : bench::Reads(corpus)) history.Add(wxString(read.data(), read.size()));
     const std::size_t allLines = CountLines(history, "");
 

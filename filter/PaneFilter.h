@@ -3,7 +3,7 @@
 #include "filter/LineFilter.h"
 #include "filter/OutputLineSink.h"
 
-#include <wx/arrstr.h>
+class ReceivedHistory;
 
 // Shows in an output pane the received lines that pass a filter: the whole history again, and then,
 // for a live capture, each entry as it is received. The history starts where the session did, in
@@ -17,9 +17,11 @@ public:
 
     // Clears the pane and shows the matching lines of the whole history, the unfinished last line
     // included; entries fed later continue that line.
-    void Replay(const wxArrayString& history);
+    void Replay(const ReceivedHistory& history);
     // Adds an entry received after the replay: what matches is shown at once.
     void Feed(const wxString& entry);
+    // Ends the unfinished last line, for a pane that shows a snapshot and not the game live.
+    void Finish();
 
 private:
     OutputView& m_pane;

@@ -3,6 +3,7 @@
 #include "colour/colourise.h"
 #include "filter/LineFilter.h"
 #include "filter/OutputLineSink.h"
+#include "connection/ReceivedHistory.h"
 #include "filter/PaneFilter.h"
 #include "output/OutputView.h"
 
@@ -187,7 +188,7 @@ TEST_F(FilterIntoOutputTest, ThreeArgumentColouriseFiltersOneText)
 
 TEST_F(FilterIntoOutputTest, HistoryReplayShowsMatchingLinesInTheirColoursAndTheSameEachTime)
 {
-    wxArrayString history;
+    ReceivedHistory history;
     for (const char* entry : {E "[32mgreen orc" E "[0m\r\nA tr", "oll\r\n" E "[31mred ", "orc\r\nlast orc"})
         history.Add(entry);
     m_output->AppendText("old content");
@@ -203,7 +204,7 @@ TEST_F(FilterIntoOutputTest, HistoryReplayShowsMatchingLinesInTheirColoursAndThe
 
 TEST_F(FilterIntoOutputTest, CaptureFillsFromHistoryThenLive)
 {
-    wxArrayString history;
+    ReceivedHistory history;
     history.Add(E "[32man orc\r\na troll\r\n<prompt orc> ");
     PaneFilter capture(*m_output, "orc");
     capture.Replay(history);
