@@ -11,12 +11,15 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr size_t kReadSize = 512;
-// Reads per notification while the socket has more: enough to keep up with a flood, few enough
-// that the window stays responsive.
-constexpr int kReadsPerNotification = 64;
+constexpr size_t kPiecesPerRead = 32;
+// What one notification takes while the socket has more: enough to keep up with a flood, little
+// enough that the window stays responsive.
+constexpr size_t kBytesPerNotification = 256 * 1024;
 constexpr long kWriteTimeoutSeconds = 10;
 
 } // namespace
@@ -119,20 +122,24 @@ void Ombrel::OnSocketEvent(wxSocketEvent& event)
 
 void Ombrel::ReceiveAvailable(wxSocketBase& socket)
 {
-    unsigned char buffer[kReadSize];
+    // One system call takes many pieces at once; each piece of up to 512 bytes is then handled, and
+    // recorded, as a read of its own.
+    unsigned char buffer[kReadSize * kPiecesPerRead];
     wxString text;
     std::vector<wxString> reports;
-    for (int i = 0; i < kReadsPerNotification; ++i) {
-        socket.Read(buffer, kReadSize);
+    for (size_t taken = 0; taken < kBytesPerNotification;) {
+        socket.Read(buffer, sizeof buffer);
         const size_t count = socket.LastCount();
         if (count == 0) break;
-        reports.clear();
-        m_receivePath.Read(buffer, count, text, reports);
-        m_mudOutput->Add(text);
-        Colourise(text, m_output);
-        if (m_capture) m_capture->Received(text);
-        for (const wxString& report : reports) QueueReport(report);
-        if (count < kReadSize) break;
+        taken += count;
+        for (size_t offset = 0; offset < count; offset += kReadSize) {
+            reports.clear();
+            m_receivePath.Read(buffer + offset, std::min(kReadSize, count - offset), text, reports);
+            m_mudOutput->Add(text);
+            Colourise(text, m_output);
+            if (m_capture) m_capture->Received(text);
+            for (const wxString& report : reports) QueueReport(report);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/ToolPicture.h"
 #include "dialogs/editfilterdlg.h"
 #include "filter/FilterWindowIds.h"
+#include "filter/HistoryReplay.h"
 #include "filter/LineFilter.h"
 #include "filter/OutputLineSink.h"
 #include "mainframe/Ombrel.h"
@@ -112,7 +113,7 @@ void FilterWindow::OnTextctrl7Enter(wxCommandEvent&)
     if (!mainWindow) return;
     OutputLineSink pane(*m_output);
     LineFilter filter(m_filterText->GetValue(), pane);
-    for (const wxString& entry : *mainWindow->GetMudOutput()) filter.Feed(entry);
+    Replay(*mainWindow->GetMudOutput(), filter);
     filter.Finish();
 }
 

@@ -187,7 +187,7 @@ void Ombrel::CreateControls()
     m_output->SetDefaultStyle(whiteOnBlack);
     m_subWindow->SetDefaultStyle(whiteOnBlack);
 
-    m_mudOutput = std::make_unique<wxArrayString>();
+    m_mudOutput = std::make_unique<ReceivedHistory>();
     m_config = std::make_unique<SettingsStore>(SettingsFilePath());
 }
 

@@ -3,9 +3,9 @@
 #include "app/SettingsStore.h"
 #include "connection/CommandHistory.h"
 #include "connection/ReceivePath.h"
+#include "connection/ReceivedHistory.h"
 #include "mainframe/SubWindowCapture.h"
 
-#include <wx/arrstr.h>
 #include <wx/frame.h>
 
 #include <deque>
@@ -44,7 +44,7 @@ public:
     static bool ShowToolTips() { return true; }
 
     // The received-text history, one entry per read, exactly the text that was shown.
-    wxArrayString* GetMudOutput() { return m_mudOutput.get(); }
+    ReceivedHistory* GetMudOutput() { return m_mudOutput.get(); }
     SettingsStore* GetSettingsStore() override { return m_config.get(); }
 
     // Main window commands.
@@ -102,7 +102,7 @@ private:
     wxStatusBar* m_statusBar;
     wxSocketClient* m_socket;
     std::unique_ptr<wxIPV4address> m_address;
-    std::unique_ptr<wxArrayString> m_mudOutput;
+    std::unique_ptr<ReceivedHistory> m_mudOutput;
     std::unique_ptr<SettingsStore> m_config;
 
     bool m_connected = false;

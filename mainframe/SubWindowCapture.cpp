@@ -1,11 +1,11 @@
 #include "mainframe/SubWindowCapture.h"
 
-#include "output/OutputView.h"
+#include "filter/HistoryReplay.h"
 
-SubWindowCapture::SubWindowCapture(OutputView& pane, const wxString& filter, const wxArrayString& history)
+SubWindowCapture::SubWindowCapture(OutputView& pane, const wxString& filter, const ReceivedHistory& history)
     : m_sink(pane), m_filter(filter, m_sink)
 {
-    for (const wxString& entry : history) m_filter.Feed(entry);
+    Replay(history, m_filter);
     m_filter.Flush();
 }
 

@@ -38,10 +38,10 @@ private:
     Check m_check;
 };
 
-std::string Joined(const wxArrayString& entries)
+std::string Joined(const ReceivedHistory& entries)
 {
     wxString all;
-    for (const wxString& e : entries) all += e;
+    for (size_t i = 0; i < entries.size(); ++i) all += entries[i];
     return all.utf8_string();
 }
 

@@ -3,6 +3,7 @@
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/TinyMux.h"
 
 #include <wx/msgdlg.h>
@@ -92,6 +93,13 @@ TEST_F(EndToEnd, LogInSeeColoursAndQuit)
     EXPECT_EQ(ColourOf("plain"), wxColour(255, 255, 255));
     Type("think 255:[chr(255)] 233:[chr(233)]");
     ASSERT_TRUE(Shows(wxString::FromUTF8("255:\xC3\xBF 233:\xC3\xA9")));
+    Type("look");
+    Type("think [ansi(hy,The sun)] rises over [ansi(c,the sea)]; a [ansi(hm,gull)] cries.");
+    ASSERT_TRUE(Shows("cries."));
+    if (!testsupport::ScreenshotFolder().empty()) {
+        testsupport::Pump(300);
+        EXPECT_TRUE(testsupport::SaveScreenshot(m_frame->GetScreenRect(), testsupport::ScreenshotFolder() + "ombrel.png"));
+    }
 
     Type("QUIT");
     ASSERT_TRUE(WaitUntil([&] { return Status() == "Disconnected!"; }));
@@ -102,7 +110,8 @@ TEST_F(EndToEnd, LogInSeeColoursAndQuit)
 
     // The history holds exactly what the pane shows (the echoed commands aside).
     wxString history;
-    for (const wxString& entry : *m_frame->GetMudOutput()) history += entry;
+    const ReceivedHistory& entries = *m_frame->GetMudOutput();
+    for (size_t i = 0; i < entries.size(); ++i) history += entries[i];
     EXPECT_TRUE(history.Contains("Limbo(#0R)"));
     EXPECT_TRUE(history.Contains("\x1B[1m\x1B[31mRed\x1B[0m"));
 }

@@ -1,10 +1,15 @@
 // The loopback test server itself, checked with a plain client socket.
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/ScriptedServer.h"
+#include "tests/support/WxTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/socket.h>
+
 #include <cerrno>
+#include <string>
+#include <vector>
 
 using testsupport::LoopbackClient;
 using testsupport::ScriptedServer;
@@ -113,4 +118,45 @@ TEST(ScriptedServer, RefusedPortRefuses)
     LoopbackClient client(testsupport::RefusedPort());
     EXPECT_FALSE(client.Connected());
     EXPECT_EQ(client.Error(), ECONNREFUSED);
+}
+
+namespace {
+
+// Records each read of a wx client socket, the way the program's receive path reads.
+class ReadRecorder : public wxEvtHandler
+{
+public:
+    ReadRecorder() { Bind(wxEVT_SOCKET, &ReadRecorder::OnSocket, this); }
+    std::vector<std::string> reads;
+    bool lost = false;
+
+private:
+    void OnSocket(wxSocketEvent& event)
+    {
+        if (event.GetSocketEvent() == wxSOCKET_LOST) lost = true;
+        if (event.GetSocketEvent() != wxSOCKET_INPUT) return;
+        char buffer[512];
+        event.GetSocket()->Read(buffer, sizeof buffer);
+        reads.emplace_back(buffer, event.GetSocket()->LastCount());
+    }
+};
+
+} // namespace
+
+TEST(ScriptedServer, PausedWritesAreSeparateReadsOfAWxSocket)
+{
+    ScriptedServer server;
+    server.Accept().SendInWrites({"text\xff", "\xfd", "\x18more"}, Ms(200)).Close().Start();
+    ReadRecorder recorder;
+    wxIPV4address address;
+    address.Hostname("127.0.0.1");
+    address.Service(static_cast<unsigned short>(server.Port()));
+    wxSocketClient socket(wxSOCKET_NONE);
+    socket.SetEventHandler(recorder);
+    socket.SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
+    socket.Notify(true);
+    socket.Connect(address, false);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return recorder.lost; }));
+    EXPECT_EQ(recorder.reads, (std::vector<std::string>{"text\xff", "\xfd", "\x18more"}));
+    EXPECT_EQ(server.Error(), "");
 }

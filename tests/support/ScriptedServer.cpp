@@ -169,7 +169,11 @@ ScriptedServer::Connection* ScriptedServer::Current()
 std::string ScriptedServer::ReceivedSoFar()
 {
     const Connection* c = Current();
-    return c ? "; received after the last match: \"" + Printable(c->received.substr(c->consumed)) + "\"" : "";
+    if (!c) return {};
+    constexpr std::size_t kShown = 300;
+    const std::size_t unread = c->received.size() - c->consumed;
+    return "; received after the last match: \"" + Printable(c->received.substr(c->consumed, kShown)) +
+           (unread > kShown ? "\" and " + std::to_string(unread - kShown) + " bytes more" : "\"");
 }
 
 std::string ScriptedServer::WriteAll(const char* data, std::size_t size, Ms stallTimeout)
