@@ -194,6 +194,13 @@ int main(int argc, char** argv)
         const std::string xserver = XServerStat();
         if (xserver.empty()) std::printf("(X server process not found: its CPU time is not counted)\n");
 
+        // A first megabyte warms up what a new process does once (the toolkit's first paints, the
+        // X server's glyph cache, the allocator's first growth); it is shown, then cleared away.
+        std::printf("warm-up: ");
+        AppendCorpus(view, std::vector<unsigned char>(corpus.begin(), corpus.begin() + std::min(corpus.size(), size_t(1) << 20)),
+                     false, xserver);
+        view->Clear();
+
         // (1) Append speed, and (3) memory after the first run.
         long rssBefore = ResidentKiB();
         AppendCorpus(view, corpus, false, xserver);

@@ -178,10 +178,8 @@ bool OutputView::IsFollowingEnd() const { return m_impl->following; }
 
 void OutputView::SetSelection(long from, long to)
 {
-    if (from == -1 && to == -1) {
-        from = 0;
-        to = GetLastPosition();
-    }
+    if (from == -1 && to == -1) from = 0;
+    if (to == -1) to = GetLastPosition();
     m_impl->SetSelection(static_cast<uint64_t>(std::max(from, 0L)), static_cast<uint64_t>(std::max(to, 0L)));
 }
 

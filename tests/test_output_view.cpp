@@ -275,6 +275,8 @@ TEST_F(OutputViewTest, SelectionAndCopyGiveTheExactText)
 
     view->SelectAll();
     EXPECT_EQ(view->GetStringSelection(), view->GetValue());
+    view->SetSelection(11, -1);   // to the end
+    EXPECT_EQ(view->GetStringSelection(), "second line\nthird");
     view->SetSelection(17, 6);   // backwards
     EXPECT_EQ(view->GetStringSelection(), "line\nsecond");
 }
