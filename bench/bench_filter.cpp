@@ -3,10 +3,10 @@
 // output pane; and the cost per received line of live capture.
 //   bench_filter CORPUS [FILTER]   (under xvfb-run; FILTER defaults to "innkeeper!", ~1% of the corpus lines)
 #include "bench/bench_colour_support.h"
+#include "connection/ReceivedHistory.h"
+#include "filter/HistoryReplay.h"
 #include "filter/LineFilter.h"
-#include "filter/PaneFilter.h"
-
-#include <wx/arrstr.h>
+#include "filter/OutputLineSink.h"
 
 namespace {
 
@@ -26,23 +26,27 @@ double Timed(Work&& work)
     return bench::Seconds(start);
 }
 
-std::size_t CountLines(const wxArrayString& history, const wxString& filterText)
+std::size_t CountLines(const ReceivedHistory& history, const wxString& filterText)
 {
     CountingSink counted;
     LineFilter filter(filterText, counted);
-    for (const wxString& entry : history) filter.Feed(entry);
+    Replay(history, filter);
     filter.Finish();
     return counted.lines;
 }
 
 // A filter run as a filter window does it: clear the pane, replay the whole history.
-void FilterRuns(const wxArrayString& history, std::size_t historyChars, const wxString& filterText,
+void FilterRuns(const ReceivedHistory& history, std::size_t historyChars, const wxString& filterText,
                 std::size_t allLines, OutputView& pane)
 {
     std::size_t shown = 0;
     const double alone = Timed([&] { shown = CountLines(history, filterText); });
     const double intoPane = Timed([&] {
-        PaneFilter(pane, filterText).Replay(history);
+        pane.Clear();
+        OutputLineSink sink(pane);
+        LineFilter filter(filterText, sink);
+        Replay(history, filter);
+        filter.Finish();
         bench::Pump();
     });
     std::printf("filter \"%s\" over %.1f MB in %zu reads: %zu of %zu lines (%.2f%%); filter alone %.3f s, "
@@ -58,21 +62,15 @@ void PrintLiveCapture(const wxString& filterText, const char* into, double secon
 }
 
 // Live capture: each read is fed as it arrives and what matches is shown at once.
-void LiveCapture(const wxArrayString& history, const wxString& filterText, std::size_t allLines, OutputView& pane)
+void LiveCapture(const std::vector<wxString>& reads, const wxString& filterText, std::size_t allLines,
+                 LineFilterSink& sink, const char* into)
 {
-    CountingSink counted;
-    LineFilter filter(filterText, counted);
-    PrintLiveCapture(filterText, "a counting sink", Timed([&] {
-                         for (const wxString& entry : history) {
-                             filter.Feed(entry);
+    LineFilter filter(filterText, sink);
+    PrintLiveCapture(filterText, into, Timed([&] {
+                         for (const wxString& read : reads) {
+                             filter.Feed(read);
                              filter.Flush();
                          }
-                     }),
-                     allLines);
-    PaneFilter capture(pane, filterText);
-    capture.Replay(wxArrayString());
-    PrintLiveCapture(filterText, "a shown pane", Timed([&] {
-                         for (const wxString& entry : history) capture.Feed(entry);
                          bench::Pump();
                      }),
                      allLines);
@@ -90,13 +88,21 @@ int main(int argc, char** argv)
     bench::WxSession wx(argc, argv);
     if (!wx.Ok()) return 1;
 
-    wxArrayString history;
-    for (const std::wstring& read : bench::Reads(corpus)) history.Add(wxString(read.data(), read.size()));
+    std::vector<wxString> reads;
+    ReceivedHistory history;
+    for (const std::wstring& read : bench::Reads(corpus)) {
+        reads.emplace_back(read.data(), read.size());
+        history.Add(reads.back());
+    }
     const std::size_t allLines = CountLines(history, "");
 
     bench::ShownPane shown;
     FilterRuns(history, corpus.size(), rare, allLines, shown.Pane());
     FilterRuns(history, corpus.size(), "", allLines, shown.Pane());
-    LiveCapture(history, rare, allLines, shown.Pane());
+    CountingSink counted;
+    LiveCapture(reads, rare, allLines, counted, "a counting sink");
+    shown.Pane().Clear();
+    OutputLineSink paneSink(shown.Pane());
+    LiveCapture(reads, rare, allLines, paneSink, "a shown pane");
     return 0;
 }

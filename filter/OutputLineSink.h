@@ -4,7 +4,6 @@
 #include "filter/LineFilter.h"
 
 // Writes the lines a LineFilter lets through into an output pane, each ended by a line break.
-// (PaneFilter puts the two together for a replay of the history and a live capture.)
 class OutputLineSink : public LineFilterSink
 {
 public:

@@ -3,7 +3,6 @@
 #include "colour/colourise.h"
 #include "filter/LineFilter.h"
 #include "filter/OutputLineSink.h"
-#include "filter/PaneFilter.h"
 #include "output/OutputView.h"
 
 #include <gtest/gtest.h>
@@ -187,29 +186,32 @@ TEST_F(FilterIntoOutputTest, ThreeArgumentColouriseFiltersOneText)
 
 TEST_F(FilterIntoOutputTest, HistoryReplayShowsMatchingLinesInTheirColoursAndTheSameEachTime)
 {
-    wxArrayString history;
-    for (const char* entry : {E "[32mgreen orc" E "[0m\r\nA tr", "oll\r\n" E "[31mred ", "orc\r\nlast orc"})
-        history.Add(entry);
-    m_output->AppendText("old content");
+    const std::vector<wxString> history = {E "[32mgreen orc" E "[0m\r\nA tr", "oll\r\n" E "[31mred ", "orc\r\nlast orc"};
     for (int run = 0; run < 2; ++run) {
-        // The pane's style is left red by the first run: the second must start from white all the same.
-        PaneFilter(*m_output, "orc").Replay(history);
-        EXPECT_EQ(m_output->GetValue(), "green orc\nred orc\nlast orc") << run;
+        // The pane's style is left red by the first run: a replay starts from white all the same.
+        m_output->Clear();
+        OutputLineSink sink(*m_output);
+        LineFilter filter("orc", sink);
+        for (const wxString& entry : history) filter.Feed(entry);
+        filter.Finish();
+        EXPECT_EQ(m_output->GetValue(), "green orc\nred orc\nlast orc\n") << run;
         EXPECT_EQ(TextColourAt(0), wxColour(0, 187, 0)) << run;
         EXPECT_EQ(TextColourAt(10), wxColour(187, 0, 0)) << run;
         EXPECT_EQ(TextColourAt(18), wxColour(187, 0, 0)) << run;
     }
 }
 
-TEST_F(FilterIntoOutputTest, CaptureFillsFromHistoryThenLive)
+TEST_F(FilterIntoOutputTest, CaptureShowsTheUnfinishedLineAndContinuesIt)
 {
-    wxArrayString history;
-    history.Add(E "[32man orc\r\na troll\r\n<prompt orc> ");
-    PaneFilter capture(*m_output, "orc");
-    capture.Replay(history);
+    OutputLineSink sink(*m_output);
+    LineFilter capture("orc", sink);
+    capture.Feed(E "[32man orc\r\na troll\r\n<prompt orc> ");
+    capture.Flush();
     EXPECT_EQ(m_output->GetValue(), "an orc\n<prompt orc> ");
-    capture.Feed("kill\r\nno match\r\n" E "[31man");
-    capture.Feed("other orc\r\n");
+    for (const char* read : {"kill\r\nno match\r\n" E "[31man", "other orc\r\n"}) {
+        capture.Feed(read);
+        capture.Flush();
+    }
     EXPECT_EQ(m_output->GetValue(), "an orc\n<prompt orc> kill\nanother orc\n");
     EXPECT_EQ(TextColourAt(31), wxColour(187, 0, 0));
 }
