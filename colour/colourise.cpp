@@ -3,11 +3,13 @@
 #include "colour/AnsiParser.h"
 #include "colour/OutputWriter.h"
 #include "filter/OutputLineSink.h"
+#include "output/OutputView.h"
 
 #include <wx/textctrl.h>
 
 void Colourise(const wxString& text, OutputView* output)
 {
+    OutputView::AppendBatch batch(*output);
     OutputWriter writer(*output);
     AnsiParser parser(writer.Colours());
     const wxChar* begin = text.wx_str();

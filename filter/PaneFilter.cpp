@@ -13,6 +13,7 @@ PaneFilter::PaneFilter(OutputView& pane, const wxString& filter)
 void PaneFilter::Replay(const ReceivedHistory& history)
 {
     m_pane.Clear();
+    OutputView::AppendBatch batch(m_pane);
     std::wstring entry;   // one buffer for all entries
     for (size_t i = 0; i < history.size(); ++i) {
         const unsigned char* bytes = reinterpret_cast<const unsigned char*>(history.Data(i));
@@ -24,6 +25,7 @@ void PaneFilter::Replay(const ReceivedHistory& history)
 
 void PaneFilter::Feed(const wxString& entry)
 {
+    OutputView::AppendBatch batch(m_pane);
     m_filter.Feed(entry);
     m_filter.Flush();
 }

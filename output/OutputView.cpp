@@ -63,9 +63,22 @@ bool OutputView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
 void OutputView::ContentChanged()
 {
     m_impl->Changed(true);
+    if (m_batchDepth > 0) {
+        m_batchInserted = true;
+        return;
+    }
     wxCommandEvent event(EVT_OUTPUT_CONTENT_INSERTED, GetId());
     event.SetEventObject(this);
     ProcessWindowEvent(event);
+}
+
+OutputView::AppendBatch::~AppendBatch()
+{
+    if (--m_view.m_batchDepth > 0 || !m_view.m_batchInserted) return;
+    m_view.m_batchInserted = false;
+    wxCommandEvent event(EVT_OUTPUT_CONTENT_INSERTED, m_view.GetId());
+    event.SetEventObject(&m_view);
+    m_view.ProcessWindowEvent(event);
 }
 
 void OutputView::AppendText(const wxString& text)

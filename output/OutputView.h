@@ -78,6 +78,20 @@ public:
     // the window that owns the pane may take every other key for itself.
     static bool IsViewKey(const wxKeyEvent& event);
 
+    // While one lives, the appends of a writer that puts text in many pieces (a run per colour)
+    // raise a single content-inserted event, at its end, instead of one per piece.
+    class AppendBatch
+    {
+    public:
+        explicit AppendBatch(OutputView& view) : m_view(view) { ++m_view.m_batchDepth; }
+        ~AppendBatch();
+        AppendBatch(const AppendBatch&) = delete;
+        AppendBatch& operator=(const AppendBatch&) = delete;
+
+    private:
+        OutputView& m_view;
+    };
+
 private:
     void Init();
     void ContentChanged();
@@ -103,6 +117,8 @@ private:
 
     class Impl;
     Impl* m_impl = nullptr;
+    int m_batchDepth = 0;
+    bool m_batchInserted = false;
 
     wxDECLARE_EVENT_TABLE();
 };

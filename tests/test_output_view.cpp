@@ -461,6 +461,21 @@ TEST_F(OutputViewTest, ContentInsertedEventReachesTheParentOncePerAppend)
     view->AppendText(L"bc", 2);
     view->Newline();
     EXPECT_EQ(events, 3);
+
+    {   // a writer's many pieces, even in nested batches, are one insertion
+        OutputView::AppendBatch outer(*view);
+        view->AppendText("d");
+        {
+            OutputView::AppendBatch inner(*view);
+            view->AppendText("e");
+            view->Newline();
+        }
+        EXPECT_EQ(events, 3);
+    }
+    EXPECT_EQ(events, 4);
+    { OutputView::AppendBatch nothing(*view); }
+    EXPECT_EQ(events, 4);
+    EXPECT_EQ(view->GetValue(), "abc\nde\n");
 }
 
 TEST_F(OutputViewTest, ManyAppendsRepaintOncePerPass)
