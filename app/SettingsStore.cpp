@@ -69,7 +69,7 @@ long FirstControlByte(const wxMemoryBuffer& bytes)
     return -1;
 }
 
-wxString Damaged(const wxString& path, const wxString& why)
+wxString NotUsed(const wxString& path, const wxString& why)
 {
     return wxString::Format(_("The settings file \"%s\" %s. Ombrel starts with default settings and leaves "
                               "the file as it is until you save settings."),
@@ -80,42 +80,43 @@ wxString Damaged(const wxString& path, const wxString& why)
 
 SettingsStore::SettingsStore(const wxString& path) : m_path(path)
 {
-    CollectLog log;
-    if (!wxFileName::FileExists(path)) {
-        m_config = EmptyConfig();   // a first start: the first save creates the file
-        m_config->DisableAutoSave();
-        return;
-    }
+    if (wxFileName::FileExists(path)) Load(path);
+    if (!m_config) m_config = EmptyConfig();   // a first start or a damaged file: the next save writes it
+    m_config->DisableAutoSave();
+    // Values come back exactly as the program wrote them: "$HOME" in a field is text, not a variable.
+    m_config->SetExpandEnvVars(false);
+}
 
+void SettingsStore::Load(const wxString& path)
+{
+    CollectLog log;
     wxFile file;
     wxMemoryBuffer bytes;
     wxFileOffset length = -1;
     if (file.Open(path)) length = file.Length();
     if (length < 0) {
-        m_problem = Damaged(path, wxString::Format(_("could not be read (%s)"), wxSysErrorMsgStr()));
+        m_problem = NotUsed(path, wxString::Format(_("could not be read (%s)"), wxSysErrorMsgStr()));
     } else if (static_cast<unsigned long long>(length) > MaxFileSize) {
-        m_problem = Damaged(path, wxString::Format(_("is too large to be a settings file (%lld bytes)"),
+        m_problem = NotUsed(path, wxString::Format(_("is too large to be a settings file (%lld bytes)"),
                                                    static_cast<long long>(length)));
     } else if (file.Read(bytes.GetWriteBuf(length), length) != length) {
-        m_problem = Damaged(path, wxString::Format(_("could not be read (%s)"), wxSysErrorMsgStr()));
+        m_problem = NotUsed(path, wxString::Format(_("could not be read (%s)"), wxSysErrorMsgStr()));
     } else {
         bytes.UngetWriteBuf(length);
         long bad = FirstControlByte(bytes);
         if (bad >= 0) {
-            m_problem = Damaged(path, wxString::Format(_("is damaged: it holds a byte that is not text at "
+            m_problem = NotUsed(path, wxString::Format(_("is damaged: it holds a byte that is not text at "
                                                          "offset %ld"),
                                                        bad));
         } else {
             wxMemoryInputStream in(bytes.GetData(), bytes.GetDataLen());
             m_config = std::make_unique<wxFileConfig>(in);
             if (!log.First().empty()) {
-                m_problem = Damaged(path, _("is damaged: ") + ParserDetail(log.First()));
+                m_problem = NotUsed(path, _("is damaged: ") + ParserDetail(log.First()));
                 m_config.reset();
             }
         }
     }
-    if (!m_config) m_config = EmptyConfig();
-    m_config->DisableAutoSave();
 }
 
 SettingsStore::~SettingsStore() = default;
@@ -143,6 +144,11 @@ SettingsStore* FindSettingsStore(wxWindow* window)
         if (auto* owner = dynamic_cast<SettingsOwner*>(w)) return owner->GetSettingsStore();
     }
     return nullptr;
+}
+
+void ReportSettingsProblem(const SettingsStore& store)
+{
+    if (!store.Problem().empty()) wxMessageBox(store.Problem(), "Message", wxOK | wxCENTRE);
 }
 
 bool SaveSettingsOrReport(SettingsStore& store)

@@ -42,6 +42,9 @@ public:
     static constexpr size_t MaxFileSize = 1024 * 1024;
 
 private:
+    // Reads the file into m_config, or leaves m_config empty and sets m_problem.
+    void Load(const wxString& path);
+
     wxString m_path;
     wxString m_problem;
     wxString m_saveError;
@@ -58,6 +61,10 @@ public:
 
 // The store of the nearest window in this parent chain that holds one, or nullptr when none does.
 SettingsStore* FindSettingsStore(wxWindow* window);
+
+// Tells the player why the settings file was not used, in a message box; does nothing when it was used.
+// The main window calls it once, after it is shown, so that a damaged file is reported once per start.
+void ReportSettingsProblem(const SettingsStore& store);
 
 // Saves the store; when that fails, tells the player in a message box that names the file and returns false.
 bool SaveSettingsOrReport(SettingsStore& store);

@@ -165,13 +165,17 @@ Extended ExtendedFromFields(SgrReader& reader, Rgb& colour)
 const wxChar* AnsiParser::ConsumeSequence(const wxChar* esc, const wxChar* end)
 {
     const Scan scan = ScanSequence(esc, end);
-    if (scan.isSgr) ApplySgr(esc + 2, scan.next - 1);
+    if (scan.isSgr) ApplyCheckedSgr(esc + 2, scan.next - 1);
     return scan.next;
 }
 
 void AnsiParser::ApplySgr(const wxChar* begin, const wxChar* end)
 {
-    if (!std::all_of(begin, end, IsSgrParameter)) return;
+    if (std::all_of(begin, end, IsSgrParameter)) ApplyCheckedSgr(begin, end);
+}
+
+void AnsiParser::ApplyCheckedSgr(const wxChar* begin, const wxChar* end)
+{
     if (begin == end) {
         m_colours = ResetColours();
         return;

@@ -59,6 +59,8 @@ private:
 
     // esc points at an ESC; applies the sequence there and returns where text resumes.
     const wxChar* ConsumeSequence(const wxChar* esc, const wxChar* end);
+    // ApplySgr for a list known to hold only digits, ";" and ":".
+    void ApplyCheckedSgr(const wxChar* begin, const wxChar* end);
 
     TextColours m_colours;
 };

@@ -29,19 +29,19 @@ const wxColour& ToColour(const Rgb& rgb)
 
 } // namespace
 
-OutputWriter::OutputWriter(OutputView& output) : m_output(output)
+OutputWriter::OutputWriter(OutputView& output) : m_output(output) {}
+
+TextColours OutputWriter::Colours() const
 {
-    const wxTextAttr& style = output.GetDefaultStyle();
+    const wxTextAttr& style = m_output.GetDefaultStyle();
     const TextColours reset = ResetColours();
-    m_colours.text = style.HasTextColour() ? ToRgb(style.GetTextColour(), reset.text) : reset.text;
-    m_colours.background =
-        style.HasBackgroundColour() ? ToRgb(style.GetBackgroundColour(), reset.background) : reset.background;
+    return {style.HasTextColour() ? ToRgb(style.GetTextColour(), reset.text) : reset.text,
+            style.HasBackgroundColour() ? ToRgb(style.GetBackgroundColour(), reset.background) : reset.background};
 }
 
 void OutputWriter::SetColours(const TextColours& colours)
 {
-    if (colours == m_colours) return;
-    m_colours = colours;
+    if (colours == Colours()) return;
     m_style.SetTextColour(ToColour(colours.text));
     m_style.SetBackgroundColour(ToColour(colours.background));
     m_output.SetDefaultStyle(m_style);
@@ -50,7 +50,7 @@ void OutputWriter::SetColours(const TextColours& colours)
 void OutputWriter::Write(const wxChar* text, std::size_t length, const TextColours& colours)
 {
     SetColours(colours);
-    m_output.AppendText(wxString(text, length));
+    m_output.AppendText(text, length);
 }
 
 void OutputWriter::Newline() { m_output.Newline(); }

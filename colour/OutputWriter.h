@@ -9,14 +9,15 @@
 class OutputView;
 
 // Writes coloured runs into an output pane. The pane's default style carries the colours from one
-// write (and one call) to the next; it is changed only when a run's colours differ from it.
+// write (and one call) to the next; it is changed only when a run's colours differ from it, and it
+// is read each time, so that whoever else sets it (a font choice) is never overruled by a stale copy.
 class OutputWriter
 {
 public:
     explicit OutputWriter(OutputView& output);
 
     // The colours the pane writes in now.
-    const TextColours& Colours() const { return m_colours; }
+    TextColours Colours() const;
     // Makes colours the pane's default style (text and background colour only: the font stays).
     void SetColours(const TextColours& colours);
 
@@ -25,6 +26,5 @@ public:
 
 private:
     OutputView& m_output;
-    TextColours m_colours;
     wxTextAttr m_style;
 };

@@ -4,19 +4,20 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 wxIMPLEMENT_DYNAMIC_CLASS(AboutOmbrel, wxDialog);
 
 namespace {
 
 const char* const kCredits = wxTRANSLATE(
-    "Ombrel is a client for text games played over the network: MUDs, MUSHes, MOOs and their kin.\n"
+    "Ombrel is a client for MUDs and other text games played over the network.\n"
     "\n"
-    "Written by the Ombrel developers, for players who want every line of their game, in colour, without "
-    "waiting.\n"
+    "Written by the Ombrel developers.\n"
     "\n"
-    "Built with wxWidgets, which brings libpng, libjpeg and zlib along, and with GCC and CMake.\n"
+    "Built with wxWidgets, libpng, libjpeg and zlib.\n"
     "\n"
-    "Thanks to the people who keep their games running, and to everyone who tells us what is missing.\n");
+    "Thanks to everyone who keeps a game running.\n");
 
 } // namespace
 
@@ -62,6 +63,8 @@ void AboutOmbrel::CreateControls()
     auto* credits = new wxStaticText(this, 10085, wxGetTranslation(kCredits), wxDefaultPosition, wxSize(300, 200), 0,
                                      "staticText");
     credits->Wrap(300);
+    // The box is at least 300 by 200; a longer translation or a larger font makes it taller, never cut.
+    credits->SetMinSize(wxSize(300, std::max(200, credits->GetBestSize().y)));
     column->Add(credits, 0, wxALIGN_CENTER | wxALL, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;

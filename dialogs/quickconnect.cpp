@@ -4,6 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -150,7 +151,12 @@ void QuickConnect::OnOkClick(wxCommandEvent&)
         return;
     }
     wxString problem;
-    if (!Resolve(m_accepted, &problem)) {
+    bool resolved;
+    {
+        wxBusyCursor lookingUp;   // a name server may take a while to answer
+        resolved = Resolve(m_accepted, &problem);
+    }
+    if (!resolved) {
         Tell(problem);
         return;
     }

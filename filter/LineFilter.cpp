@@ -1,7 +1,7 @@
 #include "filter/LineFilter.h"
 
 LineFilter::LineFilter(const wxString& filter, LineFilterSink& sink, const TextColours& start)
-    : m_filter(filter.wc_str()), m_sink(sink), m_parser(start)
+    : m_filter(filter.ToStdWstring()), m_sink(sink), m_parser(start)
 {
 }
 

@@ -4,9 +4,7 @@
 #include "app/ToolPicture.h"
 #include "dialogs/editfilterdlg.h"
 #include "filter/FilterWindowIds.h"
-#include "filter/HistoryReplay.h"
-#include "filter/LineFilter.h"
-#include "filter/OutputLineSink.h"
+#include "filter/PaneFilter.h"
 #include "mainframe/Ombrel.h"
 #include "output/OutputView.h"
 
@@ -111,10 +109,9 @@ void FilterWindow::OnTextctrl7Enter(wxCommandEvent&)
     m_output->Clear();
     m_filterText->SetSelection(-1, -1);
     if (!mainWindow) return;
-    OutputLineSink pane(*m_output);
-    LineFilter filter(m_filterText->GetValue(), pane);
-    Replay(*mainWindow->GetMudOutput(), filter);
-    filter.Finish();
+    PaneFilter snapshot(*m_output, m_filterText->GetValue());
+    snapshot.Replay(*mainWindow->GetMudOutput());
+    snapshot.Finish();
 }
 
 void FilterWindow::OnTool3Click(wxCommandEvent&)

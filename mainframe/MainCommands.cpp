@@ -60,7 +60,6 @@ void Ombrel::OnTextctrlContentInserted(wxCommandEvent&)
 
 void Ombrel::OnApplyClick(wxCommandEvent&)
 {
-    m_capture.reset();
-    m_subWindow->Clear();
-    m_capture = std::make_unique<SubWindowCapture>(*m_subWindow, m_subWindowFilter->GetValue(), *m_mudOutput);
+    m_capture = std::make_unique<PaneFilter>(*m_subWindow, m_subWindowFilter->GetValue());
+    m_capture->Replay(*m_mudOutput);
 }

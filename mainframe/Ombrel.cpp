@@ -78,7 +78,7 @@ bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
     // A damaged settings file is told once, after the window is up; the file stays untouched
     // until the player saves settings again.
     if (!m_config->Problem().empty()) {
-        CallAfter([this] { wxMessageBox(m_config->Problem(), "Message", wxOK | wxCENTRE); });
+        CallAfter([this] { ReportSettingsProblem(*m_config); });
     }
     return true;
 }

@@ -4,7 +4,7 @@
 #include "connection/CommandHistory.h"
 #include "connection/ReceivePath.h"
 #include "connection/ReceivedHistory.h"
-#include "mainframe/SubWindowCapture.h"
+#include "filter/PaneFilter.h"
 
 #include <wx/frame.h>
 
@@ -112,5 +112,5 @@ private:
     std::deque<wxString> m_reports;   // telnet reports waiting to be shown, one box at a time
     bool m_showingReport = false;
     CommandHistory m_commandHistory;
-    std::unique_ptr<SubWindowCapture> m_capture;   // while the sub-window captures
+    std::unique_ptr<PaneFilter> m_capture;   // while the sub-window captures
 };

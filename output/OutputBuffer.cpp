@@ -8,6 +8,7 @@ namespace {
 // size and a new one starts. Old lines are freed a block at a time.
 constexpr size_t kBlockLines = 1024;
 constexpr size_t kBlockBytes = 64 * 1024;
+constexpr size_t kRoomForLine = 256;
 constexpr uint32_t kWideFlag = 0x80000000u;
 
 uint64_t StyleKey(const TextStyle& style)
@@ -15,10 +16,12 @@ uint64_t StyleKey(const TextStyle& style)
     return (uint64_t(style.text) << 32) | style.background;
 }
 
+// Gives back a closed block's spare room when it is worth a copy (fresh memory costs more to fill
+// than the room it saves).
 template <typename T>
 void ShrinkToFit(std::vector<T>& v)
 {
-    if (v.capacity() > v.size()) v.shrink_to_fit();
+    if (v.capacity() - v.size() > v.capacity() / 4) v.shrink_to_fit();
 }
 
 } // namespace
@@ -48,13 +51,27 @@ struct OutputBuffer::Block
     std::vector<wchar_t> wide;
     std::vector<OutputRun> runs;
 
-    Block(uint64_t line, uint64_t position) : firstLine(line), firstPosition(position)
+    // Room for lines and runs is guessed from the block before, which saw the same kind of text.
+    Block(uint64_t line, uint64_t position, const Block* before) : firstLine(line), firstPosition(position)
     {
-        lines.reserve(kBlockLines);
-        narrow.reserve(kBlockBytes + 256);
+        size_t lineRoom = kBlockLines, runRoom = kBlockBytes / 16;
+        if (before) {
+            bool runsFilledFirst = before->runs.size() + kRoomForLine / 8 >= before->runs.capacity();
+            runRoom = runsFilledFirst ? before->runs.capacity() * 2 : before->runs.size() + before->runs.size() / 8;
+            lineRoom = std::min(kBlockLines, before->lines.size() + before->lines.size() / 8 + 16);
+        }
+        lines.reserve(lineRoom);
+        narrow.reserve(kBlockBytes);
+        runs.reserve(std::clamp<size_t>(runRoom, 64, kBlockBytes / 2));
     }
 
-    bool Full() const { return lines.size() >= kBlockLines || narrow.size() + wide.size() * 4 >= kBlockBytes; }
+    // A new line starts a new block when this one has little room left for it, so that the block's
+    // arrays seldom grow and seldom need trimming.
+    bool Full() const
+    {
+        return lines.size() >= lines.capacity() || narrow.size() + wide.size() * 4 + kRoomForLine >= kBlockBytes ||
+               runs.size() + kRoomForLine / 8 >= runs.capacity();
+    }
 
     void Trim()
     {
@@ -104,7 +121,7 @@ void OutputBuffer::Clear()
     m_lineCount = 0;
     m_firstPosition = m_endPosition;
     m_afterCR = false;
-    m_blocks.push_back(std::make_unique<Block>(m_firstLineNumber, m_endPosition));
+    m_blocks.push_back(std::make_unique<Block>(m_firstLineNumber, m_endPosition, nullptr));
     StartLine(0);
 }
 
@@ -118,7 +135,7 @@ void OutputBuffer::StartLine(StyleId style)
 {
     if (Open().Full()) {
         Open().Trim();
-        m_blocks.push_back(std::make_unique<Block>(m_firstLineNumber + m_lineCount, m_endPosition));
+        m_blocks.push_back(std::make_unique<Block>(m_firstLineNumber + m_lineCount, m_endPosition, &Open()));
     }
     Block& block = Open();
     block.lines.push_back({block.chars, static_cast<uint32_t>(block.narrow.size()),

@@ -50,8 +50,9 @@ class OutputBuffer
 {
 public:
     static constexpr size_t kDefaultMaxLines = 1000000;
-    // Lines are ended by force at this length, so that one endless line cannot outgrow the offsets.
-    static constexpr size_t kMaxLineLength = size_t(1) << 24;
+    // Lines are ended by force at this length (a million characters), so that one endless line can
+    // neither outgrow the offsets nor make every repaint wrap it from its start.
+    static constexpr size_t kMaxLineLength = size_t(1) << 20;
 
     explicit OutputBuffer(size_t maxLines = kDefaultMaxLines);
     ~OutputBuffer();

@@ -1,385 +1,14 @@
 #include "output/OutputView.h"
 
-#include "output/OutputBuffer.h"
-#include "output/WrapLayout.h"
+#include "output/OutputViewImpl.h"
 
 #include <wx/clipbrd.h>
-#include <wx/dcclient.h>
-#include <wx/menu.h>
-#include <wx/settings.h>
-#include <wx/timer.h>
 
 #include <algorithm>
-#include <string>
-#include <vector>
+
+using namespace outputview;
 
 wxDEFINE_EVENT(EVT_OUTPUT_CONTENT_INSERTED, wxCommandEvent);
-
-namespace {
-
-constexpr int kMargin = 2;   // pixels left of the text
-constexpr int kAutoScrollTimerId = 1;
-
-uint32_t ToRgb(const wxColour& colour)
-{
-    return (uint32_t(colour.Red()) << 16) | (uint32_t(colour.Green()) << 8) | colour.Blue();
-}
-
-wxColour FromRgb(uint32_t rgb)
-{
-    return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
-bool IsControl(wchar_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c < 0xA0);
-}
-
-bool IsWordChar(wchar_t c)
-{
-    return c == '_' || c == '\'' || c == '-' || wxIsalnum(c);
-}
-
-} // namespace
-
-class OutputView::Impl
-{
-public:
-    explicit Impl(OutputView* view) : window(view), layout(widths) {}
-
-    OutputView* window;
-    OutputBuffer buffer;
-    CharWidths widths;
-    WrapLayout layout;
-    std::vector<wxColour> colours;   // per StyleId, made as styles are first drawn
-
-    wxTextAttr defaultStyle{*wxWHITE, *wxBLACK};
-    StyleId style = 0;
-
-    int rowHeight = 1;
-    int charWidth = 1;
-
-    // The view shows the end of the text while following; otherwise the row `topRow` of the line
-    // numbered `topLine` (numbered as OutputBuffer::FirstLineNumber counts) is at the top.
-    bool following = true;
-    uint64_t topLine = 0;
-    size_t topRow = 0;
-
-    // Selection in absolute positions (OutputBuffer::FirstPosition counts), anchor where it started.
-    uint64_t selAnchor = 0;
-    uint64_t selCaret = 0;
-    bool dragging = false;
-    wxTimer autoScroll;
-
-    bool updatePending = false;
-    bool refreshPending = false;
-    int wheelRotation = 0;
-    int shownPosition = -1, shownThumb = -1, shownRange = -1;
-
-    std::vector<uint32_t> starts;    // scratch: row starts of one line
-    std::wstring text;               // scratch: characters of one painted stretch
-
-    void UpdateMetrics();
-    void Changed();
-    void Update();
-    void SyncLayout();
-    int PageRows() const;
-    uint64_t MaxTop() const;
-    uint64_t TopRow();
-    void ScrollToRow(int64_t row);
-    void ScrollBy(int64_t rows) { ScrollToRow(static_cast<int64_t>(TopRow()) + rows); }
-    void UpdateScrollbar();
-
-    size_t RowInLine(const OutputLine& line, size_t offset);
-    uint64_t PositionAt(const wxPoint& point, bool* beyond = nullptr);
-    void SelectWordAt(uint64_t position);
-    void SetSelection(uint64_t from, uint64_t to);
-    void Selection(uint64_t& from, uint64_t& to) const;
-
-    const wxColour& Colour(uint32_t rgb, StyleId id, bool background);
-    void Paint(wxDC& dc, const wxRect& area);
-    void PaintRow(wxDC& dc, const OutputLine& line, uint64_t lineStart, size_t begin, size_t end, int y,
-                  uint64_t selFrom, uint64_t selTo);
-    void DrawStretch(wxDC& dc, const OutputLine& line, size_t begin, size_t end, int x, int width, int y,
-                     const wxColour& fore, const wxColour* back);
-};
-
-// ---------------------------------------------------------------------------------------------
-// Metrics, layout and scrolling
-
-void OutputView::Impl::UpdateMetrics()
-{
-    wxClientDC dc(window);
-    dc.SetFont(window->GetFont());
-    wxCoord w = 0, h = 0;
-    dc.GetTextExtent("M", &w, &h);
-    rowHeight = std::max(h, 1);
-    charWidth = std::max(w, 1);
-    wxCoord space = 0;
-    dc.GetTextExtent(" ", &space, &h);
-    for (int c = 0; c < 256; ++c) {
-        wxCoord width = space;
-        if (!IsControl(static_cast<wchar_t>(c))) dc.GetTextExtent(wxString(wxUniChar(c)), &width, &h);
-        widths.SetNarrow(static_cast<unsigned char>(c), width);
-    }
-    widths.SetWideMeasure([this](wchar_t c) {
-        wxCoord width = 0, height = 0;
-        window->GetTextExtent(wxString(wxUniChar(static_cast<unsigned>(c))), &width, &height);
-        return static_cast<int>(width);
-    });
-    layout.Reset();
-}
-
-// Something changed that the screen should show: repaint once, and bring the scroll bar up to date
-// once, after this pass of the event loop.
-void OutputView::Impl::Changed()
-{
-    if (!refreshPending) {
-        refreshPending = true;
-        window->Refresh(false);
-    }
-    if (!updatePending) {
-        updatePending = true;
-        window->CallAfter([view = window] { view->m_impl->Update(); });
-    }
-}
-
-void OutputView::Impl::Update()
-{
-    updatePending = false;
-    UpdateScrollbar();
-}
-
-void OutputView::Impl::SyncLayout()
-{
-    int width = window->GetClientSize().x - 2 * kMargin;
-    // A pane too narrow to read is laid out as if a few characters wide, to keep wrapping cheap.
-    layout.SetWrapWidth(std::max(width, 8 * charWidth));
-    layout.Sync(buffer);
-}
-
-int OutputView::Impl::PageRows() const
-{
-    return std::max(window->GetClientSize().y / rowHeight, 1);
-}
-
-uint64_t OutputView::Impl::MaxTop() const
-{
-    uint64_t total = layout.TotalRows();
-    uint64_t page = static_cast<uint64_t>(PageRows());
-    return total > page ? total - page : 0;
-}
-
-uint64_t OutputView::Impl::TopRow()
-{
-    SyncLayout();
-    if (following) return MaxTop();
-    if (topLine < buffer.FirstLineNumber()) {
-        topLine = buffer.FirstLineNumber();
-        topRow = 0;
-    }
-    size_t line = static_cast<size_t>(topLine - buffer.FirstLineNumber());
-    if (line >= buffer.LineCount()) return MaxTop();
-    size_t row = std::min(topRow, layout.RowsOfLine(line) - 1);
-    return std::min(layout.FirstRowOfLine(line) + row, MaxTop());
-}
-
-void OutputView::Impl::ScrollToRow(int64_t row)
-{
-    SyncLayout();
-    uint64_t top = static_cast<uint64_t>(std::clamp<int64_t>(row, 0, static_cast<int64_t>(MaxTop())));
-    following = top >= MaxTop();
-    RowRef at = layout.RowToLine(top);
-    topLine = buffer.FirstLineNumber() + at.line;
-    topRow = at.row;
-    Changed();
-}
-
-void OutputView::Impl::UpdateScrollbar()
-{
-    uint64_t top = TopRow();
-    int range = static_cast<int>(std::min<uint64_t>(layout.TotalRows(), INT_MAX));
-    int thumb = PageRows();
-    int position = static_cast<int>(std::min<uint64_t>(top, INT_MAX));
-    if (range == shownRange && thumb == shownThumb && position == shownPosition) return;
-    shownRange = range;
-    shownThumb = thumb;
-    shownPosition = position;
-    window->SetScrollbar(wxVERTICAL, position, thumb, range);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Positions and selection
-
-size_t OutputView::Impl::RowInLine(const OutputLine& line, size_t offset)
-{
-    layout.Breaks(line, starts);
-    return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1);
-}
-
-uint64_t OutputView::Impl::PositionAt(const wxPoint& point, bool* beyond)
-{
-    if (beyond) *beyond = false;
-    int64_t row = static_cast<int64_t>(TopRow()) + (point.y < 0 ? -1 - (-point.y - 1) / rowHeight : point.y / rowHeight);
-    if (row < 0) return 0;
-    if (static_cast<uint64_t>(row) >= layout.TotalRows()) {
-        if (beyond) *beyond = true;
-        return buffer.LastPosition();
-    }
-    RowRef at = layout.RowToLine(static_cast<uint64_t>(row));
-    OutputLine line = buffer.Line(at.line);
-    layout.Breaks(line, starts);
-    size_t begin = starts[at.row];
-    size_t end = at.row + 1 < starts.size() ? starts[at.row + 1] : line.length;
-    int x = kMargin;
-    size_t i = begin;
-    for (; i < end; ++i) {
-        int w = widths.Width(line.At(i));
-        if (point.x < x + w / 2) break;
-        x += w;
-    }
-    if (beyond && i == end && point.x >= x) *beyond = true;
-    return buffer.LineStart(at.line) + i;
-}
-
-void OutputView::Impl::SelectWordAt(uint64_t position)
-{
-    if (position >= buffer.LastPosition()) return;
-    size_t lineNo = buffer.LineOfPosition(position);
-    uint64_t lineStart = buffer.LineStart(lineNo);
-    OutputLine line = buffer.Line(lineNo);
-    size_t begin = static_cast<size_t>(position - lineStart), end = begin;
-    if (begin >= line.length) return;
-    if (IsWordChar(line.At(begin))) {
-        while (begin > 0 && IsWordChar(line.At(begin - 1))) --begin;
-        while (end < line.length && IsWordChar(line.At(end))) ++end;
-    } else {
-        ++end;
-    }
-    SetSelection(lineStart + begin, lineStart + end);
-}
-
-void OutputView::Impl::SetSelection(uint64_t from, uint64_t to)
-{
-    selAnchor = buffer.FirstPosition() + std::min(from, buffer.LastPosition());
-    selCaret = buffer.FirstPosition() + std::min(to, buffer.LastPosition());
-    Changed();
-}
-
-// The selection as positions of the text held, from <= to.
-void OutputView::Impl::Selection(uint64_t& from, uint64_t& to) const
-{
-    uint64_t first = buffer.FirstPosition();
-    uint64_t a = std::max(std::min(selAnchor, selCaret), first);
-    uint64_t b = std::max(std::max(selAnchor, selCaret), first);
-    from = std::min(a - first, buffer.LastPosition());
-    to = std::min(b - first, buffer.LastPosition());
-}
-
-// ---------------------------------------------------------------------------------------------
-// Painting
-
-const wxColour& OutputView::Impl::Colour(uint32_t rgb, StyleId id, bool background)
-{
-    size_t slot = 2 * static_cast<size_t>(id) + (background ? 1 : 0);
-    if (slot >= colours.size()) colours.resize(slot + 2);
-    if (!colours[slot].IsOk()) colours[slot] = FromRgb(rgb);
-    return colours[slot];
-}
-
-void OutputView::Impl::Paint(wxDC& dc, const wxRect& area)
-{
-    const wxColour& paneBackground = window->GetBackgroundColour();
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(paneBackground));
-    dc.DrawRectangle(area);
-    dc.SetFont(window->GetFont());
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-
-    uint64_t top = TopRow();
-    if (layout.TotalRows() == 0) return;
-    uint64_t selFrom, selTo;
-    Selection(selFrom, selTo);
-    int firstRow = std::max(area.y, 0) / rowHeight;
-    int lastRow = area.GetBottom() / rowHeight;
-    RowRef at = layout.RowToLine(top + firstRow);
-    int y = firstRow * rowHeight;
-    for (size_t lineNo = at.line; lineNo < buffer.LineCount() && y <= area.GetBottom(); ++lineNo) {
-        OutputLine line = buffer.Line(lineNo);
-        uint64_t lineStart = buffer.LineStart(lineNo);
-        layout.Breaks(line, starts);
-        for (size_t row = lineNo == at.line ? at.row : 0; row < starts.size() && y / rowHeight <= lastRow; ++row) {
-            size_t end = row + 1 < starts.size() ? starts[row + 1] : line.length;
-            PaintRow(dc, line, lineStart, starts[row], end, y, selFrom, selTo);
-            y += rowHeight;
-        }
-    }
-}
-
-// Paints the characters [begin, end) of a line as one row: a stretch per run of style, split where
-// the selection starts and ends.
-void OutputView::Impl::PaintRow(wxDC& dc, const OutputLine& line, uint64_t lineStart, size_t begin, size_t end,
-                                int y, uint64_t selFrom, uint64_t selTo)
-{
-    size_t run = 0;
-    while (run + 1 < line.runCount && line.runs[run + 1].offset <= begin) ++run;
-    size_t rowSelFrom = selFrom > lineStart ? static_cast<size_t>(selFrom - lineStart) : 0;
-    size_t rowSelTo = selTo > lineStart ? static_cast<size_t>(selTo - lineStart) : 0;
-    int x = kMargin;
-    const int paneBackground = ToRgb(window->GetBackgroundColour());
-    static const wxColour selectionBack = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
-    static const wxColour selectionFore = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
-    for (size_t i = begin; i < end;) {
-        while (run + 1 < line.runCount && line.runs[run + 1].offset <= i) ++run;
-        size_t stop = run + 1 < line.runCount ? std::min<size_t>(line.runs[run + 1].offset, end) : end;
-        bool selected = i >= rowSelFrom && i < rowSelTo;
-        if (selected)
-            stop = std::min(stop, rowSelTo);
-        else if (rowSelFrom > i)
-            stop = std::min(stop, rowSelFrom);
-        int width = 0;
-        for (size_t k = i; k < stop; ++k) width += widths.Width(line.At(k));
-        StyleId id = line.runs[run].style;
-        const TextStyle& style = buffer.Style(id);
-        if (selected) {
-            DrawStretch(dc, line, i, stop, x, width, y, selectionFore, &selectionBack);
-        } else {
-            const wxColour* back = static_cast<int>(style.background) != paneBackground
-                                       ? &Colour(style.background, id, true) : nullptr;
-            DrawStretch(dc, line, i, stop, x, width, y, Colour(style.text, id, false), back);
-        }
-        x += width;
-        i = stop;
-    }
-    // A selected line end shows as a little selected space after the row.
-    if (end == line.length && line.length < rowSelTo && line.length >= rowSelFrom && lineStart + line.length < buffer.LastPosition()) {
-        dc.SetBrush(wxBrush(selectionBack));
-        dc.DrawRectangle(x, y, charWidth / 2 + 1, rowHeight);
-    }
-}
-
-void OutputView::Impl::DrawStretch(wxDC& dc, const OutputLine& line, size_t begin, size_t end, int x, int width,
-                                   int y, const wxColour& fore, const wxColour* back)
-{
-    if (back) {
-        dc.SetBrush(wxBrush(*back));
-        dc.DrawRectangle(x, y, width, rowHeight);
-    }
-    text.clear();
-    bool blank = true;
-    for (size_t k = begin; k < end; ++k) {
-        wchar_t c = line.At(k);
-        if (IsControl(c)) c = ' ';
-        blank = blank && c == ' ';
-        text.push_back(c);
-    }
-    if (blank) return;
-    dc.SetTextForeground(fore);
-    dc.DrawText(wxString(text.data(), text.size()), x, y);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The window
 
 wxBEGIN_EVENT_TABLE(OutputView, wxScrolledCanvas)
     EVT_PAINT(OutputView::OnPaint)
@@ -396,6 +25,7 @@ wxBEGIN_EVENT_TABLE(OutputView, wxScrolledCanvas)
     EVT_MENU(wxID_COPY, OutputView::OnCopy)
     EVT_MENU(wxID_SELECTALL, OutputView::OnSelectAll)
     EVT_TIMER(kAutoScrollTimerId, OutputView::OnAutoScroll)
+    EVT_TIMER(kPaintTimerId, OutputView::OnPaintTimer)
 wxEND_EVENT_TABLE()
 
 OutputView::OutputView() { Init(); }
@@ -422,6 +52,7 @@ bool OutputView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
     SetForegroundColour(*wxWHITE);
     SetCursor(wxCursor(wxCURSOR_IBEAM));
     m_impl->autoScroll.SetOwner(this, kAutoScrollTimerId);
+    m_impl->paintTimer.SetOwner(this, kPaintTimerId);
     m_impl->style = m_impl->buffer.InternStyle({0xFFFFFF, 0x000000});
     wxScrolledCanvas::SetFont(wxFont(wxFontInfo(12).Family(wxFONTFAMILY_TELETYPE).FaceName("Courier New")));
     m_impl->UpdateMetrics();
@@ -431,7 +62,7 @@ bool OutputView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
 
 void OutputView::ContentChanged()
 {
-    m_impl->Changed();
+    m_impl->Changed(true);
     wxCommandEvent event(EVT_OUTPUT_CONTENT_INSERTED, GetId());
     event.SetEventObject(this);
     ProcessWindowEvent(event);
@@ -547,10 +178,8 @@ bool OutputView::IsFollowingEnd() const { return m_impl->following; }
 
 void OutputView::SetSelection(long from, long to)
 {
-    if (from == -1 && to == -1) {
-        from = 0;
-        to = GetLastPosition();
-    }
+    if (from == -1 && to == -1) from = 0;
+    if (to == -1) to = GetLastPosition();
     m_impl->SetSelection(static_cast<uint64_t>(std::max(from, 0L)), static_cast<uint64_t>(std::max(to, 0L)));
 }
 
@@ -603,6 +232,11 @@ size_t OutputView::GetRowCount() const
     return static_cast<size_t>(m_impl->layout.TotalRows());
 }
 
+size_t OutputView::GetMemoryUsed() const
+{
+    return m_impl->buffer.MemoryUsed() + m_impl->layout.MemoryUsed();
+}
+
 bool OutputView::IsViewKey(const wxKeyEvent& event)
 {
     int key = event.GetKeyCode();
@@ -620,162 +254,3 @@ bool OutputView::IsViewKey(const wxKeyEvent& event)
         return false;
     }
 }
-
-// ---------------------------------------------------------------------------------------------
-// Events
-
-void OutputView::OnPaint(wxPaintEvent&)
-{
-    wxPaintDC dc(this);
-    m_impl->refreshPending = false;
-    m_impl->Paint(dc, GetUpdateRegion().GetBox());
-}
-
-void OutputView::OnSize(wxSizeEvent&)
-{
-    m_impl->Changed();
-}
-
-void OutputView::OnScroll(wxScrollWinEvent& event)
-{
-    if (event.GetOrientation() != wxVERTICAL) return;
-    Impl& d = *m_impl;
-    wxEventType type = event.GetEventType();
-    if (type == wxEVT_SCROLLWIN_TOP)
-        d.ScrollToRow(0);
-    else if (type == wxEVT_SCROLLWIN_BOTTOM)
-        d.ScrollToRow(INT64_MAX / 2);
-    else if (type == wxEVT_SCROLLWIN_LINEUP)
-        d.ScrollBy(-1);
-    else if (type == wxEVT_SCROLLWIN_LINEDOWN)
-        d.ScrollBy(1);
-    else if (type == wxEVT_SCROLLWIN_PAGEUP)
-        d.ScrollBy(-d.PageRows());
-    else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
-        d.ScrollBy(d.PageRows());
-    else if (type == wxEVT_SCROLLWIN_THUMBTRACK || type == wxEVT_SCROLLWIN_THUMBRELEASE) {
-        // The bar already shows the thumb where the player put it.
-        d.shownPosition = event.GetPosition();
-        d.ScrollToRow(event.GetPosition());
-    }
-}
-
-void OutputView::OnMouseWheel(wxMouseEvent& event)
-{
-    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() == 0) return;
-    Impl& d = *m_impl;
-    d.wheelRotation += event.GetWheelRotation();
-    int steps = d.wheelRotation / event.GetWheelDelta();
-    d.wheelRotation -= steps * event.GetWheelDelta();
-    if (steps == 0) return;
-    int rows = event.IsPageScroll() ? d.PageRows() : std::max(event.GetLinesPerAction(), 1);
-    d.ScrollBy(-static_cast<int64_t>(steps) * rows);
-}
-
-void OutputView::OnLeftDown(wxMouseEvent& event)
-{
-    Impl& d = *m_impl;
-    SetFocus();
-    uint64_t position = d.PositionAt(event.GetPosition());
-    if (event.ShiftDown()) {
-        d.selCaret = d.buffer.FirstPosition() + position;
-        d.Changed();
-    } else {
-        d.SetSelection(position, position);
-    }
-    d.dragging = true;
-    if (!HasCapture()) CaptureMouse();
-}
-
-void OutputView::OnLeftDClick(wxMouseEvent& event)
-{
-    m_impl->SelectWordAt(m_impl->PositionAt(event.GetPosition()));
-}
-
-void OutputView::OnMotion(wxMouseEvent& event)
-{
-    Impl& d = *m_impl;
-    if (!d.dragging || !event.LeftIsDown()) return;
-    d.selCaret = d.buffer.FirstPosition() + d.PositionAt(event.GetPosition());
-    d.Changed();
-    bool outside = event.GetPosition().y < 0 || event.GetPosition().y >= GetClientSize().y;
-    if (outside && !d.autoScroll.IsRunning())
-        d.autoScroll.Start(50);
-    else if (!outside)
-        d.autoScroll.Stop();
-}
-
-void OutputView::OnAutoScroll(wxTimerEvent&)
-{
-    Impl& d = *m_impl;
-    if (!d.dragging) {
-        d.autoScroll.Stop();
-        return;
-    }
-    wxPoint mouse = ScreenToClient(wxGetMousePosition());
-    if (mouse.y < 0)
-        d.ScrollBy(-1);
-    else if (mouse.y >= GetClientSize().y)
-        d.ScrollBy(1);
-    d.selCaret = d.buffer.FirstPosition() + d.PositionAt(mouse);
-}
-
-void OutputView::OnLeftUp(wxMouseEvent&)
-{
-    Impl& d = *m_impl;
-    d.autoScroll.Stop();
-    if (HasCapture()) ReleaseMouse();
-    if (!d.dragging) return;
-    d.dragging = false;
-    // X11 custom: what is selected with the mouse can be pasted with the middle button.
-    wxString text = GetStringSelection();
-    if (!text.empty()) {
-        wxTheClipboard->UsePrimarySelection(true);
-        if (wxTheClipboard->Open()) {
-            wxTheClipboard->SetData(new wxTextDataObject(text));
-            wxTheClipboard->Close();
-        }
-        wxTheClipboard->UsePrimarySelection(false);
-    }
-}
-
-void OutputView::OnCaptureLost(wxMouseCaptureLostEvent&)
-{
-    m_impl->dragging = false;
-    m_impl->autoScroll.Stop();
-}
-
-void OutputView::OnKeyDown(wxKeyEvent& event)
-{
-    if (!IsViewKey(event)) {
-        event.Skip();
-        return;
-    }
-    Impl& d = *m_impl;
-    switch (event.GetKeyCode()) {
-    case 'C': case WXK_INSERT: Copy(); break;
-    case 'A': SelectAll(); break;
-    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: d.ScrollBy(-d.PageRows()); break;
-    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: d.ScrollBy(d.PageRows()); break;
-    case WXK_UP: case WXK_NUMPAD_UP: d.ScrollBy(-1); break;
-    case WXK_DOWN: case WXK_NUMPAD_DOWN: d.ScrollBy(1); break;
-    case WXK_HOME: case WXK_NUMPAD_HOME: d.ScrollToRow(0); break;
-    case WXK_END: case WXK_NUMPAD_END: d.ScrollToRow(INT64_MAX / 2); break;
-    default: event.Skip(); break;
-    }
-}
-
-void OutputView::OnContextMenu(wxContextMenuEvent&)
-{
-    wxMenu menu;
-    menu.Append(wxID_COPY, _("Copy"));
-    menu.Append(wxID_SELECTALL, _("Select All"));
-    long from, to;
-    GetSelection(&from, &to);
-    menu.Enable(wxID_COPY, from != to);
-    PopupMenu(&menu);
-}
-
-void OutputView::OnCopy(wxCommandEvent&) { Copy(); }
-
-void OutputView::OnSelectAll(wxCommandEvent&) { SelectAll(); }

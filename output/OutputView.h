@@ -71,6 +71,8 @@ public:
     size_t GetMaxLines() const;
     // Rows the text takes when wrapped to the pane's width.
     size_t GetRowCount() const;
+    // Bytes of memory held for the text: lines, runs, styles and their wrapping.
+    size_t GetMemoryUsed() const;
 
     // Whether the view handles this key-down itself (copy, select all, paging, Home/End, Up/Down);
     // the window that owns the pane may take every other key for itself.
@@ -79,6 +81,9 @@ public:
 private:
     void Init();
     void ContentChanged();
+    void CopyToPrimarySelection();
+    // The view keeps its own scroll bar by rows; the generic scrolling must not reset it.
+    void AdjustScrollbars() override;
 
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -94,6 +99,7 @@ private:
     void OnCopy(wxCommandEvent& event);
     void OnSelectAll(wxCommandEvent& event);
     void OnAutoScroll(wxTimerEvent& event);
+    void OnPaintTimer(wxTimerEvent& event);
 
     class Impl;
     Impl* m_impl = nullptr;

@@ -78,6 +78,12 @@ public:
     RowRef RowToLine(uint64_t row) const;
     uint64_t FirstRowOfLine(size_t line) const;
 
+    size_t MemoryUsed() const
+    {
+        return m_lines.size() * sizeof(LineRows) + m_groupRows.size() * sizeof(uint64_t) +
+               m_prefix.capacity() * sizeof(uint64_t);
+    }
+
     // Offsets at which the rows of a line start; the first is 0.
     void Breaks(const OutputLine& line, std::vector<uint32_t>& starts) const;
 

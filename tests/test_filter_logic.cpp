@@ -3,6 +3,8 @@
 #include "colour/colourise.h"
 #include "filter/LineFilter.h"
 #include "filter/OutputLineSink.h"
+#include "connection/ReceivedHistory.h"
+#include "filter/PaneFilter.h"
 #include "output/OutputView.h"
 
 #include <gtest/gtest.h>
@@ -184,17 +186,47 @@ TEST_F(FilterIntoOutputTest, ThreeArgumentColouriseFiltersOneText)
     EXPECT_EQ(TextColourAt(0), wxColour(187, 0, 0));
 }
 
-TEST_F(FilterIntoOutputTest, HistoryReplayShowsMatchingLinesInTheirColours)
+TEST_F(FilterIntoOutputTest, HistoryReplayShowsMatchingLinesInTheirColoursAndTheSameEachTime)
 {
-    const std::vector<wxString> history = {E "[32mgreen orc" E "[0m\r\nA tr", "oll\r\n" E "[31mred ", "orc\r\nlast orc"};
+    ReceivedHistory history;
+    for (const char* entry : {E "[32mgreen orc" E "[0m\r\nA tr", "oll\r\n" E "[31mred ", "orc\r\nlast orc"})
+        history.Add(entry);
+    m_output->AppendText("old content");
+    for (int run = 0; run < 2; ++run) {
+        // The pane's style is left red by the first run: the second must start from white all the same.
+        PaneFilter(*m_output, "orc").Replay(history);
+        EXPECT_EQ(m_output->GetValue(), "green orc\nred orc\nlast orc") << run;
+        EXPECT_EQ(TextColourAt(0), wxColour(0, 187, 0)) << run;
+        EXPECT_EQ(TextColourAt(10), wxColour(187, 0, 0)) << run;
+        EXPECT_EQ(TextColourAt(18), wxColour(187, 0, 0)) << run;
+    }
+}
+
+TEST_F(FilterIntoOutputTest, CaptureFillsFromHistoryThenLive)
+{
+    ReceivedHistory history;
+    history.Add(E "[32man orc\r\na troll\r\n<prompt orc> ");
+    PaneFilter capture(*m_output, "orc");
+    capture.Replay(history);
+    EXPECT_EQ(m_output->GetValue(), "an orc\n<prompt orc> ");
+    capture.Feed("kill\r\nno match\r\n" E "[31man");
+    capture.Feed("other orc\r\n");
+    EXPECT_EQ(m_output->GetValue(), "an orc\n<prompt orc> kill\nanother orc\n");
+    EXPECT_EQ(TextColourAt(31), wxColour(187, 0, 0));
+}
+
+TEST_F(FilterIntoOutputTest, LiveCaptureKeepsColoursWhenThePaneStyleIsSetInBetween)
+{
     OutputLineSink sink(*m_output);
-    LineFilter filter("orc", sink, sink.Colours());
-    for (const wxString& entry : history) filter.Feed(entry);
-    filter.Finish();
-    EXPECT_EQ(m_output->GetValue(), "green orc\nred orc\nlast orc\n");
-    EXPECT_EQ(TextColourAt(0), wxColour(0, 187, 0));
-    EXPECT_EQ(TextColourAt(10), wxColour(187, 0, 0));
-    EXPECT_EQ(TextColourAt(18), wxColour(187, 0, 0));
+    LineFilter filter("", sink, sink.Colours());
+    filter.Feed(E "[31mfirst\r\n");
+    filter.Flush();
+    // A font choice sets the pane's style to white on black while the capture goes on.
+    m_output->SetDefaultStyle(wxTextAttr(*wxWHITE, *wxBLACK, wxFont(wxFontInfo(14))));
+    filter.Feed("second\r\n");
+    filter.Flush();
+    EXPECT_EQ(m_output->GetValue(), "first\nsecond\n");
+    EXPECT_EQ(TextColourAt(6), wxColour(187, 0, 0));
 }
 
 } // namespace

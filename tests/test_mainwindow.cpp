@@ -1,5 +1,9 @@
 #include "app/BuiltinPictures.h"
 #include "app/OmbrelApp.h"
+#include "dialogs/aboutombrel.h"
+#include "dialogs/connections.h"
+#include "dialogs/preferences.h"
+#include "dialogs/quickconnect.h"
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
@@ -258,4 +262,39 @@ TEST_F(MainWindow, ReadingSettingsNeverWritesThem)
     m_frame->Destroy();
     Pump(50);
     EXPECT_FALSE(wxFileExists(m_settingsDir.File("ombrel.cfg")));
+}
+
+TEST_F(MainWindow, MenusAndToolsOpenTheirDialogs)
+{
+    wxTEST_DIALOG(Command(ID_MENU_PREFERENCES), wxExpectDismissableModal<Preferences>(wxID_CANCEL));
+    wxTEST_DIALOG(Command(ID_TOOL_PREFERENCES), wxExpectDismissableModal<Preferences>(wxID_CANCEL));
+    wxTEST_DIALOG(Command(ID_MENU_CONNECTIONS), wxExpectDismissableModal<Connections>(wxID_OK));
+    wxTEST_DIALOG(Command(ID_MENU_ABOUT), wxExpectDismissableModal<AboutOmbrel>(wxID_OK));
+    wxTEST_DIALOG(Command(ID_MENU_QUICK_CONNECT), wxExpectDismissableModal<QuickConnect>(wxID_CANCEL));
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "");
+}
+
+TEST_F(MainWindow, TypingInTheOutputPaneGoesOnInTheCommandField)
+{
+    auto* input = Find<wxTextCtrl>(ID_INPUT);
+    Output()->SetFocus();
+    Pump(50);
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = 'L';
+    down.m_uniChar = 'L';
+    down.SetEventObject(Output());
+    Output()->ProcessWindowEvent(down);
+    wxKeyEvent typed(wxEVT_CHAR);
+    typed.m_keyCode = 'l';
+    typed.m_uniChar = 'l';
+    typed.SetEventObject(Output());
+    Output()->ProcessWindowEvent(typed);
+    Pump(50);
+    EXPECT_EQ(input->GetValue(), "l");
+    EXPECT_EQ(wxWindow::FindFocus(), input);
+
+    // Keys the pane uses itself stay with it.
+    wxKeyEvent page(wxEVT_KEY_DOWN);
+    page.m_keyCode = WXK_PAGEUP;
+    EXPECT_TRUE(OutputView::IsViewKey(page));
 }

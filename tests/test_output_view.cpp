@@ -275,6 +275,8 @@ TEST_F(OutputViewTest, SelectionAndCopyGiveTheExactText)
 
     view->SelectAll();
     EXPECT_EQ(view->GetStringSelection(), view->GetValue());
+    view->SetSelection(11, -1);   // to the end
+    EXPECT_EQ(view->GetStringSelection(), "second line\nthird");
     view->SetSelection(17, 6);   // backwards
     EXPECT_EQ(view->GetStringSelection(), "line\nsecond");
 }
@@ -386,6 +388,52 @@ TEST_F(OutputViewTest, FollowsTheEndUnlessScrolledUp)
     end.m_keyCode = WXK_END;
     end.m_controlDown = true;
     view->GetEventHandler()->ProcessEvent(end);
+    EXPECT_TRUE(view->IsFollowingEnd());
+}
+
+TEST_F(OutputViewTest, DroppedLinesMoveNeitherTheScrolledViewNorTheSelection)
+{
+    view->SetMaxLines(300);
+    view->AppendText(Lines(0, 200));
+    Pump(50);
+    view->ShowPosition(view->GetRange(0, view->GetLastPosition()).Find("line 150"));
+    Pump(50);
+    ASSERT_FALSE(view->IsFollowingEnd());
+    long top = TopPosition();
+    wxString shown = view->GetRange(top, top + 8);
+    long from = view->GetValue().Find("line 160"), to = from + 8;
+    view->SetSelection(from, to);
+
+    view->AppendText(Lines(200, 330));   // drops lines 0 to 30
+    Pump(50);
+    EXPECT_EQ(view->GetLineText(0), "line 31");
+    top = TopPosition();
+    EXPECT_EQ(view->GetRange(top, top + 8), shown);
+    EXPECT_EQ(view->GetStringSelection(), "line 160");
+
+    // Once the lines shown are dropped too, the view shows the oldest line held.
+    view->AppendText(Lines(330, 700));
+    Pump(50);
+    EXPECT_EQ(TopPosition(), 0);
+    EXPECT_EQ(view->GetStringSelection(), "");
+}
+
+TEST_F(OutputViewTest, ScrollBarShowsTheRowsAndItsThumbScrolls)
+{
+    view->AppendText(Lines(0, 300));
+    Pump(100);
+    int page = view->GetClientSize().y / view->GetCharHeight();
+    EXPECT_EQ(view->GetScrollRange(wxVERTICAL), 301);
+    EXPECT_EQ(view->GetScrollThumb(wxVERTICAL), page);
+    EXPECT_EQ(view->GetScrollPos(wxVERTICAL), 301 - page);
+
+    wxScrollWinEvent thumb(wxEVT_SCROLLWIN_THUMBTRACK, 100, wxVERTICAL);
+    view->GetEventHandler()->ProcessEvent(thumb);
+    Pump(50);
+    EXPECT_FALSE(view->IsFollowingEnd());
+    EXPECT_EQ(view->GetRange(TopPosition(), TopPosition() + 8), "line 100");
+    wxScrollWinEvent down(wxEVT_SCROLLWIN_PAGEDOWN, 0, wxVERTICAL);
+    for (int i = 0; i < 10; ++i) view->GetEventHandler()->ProcessEvent(down);
     EXPECT_TRUE(view->IsFollowingEnd());
 }
 

@@ -6,8 +6,12 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <unistd.h>
+
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 using testsupport::TempDir;
 
@@ -36,6 +40,9 @@ protected:
 private:
     wxLog* m_previous;
 };
+
+const char* const kVerbatim[] = {"  spaced  ", "   ", "$HOME", "${HOME}", "\"quoted\"", "back\\slash", "%PATH%",
+                                 ";", "#", "tab\there"};
 
 } // namespace
 
@@ -68,6 +75,10 @@ TEST(SettingsStore, SavedValuesAreReadBackIncludingTextAcrossBufferBoundaries)
         }
         store.Config().Write("/General/Port", "4000");
         store.Config().Write("/Terminal/LocalEcho", false);
+        // Values come back exactly as written: no trimming, no unquoting, no environment variables.
+        for (size_t i = 0; i < std::size(kVerbatim); ++i) {
+            store.Config().Write(wxString::Format("/Verbatim/Value%zu", i), wxString(kVerbatim[i]));
+        }
         ASSERT_TRUE(store.Save()) << store.LastSaveError().utf8_str().data();
     }
     SettingsStore again(path);
@@ -75,6 +86,18 @@ TEST(SettingsStore, SavedValuesAreReadBackIncludingTextAcrossBufferBoundaries)
     for (int i = 0; i < 8; ++i) EXPECT_EQ(again.Config().Read(wxString::Format("/Text/Host%d", i)), host);
     EXPECT_EQ(again.Config().Read("/General/Port"), "4000");
     EXPECT_EQ(again.Config().ReadLong("/Terminal/LocalEcho", 1), 0);
+    for (size_t i = 0; i < std::size(kVerbatim); ++i) {
+        EXPECT_EQ(again.Config().Read(wxString::Format("/Verbatim/Value%zu", i)), wxString(kVerbatim[i]));
+    }
+}
+
+TEST(SettingsStore, HandEditedLatin1FileIsRead)
+{
+    TempDir dir;
+    WriteBytes(dir.File("ombrel.cfg"), "[General]\nServer=caf\xe9.example.org\n");
+    SettingsStore store(dir.File("ombrel.cfg"));
+    EXPECT_TRUE(store.Problem().empty()) << store.Problem().utf8_str().data();
+    EXPECT_EQ(store.Config().Read("/General/Server"), wxString::FromUTF8("café.example.org"));
 }
 
 TEST(SettingsStore, ChangesThatWereNotSavedNeverReachTheFile)
@@ -129,6 +152,21 @@ TEST(SettingsStore, DamagedFilesStartWithDefaultsQuietlyAndStayUntilSaved)
     }
 }
 
+TEST(SettingsStore, TheProblemIsToldInOneMessage)
+{
+    TempDir dir;
+    WriteBytes(dir.File("ombrel.cfg"), "[General\n");
+    SettingsStore damaged(dir.File("ombrel.cfg"));
+    SeenMessage seen;
+    wxTEST_DIALOG(ReportSettingsProblem(damaged), ExpectMessage(&seen));
+    EXPECT_EQ(seen.message, damaged.Problem());
+    EXPECT_EQ(seen.caption, "Message");
+
+    WriteBytes(dir.File("good.cfg"), "[General]\nServer=mud.example.org\n");
+    SettingsStore good(dir.File("good.cfg"));
+    ReportSettingsProblem(good);   // no message: the harness fails the test on any dialog
+}
+
 TEST(SettingsStore, EmptyFileIsNoProblem)
 {
     TempDir dir;
@@ -140,24 +178,36 @@ TEST(SettingsStore, EmptyFileIsNoProblem)
 TEST(SettingsStore, FailedSaveIsReportedNamingTheFileAndKeepsTheValues)
 {
     TempDir dir;
-    // A file where the folder should be: the save fails even for root, who may write anywhere else.
+    // A file where the folder should be makes the save fail even for root, who may write anywhere else;
+    // a read-only folder is what a player meets, and can be tried when the tests do not run as root.
     WriteBytes(dir.File("not-a-folder"), "");
-    const wxString path = dir.File("not-a-folder/ombrel.cfg");
-    SettingsStore store(path);
-    store.Config().Write("/General/Server", "mud.example.org");
+    wxFileName::Mkdir(dir.File("read-only"));
+    WriteBytes(dir.File("read-only/ombrel.cfg"), "[General]\nPort=23\n");
+    wxFileName(dir.File("read-only/")).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_EXECUTE);
+    std::vector<wxString> paths = {dir.File("not-a-folder/ombrel.cfg")};
+    if (geteuid() != 0) paths.push_back(dir.File("read-only/ombrel.cfg"));
 
-    SeenMessage seen;
-    bool saved = true;
-    {
-        FailOnLog noLogWindows;
-        wxTEST_DIALOG(saved = SaveSettingsOrReport(store), ExpectMessage(&seen));
+    for (const wxString& path : paths) {
+        SCOPED_TRACE(path.utf8_str().data());
+        const wxString before = ReadFileBytes(path);
+        SettingsStore store(path);
+        store.Config().Write("/General/Server", "mud.example.org");
+
+        SeenMessage seen;
+        bool saved = true;
+        {
+            FailOnLog noLogWindows;
+            wxTEST_DIALOG(saved = SaveSettingsOrReport(store), ExpectMessage(&seen));
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_FALSE(store.LastSaveError().empty());
+        EXPECT_NE(seen.message.Find(path), wxNOT_FOUND) << seen.message.utf8_str().data();
+        EXPECT_EQ(seen.caption, "Message");
+        EXPECT_TRUE(seen.style & wxCENTRE);
+        EXPECT_EQ(store.Config().Read("/General/Server"), "mud.example.org");
+        EXPECT_EQ(ReadFileBytes(path), before);
     }
-    EXPECT_FALSE(saved);
-    EXPECT_FALSE(store.LastSaveError().empty());
-    EXPECT_NE(seen.message.Find(path), wxNOT_FOUND) << seen.message.utf8_str().data();
-    EXPECT_EQ(seen.caption, "Message");
-    EXPECT_TRUE(seen.style & wxCENTRE);
-    EXPECT_EQ(store.Config().Read("/General/Server"), "mud.example.org");
+    wxFileName(dir.File("read-only/")).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_WRITE | wxPOSIX_USER_EXECUTE);
 }
 
 TEST(SettingsStore, FoundThroughTheParentChain)

@@ -166,38 +166,48 @@ def greyed(image):
 
 # ---------------------------------------------------------------- the pictures
 
-def plug_and_socket(plug_x, socket_x, light, dark, edge):
+def rotated(layers, degrees, cx=8.0, cy=8.0):
+    """The layers turned about (cx, cy); positive degrees turn them anticlockwise on screen."""
+    a = math.radians(degrees)
+    cos_a, sin_a = math.cos(a), math.sin(a)
+
+    def back(fn):
+        return lambda x, y: fn(cx + (x - cx) * cos_a - (y - cy) * sin_a, cy + (x - cx) * sin_a + (y - cy) * cos_a)
+    return [(back(shape), back(paint)) for shape, paint in layers]
+
+
+def plug_and_socket(plug_x, plug_length, socket_x, light, dark, edge):
+    """A plug (left) and a socket (right) on a cable, drawn lying down; the callers stand it on its corner,
+    where the square leaves room for bodies 8 to 9 pixels wide between 1 and 15 along the cable."""
     body = vertical(light, dark, 4, 12)
     metal = vertical("#f2f2f2", "#9a9a9a", 5, 11)
     cable = solid("#3d3d3d")
-    plug = rect(plug_x, 4.5, plug_x + 5, 11.5, 1.5)
-    socket = rect(socket_x, 4, socket_x + 3.5, 12, 1.5)
-    prongs = union(rect(plug_x + 5, 5.5, plug_x + 7.6, 6.5), rect(plug_x + 5, 9.5, plug_x + 7.6, 10.5))
-    prong_edges = union(rect(plug_x + 5, 5.0, plug_x + 8.1, 7.0), rect(plug_x + 5, 9.0, plug_x + 8.1, 11.0))
+    plug_end = plug_x + plug_length
+    plug = rect(plug_x, 4.0, plug_end, 12.0, 1.5)
+    socket = rect(socket_x, 3.6, socket_x + 4.2, 12.4, 1.5)
+    prongs = union(rect(plug_end, 5.6, plug_end + 2.6, 6.6), rect(plug_end, 9.4, plug_end + 2.6, 10.4))
+    prong_edges = union(rect(plug_end, 5.0, plug_end + 3.1, 7.2), rect(plug_end, 8.8, plug_end + 3.1, 11.0))
     return [
-        (line(-1, 8, plug_x + 1, 8, 2.2), cable),
-        (line(socket_x + 2.5, 8, 17, 8, 2.2), cable),
-        (prong_edges, solid("#5a5a5a")),
+        (line(-8, 8, plug_x + 1, 8, 2.6), cable),
+        (line(socket_x + 3, 8, 24, 8, 2.6), cable),
+        (prong_edges, solid("#4a4a4a")),
         (prongs, metal),
         (plug, solid(edge)),
-        (rect(plug_x + 0.8, 5.3, plug_x + 4.2, 10.7, 0.9), body),
+        (rect(plug_x + 0.9, 4.9, plug_end - 0.9, 11.1, 0.9), body),
         (socket, solid(edge)),
-        (rect(socket_x + 0.8, 4.8, socket_x + 2.7, 11.2, 0.9), body),
-        (rect(plug_x + 1.3, 5.8, plug_x + 3.7, 6.6, 0.4), solid("#ffffff", 150)),
+        (rect(socket_x + 0.9, 4.5, socket_x + 3.3, 11.5, 0.9), body),
+        (rect(plug_x + 1.4, 5.4, plug_end - 1.4, 6.3, 0.4), solid("#ffffff", 150)),
     ]
 
 
 def connect():
-    return draw(plug_and_socket(2.5, 10.2, "#7be07b", "#2c8c2c", "#1b5e20"))
+    return draw(rotated(plug_and_socket(1.0, 5.6, 9.6, "#7be07b", "#2c8c2c", "#1b5e20"), 45))
 
 
 def disconnect():
-    layers = plug_and_socket(0.5, 12.3, "#ff8a80", "#c62828", "#7f1d1d")
-    spark = solid("#f5b800")
-    layers += [
-        (polyline([(10.4, 3.0), (9.0, 6.6), (10.8, 7.6), (9.4, 12.4)], 1.3), spark),
-    ]
-    return draw(layers)
+    layers = plug_and_socket(0.8, 4.6, 10.8, "#ff8a80", "#c62828", "#7f1d1d")
+    layers.append((polyline([(10.0, 4.2), (9.0, 7.2), (10.4, 8.4), (9.5, 12.0)], 1.3), solid("#f5b800")))
+    return draw(rotated(layers, 45))
 
 
 def configure():

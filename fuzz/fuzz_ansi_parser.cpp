@@ -1,0 +1,117 @@
+// Properties of the escape-sequence parser on any input:
+// - the visible text is the input with its sequences removed, checked against a plain state machine;
+// - cutting the input into reads, holding back what IncompleteEscapeLength names as the receive path
+//   does, never changes the characters shown nor their colours;
+// - what is held back is an ESC and less than MaxSequenceLength characters;
+// - work stays linear: an input starting with 0xA5 is repeated to 30,000 characters
+//   (long parameter lists, thousands of sequences in a row) and libFuzzer's -timeout bounds it.
+#include "colour/AnsiParser.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Shown
+{
+    wchar_t c;
+    TextColours colours;
+    bool operator==(const Shown& o) const { return c == o.c && colours == o.colours; }
+};
+
+// The grammar as a plain character-at-a-time machine, independent of the parser's scanning.
+std::wstring StripSequences(const std::wstring& text)
+{
+    enum { Text, Escape, EscapeIntermediate, Control } state = Text;
+    std::size_t start = 0;
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (state != Text && i - start == AnsiParser::MaxSequenceLength) state = Text;   // given up
+        switch (state) {
+        case Text:
+            break;
+        case Escape:
+            if (c == '[') { state = Control; continue; }
+            if (c >= 0x20 && c <= 0x2F) { state = EscapeIntermediate; continue; }
+            state = Text;
+            if (c >= 0x30 && c <= 0x7E) continue;
+            break;
+        case EscapeIntermediate:
+            if (c >= 0x20 && c <= 0x2F) continue;
+            state = Text;
+            if (c >= 0x30 && c <= 0x7E) continue;
+            break;
+        case Control:
+            if (c >= 0x20 && c <= 0x3F) continue;
+            state = Text;
+            if (c >= 0x40 && c <= 0x7E) continue;
+            break;
+        }
+        if (c == 0x1B) {
+            state = Escape;
+            start = i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<Shown> Parse(const std::wstring& text, const std::vector<std::size_t>& cuts)
+{
+    std::vector<Shown> shown;
+    shown.reserve(text.size());
+    AnsiParser parser;
+    auto sink = [&shown](const wxChar* run, std::size_t length, const TextColours& colours) {
+        if (length == 0) std::abort();
+        for (std::size_t i = 0; i < length; ++i) shown.push_back({run[i], colours});
+    };
+    std::wstring pending;
+    std::size_t from = 0;
+    for (std::size_t to : cuts) {
+        pending.append(text, from, to - from);
+        from = to;
+        const std::size_t held = AnsiParser::IncompleteEscapeLength(pending.data(), pending.data() + pending.size());
+        if (held >= AnsiParser::MaxSequenceLength || (held > 0 && pending[pending.size() - held] != 0x1B)) std::abort();
+        parser.Parse(pending.data(), pending.data() + pending.size() - held, sink);
+        pending.erase(0, pending.size() - held);
+    }
+    pending.append(text, from, std::wstring::npos);
+    parser.Parse(pending.data(), pending.data() + pending.size(), sink);
+    return shown;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2) return 0;
+    // The first byte chooses where reads end (a stride pattern); the rest is the received text, as the
+    // receive path decodes it (ISO-8859-1), with 0xFF standing for a character beyond Latin-1.
+    const unsigned stride = 1 + data[0] % 61;
+    std::wstring text;
+    for (size_t i = 1; i < size; ++i) text += data[i] == 0xFF ? wchar_t(0x2603) : wchar_t(data[i]);
+    const bool amplified = data[0] == 0xA5;
+    if (amplified) {
+        const std::wstring unit = text;
+        while (text.size() < 30000) text += unit;
+    }
+
+    const std::vector<Shown> whole = Parse(text, {});
+    std::wstring visible;
+    for (const Shown& s : whole) visible += s.c;
+    if (visible != StripSequences(text)) std::abort();
+    // A parameter list of any length and content is applied in bounded time and memory.
+    AnsiParser parser;
+    parser.ApplySgr(text.data(), text.data() + text.size());
+
+    if (amplified) return 0;   // splitting is checked on the short form, which is as good and much faster
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = stride, step = stride; at < text.size(); step = step % 7 + 1, at += step * stride / 2 + 1)
+        cuts.push_back(at);
+    if (Parse(text, cuts) != whole) std::abort();
+    return 0;
+}

@@ -1,0 +1,190 @@
+// What an OutputView does on paint, size, scroll, mouse, key and menu events.
+#include "output/OutputViewImpl.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dcclient.h>
+#include <wx/menu.h>
+
+#include <algorithm>
+#include <cstdint>
+
+using namespace outputview;
+
+void OutputView::OnPaint(wxPaintEvent&)
+{
+    Impl& d = *m_impl;
+    wxLongLong start = wxGetLocalTimeMillis();
+    {
+        wxPaintDC dc(this);
+        d.refreshPending = false;
+        d.paintTimer.Stop();
+        d.Paint(dc, GetUpdateRegion().GetBox());
+    }
+    wxLongLong end = wxGetLocalTimeMillis();
+    d.nextPaint = std::max(end + (end - start) * kPaintPause, start + 1000 / kFramesPerSecond);
+}
+
+void OutputView::OnPaintTimer(wxTimerEvent&)
+{
+    m_impl->Refresh();
+}
+
+void OutputView::OnSize(wxSizeEvent&)
+{
+    m_impl->Changed();
+}
+
+void OutputView::OnScroll(wxScrollWinEvent& event)
+{
+    if (event.GetOrientation() != wxVERTICAL) return;
+    Impl& d = *m_impl;
+    wxEventType type = event.GetEventType();
+    if (type == wxEVT_SCROLLWIN_TOP)
+        d.ScrollToRow(0);
+    else if (type == wxEVT_SCROLLWIN_BOTTOM)
+        d.ScrollToRow(INT64_MAX / 2);
+    else if (type == wxEVT_SCROLLWIN_LINEUP)
+        d.ScrollBy(-1);
+    else if (type == wxEVT_SCROLLWIN_LINEDOWN)
+        d.ScrollBy(1);
+    else if (type == wxEVT_SCROLLWIN_PAGEUP)
+        d.ScrollBy(-d.PageRows());
+    else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
+        d.ScrollBy(d.PageRows());
+    else if (type == wxEVT_SCROLLWIN_THUMBTRACK || type == wxEVT_SCROLLWIN_THUMBRELEASE) {
+        // The bar already shows the thumb where the player put it.
+        d.shownPosition = event.GetPosition();
+        d.ScrollToRow(event.GetPosition());
+    }
+}
+
+void OutputView::OnMouseWheel(wxMouseEvent& event)
+{
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() == 0) return;
+    Impl& d = *m_impl;
+    d.wheelRotation += event.GetWheelRotation();
+    int steps = d.wheelRotation / event.GetWheelDelta();
+    d.wheelRotation -= steps * event.GetWheelDelta();
+    if (steps == 0) return;
+    int rows = event.IsPageScroll() ? d.PageRows() : std::max(event.GetLinesPerAction(), 1);
+    d.ScrollBy(-static_cast<int64_t>(steps) * rows);
+}
+
+void OutputView::OnLeftDown(wxMouseEvent& event)
+{
+    Impl& d = *m_impl;
+    SetFocus();
+    uint64_t position = d.PositionAt(event.GetPosition());
+    if (event.ShiftDown()) {
+        d.selCaret = d.buffer.FirstPosition() + position;
+        d.Changed();
+    } else {
+        d.SetSelection(position, position);
+    }
+    d.dragging = true;
+    if (!HasCapture()) CaptureMouse();
+}
+
+void OutputView::OnLeftDClick(wxMouseEvent& event)
+{
+    m_impl->dragging = false;
+    m_impl->SelectWordAt(m_impl->PositionAt(event.GetPosition()));
+    CopyToPrimarySelection();
+}
+
+void OutputView::OnMotion(wxMouseEvent& event)
+{
+    Impl& d = *m_impl;
+    if (!d.dragging || !event.LeftIsDown()) return;
+    d.selCaret = d.buffer.FirstPosition() + d.PositionAt(event.GetPosition());
+    d.Changed();
+    bool outside = event.GetPosition().y < 0 || event.GetPosition().y >= GetClientSize().y;
+    if (outside && !d.autoScroll.IsRunning())
+        d.autoScroll.Start(50);
+    else if (!outside)
+        d.autoScroll.Stop();
+}
+
+void OutputView::OnAutoScroll(wxTimerEvent&)
+{
+    Impl& d = *m_impl;
+    if (!d.dragging) {
+        d.autoScroll.Stop();
+        return;
+    }
+    wxPoint mouse = ScreenToClient(wxGetMousePosition());
+    if (mouse.y < 0)
+        d.ScrollBy(-1);
+    else if (mouse.y >= GetClientSize().y)
+        d.ScrollBy(1);
+    d.selCaret = d.buffer.FirstPosition() + d.PositionAt(mouse);
+}
+
+void OutputView::OnLeftUp(wxMouseEvent&)
+{
+    Impl& d = *m_impl;
+    d.autoScroll.Stop();
+    if (HasCapture()) ReleaseMouse();
+    if (!d.dragging) return;
+    d.dragging = false;
+    CopyToPrimarySelection();
+}
+
+// X11 custom: what is selected with the mouse can be pasted with the middle button.
+void OutputView::CopyToPrimarySelection()
+{
+    wxString text = GetStringSelection();
+    if (text.empty()) return;
+    wxTheClipboard->UsePrimarySelection(true);
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(text));
+        wxTheClipboard->Close();
+    }
+    wxTheClipboard->UsePrimarySelection(false);
+}
+
+void OutputView::AdjustScrollbars()
+{
+    if (m_impl) m_impl->Changed();
+}
+
+void OutputView::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    m_impl->dragging = false;
+    m_impl->autoScroll.Stop();
+}
+
+void OutputView::OnKeyDown(wxKeyEvent& event)
+{
+    if (!IsViewKey(event)) {
+        event.Skip();
+        return;
+    }
+    Impl& d = *m_impl;
+    switch (event.GetKeyCode()) {
+    case 'C': case WXK_INSERT: Copy(); break;
+    case 'A': SelectAll(); break;
+    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: d.ScrollBy(-d.PageRows()); break;
+    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: d.ScrollBy(d.PageRows()); break;
+    case WXK_UP: case WXK_NUMPAD_UP: d.ScrollBy(-1); break;
+    case WXK_DOWN: case WXK_NUMPAD_DOWN: d.ScrollBy(1); break;
+    case WXK_HOME: case WXK_NUMPAD_HOME: d.ScrollToRow(0); break;
+    case WXK_END: case WXK_NUMPAD_END: d.ScrollToRow(INT64_MAX / 2); break;
+    default: event.Skip(); break;
+    }
+}
+
+void OutputView::OnContextMenu(wxContextMenuEvent&)
+{
+    wxMenu menu;
+    menu.Append(wxID_COPY, _("Copy"));
+    menu.Append(wxID_SELECTALL, _("Select All"));
+    long from, to;
+    GetSelection(&from, &to);
+    menu.Enable(wxID_COPY, from != to);
+    PopupMenu(&menu);
+}
+
+void OutputView::OnCopy(wxCommandEvent&) { Copy(); }
+
+void OutputView::OnSelectAll(wxCommandEvent&) { SelectAll(); }

@@ -1,0 +1,191 @@
+// Metrics, layout, scrolling, positions and selection of an OutputView.
+#include "output/OutputViewImpl.h"
+
+#include <wx/dcclient.h>
+
+#include <algorithm>
+#include <climits>
+
+using namespace outputview;
+
+namespace {
+
+bool IsWordChar(wchar_t c)
+{
+    return c == '_' || c == '\'' || c == '-' || wxIsalnum(c);
+}
+
+} // namespace
+
+void OutputView::Impl::UpdateMetrics()
+{
+    wxClientDC dc(window);
+    dc.SetFont(window->GetFont());
+    wxCoord w = 0, h = 0;
+    dc.GetTextExtent("M", &w, &h);
+    rowHeight = std::max(h, 1);
+    charWidth = std::max(w, 1);
+    wxCoord space = 0;
+    dc.GetTextExtent(" ", &space, &h);
+    for (int c = 0; c < 256; ++c) {
+        wxCoord width = space;
+        if (!IsControl(static_cast<wchar_t>(c))) dc.GetTextExtent(wxString(wxUniChar(c)), &width, &h);
+        widths.SetNarrow(static_cast<unsigned char>(c), width);
+    }
+    graphicsFonts.clear();
+    widths.SetWideMeasure([this](wchar_t c) {
+        wxCoord width = 0, height = 0;
+        window->GetTextExtent(wxString(wxUniChar(static_cast<unsigned>(c))), &width, &height);
+        return static_cast<int>(width);
+    });
+    layout.Reset();
+}
+
+// Something changed that the screen should show: repaint once. New text waits for the pause after
+// the last paint to end; what the player does is shown at once.
+void OutputView::Impl::Changed(bool content)
+{
+    if (refreshPending && (content || !paintTimer.IsRunning())) return;
+    refreshPending = true;
+    wxLongLong wait = content ? nextPaint - wxGetLocalTimeMillis() : wxLongLong(0);
+    if (wait > 0) {
+        paintTimer.StartOnce(static_cast<int>(std::min(wait.GetValue(), static_cast<wxLongLong_t>(kMaxPaintWaitMs))));
+    } else {
+        paintTimer.Stop();
+        Refresh();
+    }
+}
+
+// The scroll bar is brought up to date together with the repaint it belongs to: changed on its own,
+// it would make the toolkit repaint the pane once more.
+void OutputView::Impl::Refresh()
+{
+    UpdateScrollbar();
+    window->Refresh(false);
+}
+
+void OutputView::Impl::SyncLayout()
+{
+    int width = window->GetClientSize().x - 2 * kMargin;
+    // A pane too narrow to read is laid out as if a few characters wide, to keep wrapping cheap.
+    layout.SetWrapWidth(std::max(width, 8 * charWidth));
+    layout.Sync(buffer);
+}
+
+int OutputView::Impl::PageRows() const
+{
+    return std::max(window->GetClientSize().y / rowHeight, 1);
+}
+
+uint64_t OutputView::Impl::MaxTop() const
+{
+    uint64_t total = layout.TotalRows();
+    uint64_t page = static_cast<uint64_t>(PageRows());
+    return total > page ? total - page : 0;
+}
+
+uint64_t OutputView::Impl::TopRow()
+{
+    SyncLayout();
+    if (following) return MaxTop();
+    if (topLine < buffer.FirstLineNumber()) {
+        topLine = buffer.FirstLineNumber();
+        topRow = 0;
+    }
+    size_t line = static_cast<size_t>(topLine - buffer.FirstLineNumber());
+    if (line >= buffer.LineCount()) return MaxTop();
+    size_t row = std::min(topRow, layout.RowsOfLine(line) - 1);
+    return std::min(layout.FirstRowOfLine(line) + row, MaxTop());
+}
+
+void OutputView::Impl::ScrollToRow(int64_t row)
+{
+    SyncLayout();
+    uint64_t top = static_cast<uint64_t>(std::clamp<int64_t>(row, 0, static_cast<int64_t>(MaxTop())));
+    following = top >= MaxTop();
+    RowRef at = layout.RowToLine(top);
+    topLine = buffer.FirstLineNumber() + at.line;
+    topRow = at.row;
+    Changed();
+}
+
+void OutputView::Impl::UpdateScrollbar()
+{
+    uint64_t top = TopRow();
+    int range = static_cast<int>(std::min<uint64_t>(layout.TotalRows(), INT_MAX));
+    int thumb = PageRows();
+    int position = static_cast<int>(std::min<uint64_t>(top, INT_MAX));
+    if (range == shownRange && thumb == shownThumb && position == shownPosition) return;
+    shownRange = range;
+    shownThumb = thumb;
+    shownPosition = position;
+    window->SetScrollbar(wxVERTICAL, position, thumb, range);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Positions and selection
+
+size_t OutputView::Impl::RowInLine(const OutputLine& line, size_t offset)
+{
+    layout.Breaks(line, starts);
+    return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1);
+}
+
+uint64_t OutputView::Impl::PositionAt(const wxPoint& point, bool* beyond)
+{
+    if (beyond) *beyond = false;
+    int64_t row = static_cast<int64_t>(TopRow()) + (point.y < 0 ? -1 - (-point.y - 1) / rowHeight : point.y / rowHeight);
+    if (row < 0) return 0;
+    if (static_cast<uint64_t>(row) >= layout.TotalRows()) {
+        if (beyond) *beyond = true;
+        return buffer.LastPosition();
+    }
+    RowRef at = layout.RowToLine(static_cast<uint64_t>(row));
+    OutputLine line = buffer.Line(at.line);
+    layout.Breaks(line, starts);
+    size_t begin = starts[at.row];
+    size_t end = at.row + 1 < starts.size() ? starts[at.row + 1] : line.length;
+    int x = kMargin;
+    size_t i = begin;
+    for (; i < end; ++i) {
+        int w = widths.Width(line.At(i));
+        if (point.x < x + w / 2) break;
+        x += w;
+    }
+    if (beyond && i == end && point.x >= x) *beyond = true;
+    return buffer.LineStart(at.line) + i;
+}
+
+void OutputView::Impl::SelectWordAt(uint64_t position)
+{
+    if (position >= buffer.LastPosition()) return;
+    size_t lineNo = buffer.LineOfPosition(position);
+    uint64_t lineStart = buffer.LineStart(lineNo);
+    OutputLine line = buffer.Line(lineNo);
+    size_t begin = static_cast<size_t>(position - lineStart), end = begin;
+    if (begin >= line.length) return;
+    if (IsWordChar(line.At(begin))) {
+        while (begin > 0 && IsWordChar(line.At(begin - 1))) --begin;
+        while (end < line.length && IsWordChar(line.At(end))) ++end;
+    } else {
+        ++end;
+    }
+    SetSelection(lineStart + begin, lineStart + end);
+}
+
+void OutputView::Impl::SetSelection(uint64_t from, uint64_t to)
+{
+    selAnchor = buffer.FirstPosition() + std::min(from, buffer.LastPosition());
+    selCaret = buffer.FirstPosition() + std::min(to, buffer.LastPosition());
+    Changed();
+}
+
+// The selection as positions of the text held, from <= to.
+void OutputView::Impl::Selection(uint64_t& from, uint64_t& to) const
+{
+    uint64_t first = buffer.FirstPosition();
+    uint64_t a = std::max(std::min(selAnchor, selCaret), first);
+    uint64_t b = std::max(std::max(selAnchor, selCaret), first);
+    from = std::min(a - first, buffer.LastPosition());
+    to = std::min(b - first, buffer.LastPosition());
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+// The state behind an OutputView, shared by the files that implement it: text, wrapping, scrolling,
+// selection and painting.
+
+#include "output/OutputBuffer.h"
+#include "output/OutputView.h"
+#include "output/WrapLayout.h"
+
+#include <wx/graphics.h>
+#include <wx/longlong.h>
+#include <wx/timer.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace outputview {
+
+constexpr int kMargin = 2;   // pixels left of the text
+constexpr int kAutoScrollTimerId = 1;
+constexpr int kPaintTimerId = 2;
+// While text floods in, painting takes at most about a third of the time and happens at most
+// kFramesPerSecond times a second, so that the text itself keeps flowing: after a paint, new text
+// waits kPaintPause times as long as the paint took, and at least until the next frame is due.
+constexpr long kPaintPause = 2;
+constexpr long kFramesPerSecond = 30;
+constexpr long kMaxPaintWaitMs = 100;
+
+inline uint32_t ToRgb(const wxColour& colour)
+{
+    return (uint32_t(colour.Red()) << 16) | (uint32_t(colour.Green()) << 8) | colour.Blue();
+}
+
+inline wxColour FromRgb(uint32_t rgb)
+{
+    return wxColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// Control characters show as spaces.
+inline bool IsControl(wchar_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+} // namespace outputview
+
+class OutputView::Impl
+{
+public:
+    explicit Impl(OutputView* view) : window(view), layout(widths) {}
+
+    OutputView* window;
+    OutputBuffer buffer;
+    CharWidths widths;
+    WrapLayout layout;
+    std::vector<wxColour> colours;   // per StyleId, made as styles are first drawn
+    // The pane's font in each text colour, for drawing through the graphics context directly: the
+    // device context would measure every string it draws a second time.
+    std::unordered_map<uint32_t, wxGraphicsFont> graphicsFonts;
+    wxGraphicsContext* graphics = nullptr;   // of the paint in progress, if the platform has one
+
+    wxTextAttr defaultStyle{*wxWHITE, *wxBLACK};
+    StyleId style = 0;
+
+    int rowHeight = 1;
+    int charWidth = 1;
+
+    // The view shows the end of the text while following; otherwise the row `topRow` of the line
+    // numbered `topLine` (numbered as OutputBuffer::FirstLineNumber counts) is at the top.
+    bool following = true;
+    uint64_t topLine = 0;
+    size_t topRow = 0;
+
+    // Selection in absolute positions (OutputBuffer::FirstPosition counts), anchor where it started.
+    uint64_t selAnchor = 0;
+    uint64_t selCaret = 0;
+    bool dragging = false;
+    wxTimer autoScroll;
+
+    bool refreshPending = false;
+    wxTimer paintTimer;
+    wxLongLong nextPaint = 0;        // no repaint is asked for before this time (ms)
+    int wheelRotation = 0;
+    int shownPosition = -1, shownThumb = -1, shownRange = -1;
+
+    std::vector<uint32_t> starts;    // scratch: row starts of one line
+    std::wstring text;               // scratch: characters of one painted stretch
+
+    void UpdateMetrics();
+    void Changed(bool content = false);
+    void Refresh();
+    void SyncLayout();
+    int PageRows() const;
+    uint64_t MaxTop() const;
+    uint64_t TopRow();
+    void ScrollToRow(int64_t row);
+    void ScrollBy(int64_t rows) { ScrollToRow(static_cast<int64_t>(TopRow()) + rows); }
+    void UpdateScrollbar();
+
+    size_t RowInLine(const OutputLine& line, size_t offset);
+    uint64_t PositionAt(const wxPoint& point, bool* beyond = nullptr);
+    void SelectWordAt(uint64_t position);
+    void SetSelection(uint64_t from, uint64_t to);
+    void Selection(uint64_t& from, uint64_t& to) const;
+
+    const wxColour& Colour(uint32_t rgb, StyleId id, bool background);
+    void Paint(wxDC& dc, const wxRect& area);
+    void PaintRow(wxDC& dc, const OutputLine& line, uint64_t lineStart, size_t begin, size_t end, int y,
+                  uint64_t selFrom, uint64_t selTo);
+    void DrawStretch(wxDC& dc, const OutputLine& line, size_t begin, size_t end, int x, int width, int y,
+                     const wxColour& fore, const wxColour* back);
+};

@@ -1,0 +1,285 @@
+#include "dialogs/customcolours.h"
+#include "dialogs/preferences.h"
+#include "dialogs/quickconnect.h"
+#include "tests/test_dialog_fixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+using testsupport::FindById;
+using testsupport::ShowModalForReal;
+using testsupport::TempDir;
+
+namespace {
+
+const wxWindowID kUseColours = 10064, kUseCustomColours = 10065, kEnterRepeat = 10067, kLocalEcho = 10069,
+                 kMultipleCommands = 10071, kQuickConnectSave = 10078, kSeparator = 10073, kCommandChar = 10074;
+
+const struct
+{
+    wxWindowID box;
+    const char* key;
+} kBoxes[] = {
+    {kUseColours, "/Colours/UseColours"},     {kUseCustomColours, "/Colours/UseCustomColours"},
+    {kEnterRepeat, "/Terminal/EnterRepeat"},  {kLocalEcho, "/Terminal/LocalEcho"},
+    {kQuickConnectSave, "/General/QuickConnectSave"}, {kMultipleCommands, "/Terminal/MultipleCommands"},
+};
+
+class PreferencesTest : public testing::Test
+{
+protected:
+    void SetUp() override { m_frame = new SettingsFrame(m_dir.File("ombrel.cfg")); }
+    void TearDown() override { m_frame->Destroy(); }
+
+    Preferences* Open() { return new Preferences(m_frame); }
+    wxFileConfig& Config() { return m_frame->Store().Config(); }
+    wxString FileText() { return ReadFileBytes(m_frame->Store().Path()); }
+
+    static bool Checked(wxWindow* dialog, wxWindowID id) { return FindById<wxCheckBox>(dialog, id)->GetValue(); }
+    static wxTextCtrl* Field(wxWindow* dialog, wxWindowID id) { return FindById<wxTextCtrl>(dialog, id); }
+    // The "Command seperator:" label, the static text just before the separator field.
+    static wxWindow* SeparatorLabel(wxWindow* dialog)
+    {
+        wxWindow* field = Field(dialog, kSeparator);
+        wxWindowList& siblings = field->GetParent()->GetChildren();
+        auto it = siblings.Find(field);
+        return it && it->GetPrevious() ? it->GetPrevious()->GetData() : nullptr;
+    }
+    int PressOk(Preferences* dialog)
+    {
+        return ShowModalForReal(dialog, [dialog] { Click(dialog, wxID_OK); });
+    }
+
+    TempDir m_dir;
+    SettingsFrame* m_frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(PreferencesTest, AbsentKeysShowTheirDefaults)
+{
+    Preferences* dialog = Open();
+    for (const auto& b : kBoxes) EXPECT_TRUE(Checked(dialog, b.box)) << b.key;
+    EXPECT_TRUE(Field(dialog, kSeparator)->IsEmpty());
+    EXPECT_TRUE(Field(dialog, kCommandChar)->IsEmpty());
+    EXPECT_TRUE(Field(dialog, kSeparator)->IsEnabled());
+    ASSERT_NE(SeparatorLabel(dialog), nullptr);
+    EXPECT_EQ(SeparatorLabel(dialog)->GetLabel(), "Command seperator:");
+    EXPECT_TRUE(SeparatorLabel(dialog)->IsEnabled());
+
+    auto* global = FindById<wxRadioButton>(dialog, 10079);
+    auto* perUser = FindById<wxRadioButton>(dialog, 10076);
+    EXPECT_TRUE(global->GetValue());
+    EXPECT_FALSE(perUser->GetValue());
+    EXPECT_FALSE(global->IsEnabled());
+    EXPECT_FALSE(perUser->IsEnabled());
+    dialog->Destroy();
+    EXPECT_FALSE(wxFileExists(m_frame->Store().Path()));   // reading wrote nothing
+}
+
+TEST_F(PreferencesTest, StoredValuesAreShownAndUnreadableNumbersGiveTheDefault)
+{
+    Config().Write("/Colours/UseColours", "0");
+    Config().Write("/Colours/UseCustomColours", "2");
+    Config().Write("/Terminal/EnterRepeat", "no");
+    Config().Write("/Terminal/MultipleCommands", "0");
+    Config().Write("/Terminal/CommandSeperator", ";");
+    Config().Write("/Terminal/CommandChar", "#");
+    Preferences* dialog = Open();
+    EXPECT_FALSE(Checked(dialog, kUseColours));
+    EXPECT_TRUE(Checked(dialog, kUseCustomColours));
+    EXPECT_TRUE(Checked(dialog, kEnterRepeat));
+    EXPECT_FALSE(Checked(dialog, kMultipleCommands));
+    EXPECT_EQ(Field(dialog, kSeparator)->GetValue(), ";");
+    EXPECT_EQ(Field(dialog, kCommandChar)->GetValue(), "#");
+    EXPECT_FALSE(Field(dialog, kSeparator)->IsEnabled());
+    EXPECT_FALSE(SeparatorLabel(dialog)->IsEnabled());
+    dialog->Destroy();
+}
+
+TEST_F(PreferencesTest, OkWithEverythingUncheckedWritesZerosAndTheNextOpeningShowsTheSame)
+{
+    Preferences* dialog = Open();
+    for (const auto& b : kBoxes) Toggle(dialog, b.box, false);
+    EXPECT_EQ(PressOk(dialog), wxID_OK);
+    EXPECT_EQ(Config().GetPath(), "/General");
+    dialog->Destroy();
+
+    m_frame->Reopen();   // what the file holds
+    for (const auto& b : kBoxes) {
+        EXPECT_TRUE(Config().HasEntry(b.key)) << b.key;
+        EXPECT_EQ(Config().Read(b.key, "absent"), "0") << b.key;
+    }
+    EXPECT_TRUE(Config().HasEntry("/Terminal/CommandSeperator"));
+    EXPECT_EQ(Config().Read("/Terminal/CommandSeperator", "absent"), "");
+    EXPECT_TRUE(Config().HasEntry("/Terminal/CommandChar"));
+    EXPECT_EQ(Config().Read("/Terminal/CommandChar", "absent"), "");
+    EXPECT_FALSE(Config().HasEntry("/General/GlobalConfiguration"));   // the radio buttons are never stored
+
+    Preferences* again = Open();
+    for (const auto& b : kBoxes) EXPECT_FALSE(Checked(again, b.box)) << b.key;
+    EXPECT_FALSE(Field(again, kSeparator)->IsEnabled());
+    again->Destroy();
+}
+
+TEST_F(PreferencesTest, OkStoresEachSettingUnderItsOwnKey)
+{
+    Preferences* dialog = Open();
+    Toggle(dialog, kUseCustomColours, false);
+    Field(dialog, kSeparator)->SetValue(";");
+    Field(dialog, kCommandChar)->SetValue("#");
+    EXPECT_EQ(PressOk(dialog), wxID_OK);
+    dialog->Destroy();
+
+    m_frame->Reopen();
+    EXPECT_EQ(Config().Read("/Colours/UseCustomColours"), "0");
+    EXPECT_EQ(Config().Read("/Colours/UseColours"), "1");
+    EXPECT_EQ(Config().Read("/Terminal/CommandSeperator"), ";");
+    EXPECT_EQ(Config().Read("/Terminal/CommandChar"), "#");
+    Preferences* again = Open();
+    EXPECT_FALSE(Checked(again, kUseCustomColours));
+    EXPECT_TRUE(Checked(again, kUseColours));
+    again->Destroy();
+}
+
+TEST_F(PreferencesTest, CancelAndTheCloseBoxWriteNothing)
+{
+    Config().Write("/Terminal/LocalEcho", 1L);
+    ASSERT_TRUE(m_frame->Store().Save());
+    const wxString before = FileText();
+    for (bool closeBox : {false, true}) {
+        Preferences* dialog = Open();
+        for (const auto& b : kBoxes) Toggle(dialog, b.box, false);
+        Field(dialog, kSeparator)->SetValue(";");
+        int result = ShowModalForReal(dialog, [&] {
+            if (closeBox) {
+                dialog->Close();
+            } else {
+                Click(dialog, wxID_CANCEL);
+            }
+        });
+        EXPECT_EQ(result, wxID_CANCEL);
+        dialog->Destroy();
+    }
+    EXPECT_EQ(FileText(), before);
+    EXPECT_EQ(Config().Read("/Terminal/LocalEcho"), "1");
+    EXPECT_FALSE(Config().HasEntry("/Colours/UseColours"));
+}
+
+TEST_F(PreferencesTest, SeparatorFieldFollowsItsBoxAtOnceAndKeepsItsText)
+{
+    Preferences* dialog = Open();
+    Field(dialog, kSeparator)->SetValue(";");
+    Toggle(dialog, kMultipleCommands, false);
+    EXPECT_FALSE(Field(dialog, kSeparator)->IsEnabled());
+    EXPECT_FALSE(SeparatorLabel(dialog)->IsEnabled());
+    Toggle(dialog, kMultipleCommands, true);
+    EXPECT_TRUE(Field(dialog, kSeparator)->IsEnabled());
+    EXPECT_TRUE(SeparatorLabel(dialog)->IsEnabled());
+    EXPECT_EQ(Field(dialog, kSeparator)->GetValue(), ";");
+
+    Toggle(dialog, kMultipleCommands, false);   // a disabled field is still written
+    EXPECT_EQ(PressOk(dialog), wxID_OK);
+    EXPECT_EQ(Config().Read("/Terminal/CommandSeperator"), ";");
+    dialog->Destroy();
+}
+
+TEST_F(PreferencesTest, EachTextFieldTakesOneCharacter)
+{
+    Preferences* dialog = Open();
+    wxString typed[2];
+    ShowModalForReal(dialog, [&] {
+        wxUIActionSimulator keyboard;
+        testsupport::Pump(200);
+        const wxWindowID fields[] = {kSeparator, kCommandChar};
+        for (int i = 0; i < 2; ++i) {
+            Field(dialog, fields[i])->SetFocus();
+            testsupport::Pump(50);
+            keyboard.Text("ab;");
+            testsupport::WaitUntil([&] { return !Field(dialog, fields[i])->IsEmpty(); }, 2000);
+            testsupport::Pump(100);
+            typed[i] = Field(dialog, fields[i])->GetValue();
+        }
+        Click(dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(typed[0], "a");
+    EXPECT_EQ(typed[1], "a");
+    dialog->Destroy();
+}
+
+TEST_F(PreferencesTest, QuickConnectSavesOnlyAfterPreferencesStoredOne)
+{
+    auto quickConnect = [&] {
+        auto* dialog = new QuickConnect(m_frame);
+        FindById<wxTextCtrl>(dialog, 10016)->SetValue("127.0.0.1");
+        FindById<wxTextCtrl>(dialog, 10017)->SetValue("4000");
+        EXPECT_EQ(ShowModalForReal(dialog, [dialog] { Click(dialog, wxID_OK); }), wxID_OK);
+        dialog->Destroy();
+    };
+
+    Preferences* shown = Open();   // the box shows checked while the key is absent...
+    EXPECT_TRUE(Checked(shown, kQuickConnectSave));
+    shown->Destroy();
+    quickConnect();                // ...yet nothing is saved
+    EXPECT_FALSE(Config().HasEntry("/General/Server"));
+
+    Preferences* dialog = Open();
+    EXPECT_EQ(PressOk(dialog), wxID_OK);   // stores "1"; the store's path is now "/General"
+    dialog->Destroy();
+    EXPECT_EQ(Config().Read("/General/QuickConnectSave"), "1");
+    quickConnect();
+
+    m_frame->Reopen();
+    EXPECT_EQ(Config().Read("/General/Server"), "127.0.0.1");
+    EXPECT_EQ(Config().Read("/General/Port"), "4000");
+    EXPECT_FALSE(Config().HasGroup("/General/General"));
+}
+
+TEST_F(PreferencesTest, FailedSaveIsReportedAndTheDialogKeepsWhatWasEntered)
+{
+    TempDir dir;
+    {
+        wxFile blocker(dir.File("not-a-folder"), wxFile::write);
+    }
+    const wxString path = dir.File("not-a-folder/ombrel.cfg");
+    auto* frame = new SettingsFrame(path);
+    auto* dialog = new Preferences(frame);
+    Toggle(dialog, kLocalEcho, false);
+    Field(dialog, kCommandChar)->SetValue("#");
+
+    SeenMessage seen;
+    bool stillOpen = false;
+    int result = ShowModalForReal(dialog, [&] {
+        wxTEST_DIALOG(Click(dialog, wxID_OK), ExpectMessage(&seen));
+        stillOpen = dialog->IsModal();
+        Click(dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_NE(seen.message.Find(path), wxNOT_FOUND) << seen.message.utf8_str().data();
+    EXPECT_EQ(seen.caption, "Message");
+    EXPECT_FALSE(Checked(dialog, kLocalEcho));
+    EXPECT_EQ(Field(dialog, kCommandChar)->GetValue(), "#");
+    dialog->Destroy();
+    frame->Destroy();
+}
+
+TEST_F(PreferencesTest, SelectCustomColoursOpensThePaletteOverThisDialog)
+{
+    Preferences* dialog = Open();
+    bool opened = false;
+    wxTEST_DIALOG(Click(dialog, 10066), ExpectDialog<CustomColours>([&](CustomColours* colours) {
+                      opened = true;
+                      EXPECT_EQ(colours->GetParent(), dialog);
+                      EXPECT_EQ(colours->GetId(), 10046);
+                      EXPECT_EQ(colours->GetTitle(), "Custom Colours");
+                      EXPECT_FALSE(colours->HasFlag(wxRESIZE_BORDER));
+                  }));
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(wxFileExists(m_frame->Store().Path()));
+    dialog->Destroy();
+}

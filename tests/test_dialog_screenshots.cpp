@@ -1,0 +1,83 @@
+// Shows every dialog on the display and photographs it. With OMBREL_SCREENSHOTS_DIR set the pictures are
+// kept there (docs/screenshots/ holds the README's gallery); otherwise they go to a temporary folder and
+// the test only checks that each dialog drew itself.
+#include "dialogs/aboutombrel.h"
+#include "dialogs/connections.h"
+#include "dialogs/customcolours.h"
+#include "dialogs/editfilterdlg.h"
+#include "dialogs/preferences.h"
+#include "dialogs/quickconnect.h"
+#include "tests/test_dialog_fixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/image.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <functional>
+#include <set>
+
+using testsupport::FindById;
+using testsupport::TempDir;
+
+namespace {
+
+// How many colours the picture uses: a dialog that drew nothing is one flat colour.
+size_t Colours(const wxImage& image)
+{
+    std::set<unsigned long> seen;
+    const unsigned char* rgb = image.GetData();
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); ++i, rgb += 3) {
+        seen.insert((rgb[0] << 16) | (rgb[1] << 8) | rgb[2]);
+    }
+    return seen.size();
+}
+
+} // namespace
+
+TEST(DialogScreenshots, EveryDialogIsPhotographed)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    TempDir scratch;
+    wxString folder;
+    if (!wxGetEnv("OMBREL_SCREENSHOTS_DIR", &folder)) folder = scratch.Path();
+    if (!folder.EndsWith("/")) folder += "/";
+
+    TempDir settings;
+    auto* frame = new SettingsFrame(settings.File("ombrel.cfg"));
+    frame->SetSize(0, 0, 1280, 1024);
+    const struct {
+        const char* file;
+        std::function<wxDialog*()> make;
+    } shots[] = {
+        {"quickconnect.png",
+         [&] {
+             auto* dialog = new QuickConnect(frame);
+             dialog->SuggestAddress("127.0.0.1", "4201");
+             return dialog;
+         }},
+        {"connections.png", [&] { return new Connections(frame); }},
+        {"preferences.png", [&] { return new Preferences(frame); }},
+        {"customcolours.png", [&] { return new CustomColours(frame); }},
+        {"editfilterdlg.png", [&] { return new editFilterDlg(frame); }},
+        {"aboutombrel.png", [&] { return new AboutOmbrel(frame); }},
+    };
+    for (const auto& shot : shots) {
+        SCOPED_TRACE(shot.file);
+        wxDialog* dialog = shot.make();
+        dialog->Show();
+        testsupport::Pump(400);
+        const wxRect area = dialog->GetScreenRect();
+        const wxString path = folder + shot.file;
+        const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage \"%s\"", area.width,
+                                                  area.height, area.x, area.y, path);
+        EXPECT_EQ(wxExecute(command, wxEXEC_SYNC), 0) << command.utf8_str().data();
+        wxImage picture;
+        ASSERT_TRUE(picture.LoadFile(path, wxBITMAP_TYPE_PNG));
+        EXPECT_EQ(picture.GetSize(), area.GetSize());
+        EXPECT_GT(Colours(picture), 10u);
+        dialog->Destroy();
+        testsupport::Pump(50);
+    }
+    frame->Destroy();
+}

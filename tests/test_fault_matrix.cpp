@@ -1,0 +1,259 @@
+// A game server is outside input: whatever it sends and however it drops, the client keeps working,
+// shows every byte of text, and its state (tools, status, socket) is right afterwards.
+#include "mainframe/Ids.h"
+#include "dialogs/quickconnect.h"
+#include "output/OutputView.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/ScriptedServer.h"
+
+#include <wx/sckaddr.h>
+#include <wx/statusbr.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+using testsupport::ScriptedServer;
+using testsupport::WaitUntil;
+using Ms = std::chrono::milliseconds;
+
+namespace {
+
+// A listener whose queue is full, so that a new connection stays "being established": the kernel
+// drops its handshake and the client keeps retrying.
+class StalledListener
+{
+public:
+    StalledListener()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 0);
+        socklen_t length = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        for (int& filler : m_fillers) {   // fill the accept queue, without waiting on it
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+    }
+    ~StalledListener()
+    {
+        for (int filler : m_fillers) close(filler);
+        close(m_listener);
+    }
+    int Port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_fillers[2] = {-1, -1};
+    int m_port = 0;
+};
+
+class FillQuickConnect : public wxExpectModalBase<QuickConnect, FillQuickConnect>
+{
+public:
+    FillQuickConnect(wxString host, wxString port) : m_host(std::move(host)), m_port(std::move(port)) {}
+
+protected:
+    int OnInvoked(QuickConnect* dialog) const override
+    {
+        testsupport::FindById<wxTextCtrl>(dialog, 10016)->ChangeValue(m_host);
+        testsupport::FindById<wxTextCtrl>(dialog, 10017)->ChangeValue(m_port);
+        return wxID_OK;
+    }
+
+private:
+    wxString m_host, m_port;
+};
+
+} // namespace
+
+class Faults : public MainWindowFixture
+{
+protected:
+    OutputView* Output() { return Find<OutputView>(ID_OUTPUT); }
+    wxString Status() { return m_frame->GetStatusBar()->GetStatusText(0); }
+    void ConnectTo(int port)
+    {
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        address.Service(static_cast<unsigned short>(port));
+        ASSERT_TRUE(m_frame->ConnectTo(address));
+    }
+    bool WaitDisconnected(int ms = 10000)
+    {
+        return WaitUntil([&] { return Status() == "Disconnected!"; }, ms);
+    }
+    void ExpectStartTools()
+    {
+        EXPECT_TRUE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
+        EXPECT_FALSE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_DISCONNECT));
+        EXPECT_FALSE(m_frame->IsConnected());
+    }
+    wxString History()
+    {
+        wxString all;
+        const ReceivedHistory& history = *m_frame->GetMudOutput();
+        for (size_t i = 0; i < history.size(); ++i) all += history[i];
+        return all;
+    }
+    // The client still works: a typed command is echoed.
+    void ExpectStillWorking()
+    {
+        auto* input = Find<wxTextCtrl>(ID_INPUT);
+        input->ChangeValue("still here");
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
+        input->ProcessWindowEvent(enter);
+        EXPECT_TRUE(Output()->GetValue().EndsWith("still here\n"));
+    }
+};
+
+TEST_F(Faults, ServerClosesInsideAnEscapeSequence)
+{
+    ScriptedServer server;
+    server.Accept().Send("text before\r\nand \x1B[1;3").Close().Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitDisconnected());
+    EXPECT_EQ(Output()->GetValue(), "text before\nand ");
+    EXPECT_EQ(History(), "text before\r\nand ");
+    ExpectStartTools();
+    ExpectStillWorking();
+}
+
+TEST_F(Faults, ServerClosesInsideATelnetCommand)
+{
+    for (const char* tail : {"\xFF", "\xFF\xFD", "\xFF\xFA\x18\x01"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(tail)));
+        ScriptedServer server;
+        server.Accept().Send(std::string("last words") + tail).Close().Start();
+        ConnectTo(server.Port());
+        ASSERT_TRUE(WaitDisconnected());
+        EXPECT_TRUE(Output()->GetValue().EndsWith("last words"));
+        EXPECT_TRUE(History().EndsWith("last words"));
+        ExpectStartTools();
+        Output()->Clear();
+        m_frame->GetStatusBar()->SetStatusText("", 0);
+    }
+    ExpectStillWorking();
+}
+
+TEST_F(Faults, ServerResetsTheConnection)
+{
+    ScriptedServer server;
+    server.Accept().Send("before the reset\r\n").Sleep(Ms(200)).Reset().Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitDisconnected());
+    EXPECT_TRUE(Output()->GetValue().Contains("before the reset"));
+    ExpectStartTools();
+    ExpectStillWorking();
+}
+
+TEST_F(Faults, OneBytePerReadGivesTheSameText)
+{
+    const std::string stream = "\xFF\xFB\x01\x1B[32mgreen\x1B[0m \xFF\xFF\xE9\xFF\xF9\r\nnext line\r\n";
+    ScriptedServer server;
+    server.Accept().SendByteByByte(stream).Close().Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitDisconnected(20000));
+    EXPECT_EQ(Output()->GetValue(), wxString::FromUTF8("green \xC3\xBF\xC3\xA9\nnext line\n"));
+    wxTextAttr attr;
+    ASSERT_TRUE(Output()->GetStyle(0, attr));
+    EXPECT_EQ(attr.GetTextColour(), wxColour(0, 187, 0));
+    EXPECT_EQ(History(), wxString::FromUTF8("\x1B[32mgreen\x1B[0m \xC3\xBF\xC3\xA9\r\nnext line\r\n"));
+}
+
+TEST_F(Faults, SilenceThenText)
+{
+    ScriptedServer server;
+    server.Accept().Send("hello\r\n").Sleep(Ms(3000)).Send("after the silence\r\n").Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("hello"); }));
+    ExpectStillWorking();   // nothing blocks while the server is silent
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("after the silence"); }, 10000));
+    EXPECT_EQ(Status(), "Connected!");
+}
+
+TEST_F(Faults, FiftyMegabytesAsFastAsPossible)
+{
+    std::string line = "\x1B[1;31mThe orc\x1B[0m hits you! \x1B[38;5;208mYou bleed.\x1B[0m \xFF\xF9";
+    line += std::string(60 - 40, '.') + "\r\n";
+    std::string flood;
+    const size_t total = 50u * 1000 * 1000;
+    flood.reserve(total + line.size());
+    size_t lines = 0;
+    while (flood.size() < total) {
+        flood += line;
+        ++lines;
+    }
+    ScriptedServer server(Ms(300000));
+    server.Accept().Stream(flood, 4096, Ms(60000)).Close().Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitDisconnected(240000));
+    EXPECT_EQ(server.Error(), "");
+    const ReceivedHistory& history = *m_frame->GetMudOutput();
+    size_t characters = 0;
+    for (size_t i = 0; i < history.size(); ++i) characters += history.Length(i);
+    EXPECT_EQ(characters, flood.size() - 2 * lines);   // every byte but the GA commands
+    EXPECT_EQ(Output()->GetNumberOfLines(), static_cast<int>(lines) + 1);
+    EXPECT_EQ(Output()->GetLineText(lines - 1), wxString("The orc hits you! You bleed. ...................."));
+    ExpectStartTools();
+    ExpectStillWorking();
+}
+
+TEST_F(Faults, BadPortsMakeNoAttempt)
+{
+    for (const char* port : {"0", "70000", "-1", "http-but-not-a-service"}) {
+        SCOPED_TRACE(port);
+        wxTEST_DIALOG(Command(ID_MENU_QUICK_CONNECT), FillQuickConnect("127.0.0.1", port));
+        testsupport::Pump(50);
+        EXPECT_EQ(Status(), "");
+        ExpectStartTools();
+    }
+}
+
+TEST_F(Faults, NewConnectionWhileConnecting)
+{
+    StalledListener stalled;
+    ConnectTo(stalled.Port());
+    testsupport::Pump(200);
+    EXPECT_EQ(Status(), "");   // still connecting
+    ScriptedServer server;
+    server.Accept().Send("the second one\r\n").Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("the second one"); }));
+    testsupport::Pump(300);
+    EXPECT_EQ(Status(), "Connected!");
+}
+
+TEST_F(Faults, MainWindowClosedWhileConnected)
+{
+    ScriptedServer server;
+    server.Accept().Send("hello\r\n").Sleep(Ms(500)).Send("more\r\n").ReceiveClose().Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("hello"); }));
+    m_frame->Close(true);
+    ASSERT_TRUE(WaitUntil([&] { return !m_frame; }));
+    EXPECT_TRUE(server.WaitDone(Ms(5000)));   // the client closed its side
+    EXPECT_EQ(server.Error(), "");
+    testsupport::Pump(700);                    // nothing arrives at the destroyed window
+}
+
+TEST_F(Faults, MainWindowClosedWhileConnecting)
+{
+    StalledListener stalled;
+    ConnectTo(stalled.Port());
+    testsupport::Pump(100);
+    m_frame->Close(true);
+    ASSERT_TRUE(WaitUntil([&] { return !m_frame; }));
+    testsupport::Pump(300);
+}

@@ -1,0 +1,250 @@
+// The output pane's text store and its wrapping, without a window: text, styles and positions
+// against a plain model, line ends, the line cap, wide characters, and rows for any width.
+#include "output/OutputBuffer.h"
+#include "output/WrapLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The same text kept naively: one character and its style per position, line ends as '\n'.
+struct Model
+{
+    std::wstring text;
+    std::vector<StyleId> styles;
+};
+
+void Append(OutputBuffer& buffer, const std::wstring& text, StyleId style)
+{
+    buffer.Append(text.data(), text.size(), style);
+}
+
+std::wstring Text(const OutputBuffer& buffer)
+{
+    return buffer.GetRange(0, buffer.LastPosition()).ToStdWstring();
+}
+
+std::wstring LineText(const OutputLine& line)
+{
+    std::wstring text;
+    for (size_t i = 0; i < line.length; ++i) text += line.At(i);
+    return text;
+}
+
+} // namespace
+
+TEST(OutputBuffer, MatchesAPlainModelThroughRandomAppendsAndTheLineCap)
+{
+    std::mt19937 random(7);
+    for (size_t cap : {size_t(1000000), size_t(50), size_t(1)}) {
+        OutputBuffer buffer(cap);
+        std::vector<StyleId> ids;
+        for (uint32_t i = 0; i < 6; ++i) ids.push_back(buffer.InternStyle({0x100000u * i, 0x10u * i}));
+        Model model;
+        const std::wstring pieces[] = {L"a", L"word ", L"\n", L"\r\n", L"x\u00e9\u00ff", L"\u4e16",
+                                       std::wstring(300, L'z'), L"\u2192!", L"tail"};
+        for (int step = 0; step < 4000; ++step) {
+            const std::wstring& piece = pieces[random() % std::size(pieces)];
+            StyleId style = ids[random() % ids.size()];
+            Append(buffer, piece, style);
+            for (wchar_t c : piece) {
+                if (c == '\r') continue;   // pieces hold CR only before LF
+                model.text += c;
+                model.styles.push_back(style);
+            }
+        }
+        // The model keeps everything; the buffer the last `cap` lines.
+        size_t dropped = 0, lines = 1;
+        for (wchar_t c : model.text) lines += c == '\n';
+        for (size_t toDrop = lines > cap ? lines - cap : 0; toDrop > 0; --toDrop) dropped = model.text.find('\n', dropped) + 1;
+        std::wstring kept = model.text.substr(dropped);
+
+        ASSERT_EQ(buffer.LineCount(), std::min(lines, cap)) << "cap " << cap;
+        ASSERT_EQ(buffer.LastPosition(), kept.size()) << "cap " << cap;
+        ASSERT_EQ(Text(buffer), kept) << "cap " << cap;
+        for (int probe = 0; probe < 300 && !kept.empty(); ++probe) {
+            uint64_t a = random() % kept.size(), b = random() % (kept.size() + 1);
+            if (a > b) std::swap(a, b);
+            ASSERT_EQ(buffer.GetRange(a, b).ToStdWstring(), kept.substr(a, b - a));
+            StyleId style;
+            ASSERT_TRUE(buffer.StyleAt(a, style));
+            EXPECT_EQ(style, model.styles[dropped + a]) << "at " << a << ", cap " << cap;
+            size_t line = buffer.LineOfPosition(a);
+            ASSERT_LE(buffer.LineStart(line), a);
+            ASSERT_LE(a, buffer.LineStart(line) + buffer.Line(line).length);
+        }
+        size_t start = 0;
+        for (size_t line = 0; line < buffer.LineCount(); ++line) {
+            size_t end = kept.find('\n', start);
+            if (end == std::wstring::npos) end = kept.size();
+            ASSERT_EQ(buffer.LineStart(line), start);
+            ASSERT_EQ(LineText(buffer.Line(line)), kept.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+}
+
+TEST(OutputBuffer, LineEndsOfEveryKindAcrossAppends)
+{
+    struct Case { std::vector<std::wstring> appends; std::wstring text; };
+    const std::vector<Case> cases = {
+        {{L"a\nb"}, L"a\nb"},          {{L"a\r\nb"}, L"a\nb"},       {{L"a\rb"}, L"a\nb"},
+        {{L"a\r", L"\nb"}, L"a\nb"},   {{L"a\r", L"", L"\nb"}, L"a\nb"}, {{L"a\r", L"\r\nb"}, L"a\n\nb"},
+        {{L"\n\r"}, L"\n\n"},          {{L"a\r", L"b"}, L"a\nb"},
+    };
+    for (const Case& c : cases) {
+        OutputBuffer buffer;
+        for (const std::wstring& part : c.appends) Append(buffer, part, 0);
+        EXPECT_EQ(Text(buffer), c.text) << c.appends[0];
+    }
+    // An explicit line end after a CR is a line end of its own.
+    OutputBuffer buffer;
+    Append(buffer, L"a\r", 0);
+    buffer.EndLine(0);
+    Append(buffer, L"\nb", 0);
+    EXPECT_EQ(Text(buffer), L"a\n\n\nb");
+}
+
+TEST(OutputBuffer, LineEndKeepsTheStyleItWasWrittenIn)
+{
+    OutputBuffer buffer;
+    StyleId red = buffer.InternStyle({0xBB0000, 0}), green = buffer.InternStyle({0x00BB00, 0});
+    EXPECT_EQ(buffer.InternStyle({0xBB0000, 0}), red);   // interned, not copied
+    Append(buffer, L"ab", red);
+    Append(buffer, L"\n", green);
+    Append(buffer, L"c", red);
+    StyleId style;
+    ASSERT_TRUE(buffer.StyleAt(1, style));
+    EXPECT_EQ(style, red);
+    ASSERT_TRUE(buffer.StyleAt(2, style));
+    EXPECT_EQ(style, green);
+    ASSERT_TRUE(buffer.StyleAt(3, style));
+    EXPECT_EQ(style, red);
+    EXPECT_FALSE(buffer.StyleAt(4, style));
+}
+
+TEST(OutputBuffer, DroppingAndClearingKeepPositionsOfWhatIsHeld)
+{
+    OutputBuffer buffer(3);
+    for (int i = 0; i < 10; ++i) Append(buffer, L"line" + std::to_wstring(i) + L"\n", 0);
+    EXPECT_EQ(Text(buffer), L"line8\nline9\n");
+    EXPECT_EQ(buffer.FirstLineNumber(), 8u);
+    EXPECT_EQ(buffer.LineStart(1), 6u);
+    buffer.SetMaxLines(1);
+    EXPECT_EQ(Text(buffer), L"");
+    EXPECT_EQ(buffer.LineCount(), 1u);
+    buffer.SetMaxLines(100);
+    Append(buffer, L"x\ny", 0);
+    buffer.Clear();
+    EXPECT_EQ(buffer.LastPosition(), 0u);
+    EXPECT_EQ(buffer.LineCount(), 1u);
+    Append(buffer, L"after", 0);
+    EXPECT_EQ(Text(buffer), L"after");
+}
+
+TEST(OutputBuffer, AnEndlessLineIsEndedAtTheLimit)
+{
+    OutputBuffer buffer;
+    std::wstring chunk(1 << 20, L'x');
+    for (size_t written = 0; written <= OutputBuffer::kMaxLineLength; written += chunk.size()) Append(buffer, chunk, 0);
+    EXPECT_EQ(buffer.LineCount(), 2u);
+    EXPECT_EQ(buffer.Line(0).length, OutputBuffer::kMaxLineLength);
+    EXPECT_EQ(buffer.Line(1).length, chunk.size());
+}
+
+TEST(OutputBuffer, LatinTextTakesAboutOneByteACharacter)
+{
+    OutputBuffer buffer;
+    std::wstring line = L"The orc hits you hard. You parry the orc's attack, and swing back!\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        Append(buffer, line.substr(0, 30), static_cast<StyleId>(i % 3));
+        Append(buffer, line.substr(30), static_cast<StyleId>(i % 5));
+    }
+    EXPECT_LT(buffer.MemoryUsed(), buffer.LastPosition() * 2);
+}
+
+// Rows of a line with every character one unit wide.
+std::vector<std::wstring> Rows(const std::wstring& text, int width)
+{
+    OutputBuffer buffer;
+    Append(buffer, text, 0);
+    CharWidths widths;
+    WrapLayout layout(widths);
+    layout.SetWrapWidth(width);
+    layout.Sync(buffer);
+    std::vector<uint32_t> starts;
+    OutputLine line = buffer.Line(0);
+    layout.Breaks(line, starts);
+    EXPECT_EQ(layout.RowsOfLine(0), starts.size()) << "rows counted and rows broken differ";
+    std::vector<std::wstring> rows;
+    for (size_t i = 0; i < starts.size(); ++i)
+        rows.push_back(text.substr(starts[i], (i + 1 < starts.size() ? starts[i + 1] : text.size()) - starts[i]));
+    return rows;
+}
+
+TEST(WrapLayout, BreaksAfterSpacesAndInsideWordsLongerThanARow)
+{
+    using R = std::vector<std::wstring>;
+    EXPECT_EQ(Rows(L"hello world", 20), R({L"hello world"}));
+    EXPECT_EQ(Rows(L"hello world", 8), R({L"hello ", L"world"}));
+    EXPECT_EQ(Rows(L"hello world", 5), R({L"hello ", L"world"}));   // the space hangs past the edge
+    EXPECT_EQ(Rows(L"abcdefghij", 4), R({L"abcd", L"efgh", L"ij"}));
+    EXPECT_EQ(Rows(L"a bcdefghij", 4), R({L"a ", L"bcde", L"fghi", L"j"}));
+    EXPECT_EQ(Rows(L"one   two", 4), R({L"one   ", L"two"}));
+    EXPECT_EQ(Rows(L"", 4), R({L""}));
+    EXPECT_EQ(Rows(L"x", 1), R({L"x"}));
+}
+
+TEST(WrapLayout, GrowingLinesAndNewWidthsGiveTheRowsOfAFreshLayout)
+{
+    std::mt19937 random(11);
+    OutputBuffer buffer(700);
+    CharWidths widths;
+    WrapLayout layout(widths);
+    layout.SetWrapWidth(13);
+    const std::wstring pieces[] = {L"a", L"word ", L"\n", L"longerword", L"  ", L"\r\n"};
+    for (int step = 0; step < 3000; ++step) {
+        const std::wstring& piece = pieces[random() % std::size(pieces)];
+        Append(buffer, piece, 0);
+        if (step % 7 == 0) layout.Sync(buffer);   // the last line grows between syncs
+        if (step % 500 == 0) layout.SetWrapWidth(5 + step % 17);
+    }
+    layout.Sync(buffer);
+
+    WrapLayout fresh(widths);
+    fresh.SetWrapWidth(layout.WrapWidth());
+    fresh.Sync(buffer);
+    ASSERT_EQ(layout.TotalRows(), fresh.TotalRows());
+    uint64_t row = 0;
+    for (size_t line = 0; line < buffer.LineCount(); ++line) {
+        ASSERT_EQ(layout.RowsOfLine(line), fresh.RowsOfLine(line)) << "line " << line;
+        ASSERT_EQ(layout.FirstRowOfLine(line), row);
+        for (size_t r = 0; r < layout.RowsOfLine(line); ++r, ++row) {
+            RowRef at = layout.RowToLine(row);
+            ASSERT_EQ(at.line, line);
+            ASSERT_EQ(at.row, r);
+        }
+    }
+    EXPECT_EQ(row, layout.TotalRows());
+}
+
+TEST(WrapLayout, WideCharactersAreMeasuredOnce)
+{
+    int measured = 0;
+    CharWidths widths;
+    widths.SetWideMeasure([&](wchar_t) {
+        ++measured;
+        return 2;
+    });
+    EXPECT_EQ(widths.Width(L'\u4e16'), 2);
+    EXPECT_EQ(widths.Width(L'\u4e16'), 2);
+    EXPECT_EQ(widths.Width(L'a'), 1);
+    EXPECT_EQ(measured, 1);
+    EXPECT_TRUE(widths.Uniform());
+    widths.SetNarrow('i', 3);
+    EXPECT_FALSE(widths.Uniform());
+}
