@@ -120,25 +120,53 @@ TEST(ScriptedServer, RefusedPortRefuses)
     EXPECT_EQ(client.Error(), ECONNREFUSED);
 }
 
+TEST(ScriptedServer, UnansweredPortKeepsAClientConnecting)
+{
+    testsupport::UnansweredPort port;
+    LoopbackClient client(port.Port(), Ms(500));
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(client.Error(), ETIMEDOUT);
+}
+
 namespace {
 
-// Records each read of a wx client socket, the way the program's receive path reads.
-class ReadRecorder : public wxEvtHandler
+// A wx client socket that records its notifications and each read, the way the program's receive path reads.
+class WxClient : public wxEvtHandler
 {
 public:
-    ReadRecorder() { Bind(wxEVT_SOCKET, &ReadRecorder::OnSocket, this); }
+    explicit WxClient(int port) : m_socket(wxSOCKET_NONE)
+    {
+        Bind(wxEVT_SOCKET, &WxClient::OnSocket, this);
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        address.Service(static_cast<unsigned short>(port));
+        m_socket.SetEventHandler(*this);
+        m_socket.SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
+        m_socket.Notify(true);
+        m_socket.Connect(address, false);
+    }
+
     std::vector<std::string> reads;
+    bool connected = false;
     bool lost = false;
 
 private:
     void OnSocket(wxSocketEvent& event)
     {
-        if (event.GetSocketEvent() == wxSOCKET_LOST) lost = true;
-        if (event.GetSocketEvent() != wxSOCKET_INPUT) return;
-        char buffer[512];
-        event.GetSocket()->Read(buffer, sizeof buffer);
-        reads.emplace_back(buffer, event.GetSocket()->LastCount());
+        switch (event.GetSocketEvent()) {
+        case wxSOCKET_CONNECTION: connected = true; break;
+        case wxSOCKET_LOST: lost = true; break;
+        case wxSOCKET_INPUT: {
+            char buffer[512];
+            m_socket.Read(buffer, sizeof buffer);
+            reads.emplace_back(buffer, m_socket.LastCount());
+            break;
+        }
+        default: break;
+        }
     }
+
+    wxSocketClient m_socket;
 };
 
 } // namespace
@@ -147,16 +175,17 @@ TEST(ScriptedServer, PausedWritesAreSeparateReadsOfAWxSocket)
 {
     ScriptedServer server;
     server.Accept().SendInWrites({"text\xff", "\xfd", "\x18more"}, Ms(200)).Close().Start();
-    ReadRecorder recorder;
-    wxIPV4address address;
-    address.Hostname("127.0.0.1");
-    address.Service(static_cast<unsigned short>(server.Port()));
-    wxSocketClient socket(wxSOCKET_NONE);
-    socket.SetEventHandler(recorder);
-    socket.SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_LOST_FLAG);
-    socket.Notify(true);
-    socket.Connect(address, false);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return recorder.lost; }));
-    EXPECT_EQ(recorder.reads, (std::vector<std::string>{"text\xff", "\xfd", "\x18more"}));
+    WxClient client(server.Port());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return client.lost; }));
+    EXPECT_EQ(client.reads, (std::vector<std::string>{"text\xff", "\xfd", "\x18more"}));
     EXPECT_EQ(server.Error(), "");
+}
+
+TEST(ScriptedServer, UnansweredPortKeepsAWxSocketConnecting)
+{
+    testsupport::UnansweredPort port;
+    WxClient client(port.Port());
+    testsupport::Pump(500);
+    EXPECT_FALSE(client.connected);
+    EXPECT_FALSE(client.lost);
 }

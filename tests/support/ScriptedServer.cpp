@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <system_error>
 
 namespace testsupport {
@@ -373,6 +374,32 @@ bool ScriptedServer::ClientClosed(std::size_t connection) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return connection < m_connections.size() && m_connections[connection].closedByClient;
+}
+
+UnansweredPort::UnansweredPort()
+{
+    m_listenFd = BoundLoopbackSocket();
+    ::listen(m_listenFd, 0);
+    m_port = LocalPort(m_listenFd);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(m_port));
+    // Connect until one attempt hangs: that one shows the queue is full.
+    for (int i = 0; i < 8; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        m_fillers.push_back(fd);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) continue;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 200) == 0) return;
+    }
+    throw std::runtime_error("could not fill the listen queue of an unanswered port");
+}
+
+UnansweredPort::~UnansweredPort()
+{
+    for (int fd : m_fillers) ::close(fd);
+    ::close(m_listenFd);
 }
 
 int RefusedPort()

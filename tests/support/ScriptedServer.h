@@ -116,4 +116,22 @@ private:
 // A port on 127.0.0.1 that nobody listens on: connecting to it is refused.
 int RefusedPort();
 
+// A port on 127.0.0.1 where a connection attempt is never answered while this object lives: the client
+// stays in its connecting state (the listener's queue is kept full, so the kernel drops further requests).
+class UnansweredPort
+{
+public:
+    UnansweredPort();
+    ~UnansweredPort();
+    UnansweredPort(const UnansweredPort&) = delete;
+    UnansweredPort& operator=(const UnansweredPort&) = delete;
+
+    int Port() const { return m_port; }
+
+private:
+    int m_listenFd = -1;
+    int m_port = 0;
+    std::vector<int> m_fillers;   // connections that fill the queue and are never accepted
+};
+
 } // namespace testsupport
