@@ -2,7 +2,7 @@
 // buffer, to the real main window shown on the display, as fast as the client reads.
 // Prints MB/s, the client's CPU seconds and its peak RSS.
 //
-//   bench_ingest CORPUS [SEND_BUFFER_BYTES]      (run under xvfb-run when there is no display)
+//   bench_ingest CORPUS [SEND_BUFFER_BYTES, default 65536]   (under xvfb-run when there is no display)
 #include "mainframe/Ombrel.h"
 #include "app/OmbrelApp.h"
 
@@ -82,7 +82,9 @@ int main(int argc, char** argv)
     }
     std::ifstream file(argv[1], std::ios::binary);
     std::string corpus((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const int sendBuffer = argc > 2 ? std::atoi(argv[2]) : 4096;
+    // 64 KB is small beside the kernel's own (megabytes), so a slow client is not hidden; a few KB
+    // would measure loopback's delayed acknowledgements instead of the client.
+    const int sendBuffer = argc > 2 ? std::atoi(argv[2]) : 64 * 1024;
     if (corpus.empty()) {
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 2;
