@@ -14,3 +14,18 @@ wxBitmap PictureFileOrBuiltin(const wxString& file)
     }
     return picture.IsOk() ? picture : BuiltinPicture(file);
 }
+
+wxBitmap BuiltinPictureAmong(const wxString& name, std::initializer_list<const char*> own)
+{
+    for (const char* known : own) {
+        if (name == known) return BuiltinPicture(name);
+    }
+    return wxNullBitmap;
+}
+
+wxIcon BuiltinIcon(const wxString& name, const char* iconName)
+{
+    wxIcon icon;
+    if (name == iconName) icon.CopyFromBitmap(BuiltinPicture(name));
+    return icon;
+}

@@ -1,6 +1,5 @@
 #include "filter/filterwindow.h"
 
-#include "app/BuiltinPictures.h"
 #include "app/ToolPicture.h"
 #include "dialogs/editfilterdlg.h"
 #include "filter/FilterWindowIds.h"
@@ -87,21 +86,11 @@ void FilterWindow::CreateControls()
 
 wxBitmap FilterWindow::GetBitmapResource(const wxString& name)
 {
-    static const char* const own[] = {"images/editclear.png", "images/filter.png", "images/fonts.png",
-                                      "images/ontop_greyed.png"};
-    for (const char* known : own) {
-        if (name == known) return BuiltinPicture(name);
-    }
-    return wxNullBitmap;
+    return BuiltinPictureAmong(
+        name, {"images/editclear.png", "images/filter.png", "images/fonts.png", "images/ontop_greyed.png"});
 }
 
-wxIcon FilterWindow::GetIconResource(const wxString& name)
-{
-    if (name != "images/filter.png") return wxNullIcon;
-    wxIcon icon;
-    icon.CopyFromBitmap(BuiltinPicture(name));
-    return icon;
-}
+wxIcon FilterWindow::GetIconResource(const wxString& name) { return BuiltinIcon(name, "images/filter.png"); }
 
 void FilterWindow::OnTextctrl7Enter(wxCommandEvent&)
 {

@@ -1,6 +1,6 @@
 #include "mainframe/Ombrel.h"
 
-#include "app/BuiltinPictures.h"
+#include "app/ToolPicture.h"
 #include "app/OmbrelApp.h"
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
@@ -193,20 +193,9 @@ void Ombrel::CreateControls()
 
 wxBitmap Ombrel::GetBitmapResource(const wxString& name)
 {
-    static const char* const own[] = {"images/connect.png",    "images/connect_greyed.png",
-                                      "images/disconnect.png", "images/disconnect_greyed.png",
-                                      "images/configure.png",  "images/fonts.png",
-                                      "images/view_bottom.png"};
-    for (const char* known : own) {
-        if (name == known) return BuiltinPicture(name);
-    }
-    return wxNullBitmap;
+    return BuiltinPictureAmong(name, {"images/connect.png", "images/connect_greyed.png", "images/disconnect.png",
+                                      "images/disconnect_greyed.png", "images/configure.png", "images/fonts.png",
+                                      "images/view_bottom.png"});
 }
 
-wxIcon Ombrel::GetIconResource(const wxString& name)
-{
-    if (name != "images/xconsole.png") return wxNullIcon;
-    wxIcon icon;
-    icon.CopyFromBitmap(BuiltinPicture(name));
-    return icon;
-}
+wxIcon Ombrel::GetIconResource(const wxString& name) { return BuiltinIcon(name, "images/xconsole.png"); }

@@ -1,8 +1,8 @@
 // Playing a real game: a private TinyMUX on 127.0.0.1, reached through the Quick Connect dialog.
-#include "dialogs/quickconnect.h"
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/QuickConnectAnswer.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TinyMux.h"
 
@@ -12,29 +12,8 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+using testsupport::FillQuickConnect;
 using testsupport::WaitUntil;
-
-namespace {
-
-// Types a host and port into Quick Connect and accepts it.
-class FillQuickConnect : public wxExpectModalBase<QuickConnect, FillQuickConnect>
-{
-public:
-    FillQuickConnect(wxString host, wxString port) : m_host(std::move(host)), m_port(std::move(port)) {}
-
-protected:
-    int OnInvoked(QuickConnect* dialog) const override
-    {
-        testsupport::FindById<wxTextCtrl>(dialog, 10016)->ChangeValue(m_host);
-        testsupport::FindById<wxTextCtrl>(dialog, 10017)->ChangeValue(m_port);
-        return wxID_OK;
-    }
-
-private:
-    wxString m_host, m_port;
-};
-
-} // namespace
 
 class EndToEnd : public MainWindowFixture
 {

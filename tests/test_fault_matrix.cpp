@@ -1,9 +1,9 @@
 // A game server is outside input: whatever it sends and however it drops, the client keeps working,
 // shows every byte of text, and its state (tools, status, socket) is right afterwards.
 #include "mainframe/Ids.h"
-#include "dialogs/quickconnect.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/QuickConnectAnswer.h"
 #include "tests/support/ScriptedServer.h"
 
 #include <wx/sckaddr.h>
@@ -12,71 +12,13 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
 using testsupport::ScriptedServer;
+using testsupport::FillQuickConnect;
 using testsupport::WaitUntil;
 using Ms = std::chrono::milliseconds;
-
-namespace {
-
-// A listener whose queue is full, so that a new connection stays "being established": the kernel
-// drops its handshake and the client keeps retrying.
-class StalledListener
-{
-public:
-    StalledListener()
-    {
-        m_listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_listener, 0);
-        socklen_t length = sizeof address;
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        for (int& filler : m_fillers) {   // fill the accept queue, without waiting on it
-            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        }
-    }
-    ~StalledListener()
-    {
-        for (int filler : m_fillers) close(filler);
-        close(m_listener);
-    }
-    int Port() const { return m_port; }
-
-private:
-    int m_listener = -1;
-    int m_fillers[2] = {-1, -1};
-    int m_port = 0;
-};
-
-class FillQuickConnect : public wxExpectModalBase<QuickConnect, FillQuickConnect>
-{
-public:
-    FillQuickConnect(wxString host, wxString port) : m_host(std::move(host)), m_port(std::move(port)) {}
-
-protected:
-    int OnInvoked(QuickConnect* dialog) const override
-    {
-        testsupport::FindById<wxTextCtrl>(dialog, 10016)->ChangeValue(m_host);
-        testsupport::FindById<wxTextCtrl>(dialog, 10017)->ChangeValue(m_port);
-        return wxID_OK;
-    }
-
-private:
-    wxString m_host, m_port;
-};
-
-} // namespace
 
 class Faults : public MainWindowFixture
 {
@@ -223,7 +165,7 @@ TEST_F(Faults, BadPortsMakeNoAttempt)
 
 TEST_F(Faults, NewConnectionWhileConnecting)
 {
-    StalledListener stalled;
+    testsupport::UnansweredPort stalled;
     ConnectTo(stalled.Port());
     testsupport::Pump(200);
     EXPECT_EQ(Status(), "");   // still connecting
@@ -250,7 +192,7 @@ TEST_F(Faults, MainWindowClosedWhileConnected)
 
 TEST_F(Faults, MainWindowClosedWhileConnecting)
 {
-    StalledListener stalled;
+    testsupport::UnansweredPort stalled;
     ConnectTo(stalled.Port());
     testsupport::Pump(100);
     m_frame->Close(true);
