@@ -23,7 +23,7 @@ int CharWidths::Wide(wchar_t c) const
 {
     auto found = m_wide.find(c);
     if (found != m_wide.end()) return found->second;
-    int width = m_measure ? std::clamp(m_measure(c), 0, 0xFFFF) : m_narrow['M'];
+    int width = m_measure ? std::clamp(m_measure(c), 0, 0xFFFF) : m_narrow[static_cast<unsigned char>('M')];
     m_wide.emplace(c, static_cast<uint16_t>(width));
     return width;
 }
