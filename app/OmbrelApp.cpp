@@ -25,10 +25,7 @@ bool OmbrelApp::OnInit()
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxGIFHandler);
 
-    auto* mainWindow = new Ombrel(nullptr, 10000, _("Ombrel"), wxDefaultPosition, wxSize(800, 600),
-                                  wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxMAXIMIZE | wxMINIMIZE_BOX |
-                                      wxMAXIMIZE_BOX | wxCLOSE_BOX | wxTAB_TRAVERSAL);
-    mainWindow->Show(true);
+    CreateMainWindow()->Show(true);
 
     SetVendorName("Quistle");
     auto* processConfig = new wxFileConfig("ombrel", wxEmptyString, wxEmptyString, wxEmptyString,
@@ -39,6 +36,14 @@ bool OmbrelApp::OnInit()
 }
 
 int OmbrelApp::OnExit() { return wxApp::OnExit(); }
+
+Ombrel* CreateMainWindow()
+{
+    // Opens maximised; 800 x 600, centred, is the size it is restored to.
+    return new Ombrel(nullptr, 10000, _("Ombrel"), wxDefaultPosition, wxSize(800, 600),
+                      wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxMAXIMIZE | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
+                          wxCLOSE_BOX | wxTAB_TRAVERSAL);
+}
 
 wxString GetExePathWithoutName()
 {

@@ -17,6 +17,11 @@ public:
     int OnExit() override;
 };
 
+class Ombrel;
+
+// The main window as the program opens it, not shown yet.
+Ombrel* CreateMainWindow();
+
 // The running executable's folder, with a trailing separator. The settings file lives there.
 wxString GetExePathWithoutName();
 

@@ -298,3 +298,19 @@ TEST_F(MainWindow, TypingInTheOutputPaneGoesOnInTheCommandField)
     page.m_keyCode = WXK_PAGEUP;
     EXPECT_TRUE(OutputView::IsViewKey(page));
 }
+
+TEST(MainWindowStart, OpensMaximisedWith800By600AsItsRestoredSize)
+{
+    testsupport::TempDir settings;
+    SetSettingsFolder(settings.Path());
+    Ombrel* frame = CreateMainWindow();
+    EXPECT_TRUE(frame->HasFlag(wxMAXIMIZE));
+    EXPECT_FALSE(frame->HasFlag(wxCLIP_CHILDREN));
+    EXPECT_EQ(frame->GetId(), 10000);
+    EXPECT_EQ(frame->GetTitle(), "Ombrel");
+    frame->Restore();
+    EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
+    frame->Destroy();
+    Pump(20);
+    SetSettingsFolder(wxString());
+}
