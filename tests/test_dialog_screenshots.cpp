@@ -7,12 +7,12 @@
 #include "dialogs/editfilterdlg.h"
 #include "dialogs/preferences.h"
 #include "dialogs/quickconnect.h"
+#include "tests/support/Screenshot.h"
 #include "tests/test_dialog_fixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
 #include <functional>
 #include <set>
@@ -39,9 +39,8 @@ TEST(DialogScreenshots, EveryDialogIsPhotographed)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     TempDir scratch;
-    wxString folder;
-    if (!wxGetEnv("OMBREL_SCREENSHOTS_DIR", &folder)) folder = scratch.Path();
-    if (!folder.EndsWith("/")) folder += "/";
+    wxString folder = testsupport::ScreenshotFolder();
+    if (folder.empty()) folder = scratch.Path();
 
     TempDir settings;
     auto* frame = new SettingsFrame(settings.File("ombrel.cfg"));
@@ -69,9 +68,7 @@ TEST(DialogScreenshots, EveryDialogIsPhotographed)
         testsupport::Pump(400);
         const wxRect area = dialog->GetScreenRect();
         const wxString path = folder + shot.file;
-        const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage \"%s\"", area.width,
-                                                  area.height, area.x, area.y, path);
-        EXPECT_EQ(wxExecute(command, wxEXEC_SYNC), 0) << command.utf8_str().data();
+        EXPECT_TRUE(testsupport::SaveScreenshot(area, path));
         wxImage picture;
         ASSERT_TRUE(picture.LoadFile(path, wxBITMAP_TYPE_PNG));
         EXPECT_EQ(picture.GetSize(), area.GetSize());
