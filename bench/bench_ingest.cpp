@@ -2,9 +2,13 @@
 // buffer, to the real main window shown on the display, as fast as the client reads.
 // Prints MB/s, the client's CPU seconds and its peak RSS.
 //
-//   bench_ingest CORPUS [SEND_BUFFER_BYTES, default 65536]   (under xvfb-run when there is no display)
+//   bench_ingest [--tls] CORPUS [SEND_BUFFER_BYTES, default 65536]   (under xvfb-run when there is no display)
+//
+// With --tls the server speaks TLS with a certificate made for the run (by the openssl tool), which the
+// client is told to trust.
 #include "mainframe/Ombrel.h"
 #include "app/OmbrelApp.h"
+#include "connection/TlsEngine.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -14,6 +18,8 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -21,7 +27,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -35,8 +43,45 @@ public:
     bool OnInit() override { return true; }
 };
 
+struct TlsIdentity
+{
+    std::string certificate, key;
+};
+
+// A self-signed certificate for 127.0.0.1 in a fresh temporary folder; empty on failure.
+TlsIdentity MakeIdentity()
+{
+    char folder[] = "/tmp/ombrel-bench-tls-XXXXXX";
+    if (!mkdtemp(folder)) return {};
+    TlsIdentity identity{std::string(folder) + "/server.pem", std::string(folder) + "/server.key"};
+    const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 "
+                                "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                                identity.key + " -out " + identity.certificate + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return {};
+    return identity;
+}
+
+// Sends everything over TLS on the blocking socket; false when the client went away.
+bool SendOverTls(int client, const std::string& corpus, const TlsIdentity& identity)
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (SSL_CTX_use_certificate_file(context, identity.certificate.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM) != 1)
+        return false;
+    SSL* ssl = SSL_new(context);
+    SSL_set_fd(ssl, client);
+    if (SSL_accept(ssl) != 1) return false;
+    constexpr size_t kRecord = 16384;
+    for (size_t sent = 0; sent < corpus.size(); sent += kRecord) {
+        if (SSL_write(ssl, corpus.data() + sent, static_cast<int>(std::min(kRecord, corpus.size() - sent))) <= 0)
+            return false;
+    }
+    SSL_shutdown(ssl);
+    return true;
+}
+
 // Listens on a kernel-chosen port; the child process sends the whole corpus to the first client.
-int StartServer(const std::string& corpus, int sendBuffer, pid_t* child)
+int StartServer(const std::string& corpus, int sendBuffer, const TlsIdentity* tls, pid_t* child)
 {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -52,6 +97,7 @@ int StartServer(const std::string& corpus, int sendBuffer, pid_t* child)
     if (*child == 0) {
         const int client = accept(listener, nullptr, nullptr);
         setsockopt(client, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+        if (tls) _exit(SendOverTls(client, corpus, *tls) ? 0 : 1);
         size_t sent = 0;
         while (sent < corpus.size()) {
             const ssize_t n = send(client, corpus.data() + sent, corpus.size() - sent, MSG_NOSIGNAL);
@@ -76,8 +122,13 @@ wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv)
 {
+    const bool secure = argc > 1 && std::string(argv[1]) == "--tls";
+    if (secure) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CORPUS [SEND_BUFFER_BYTES]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--tls] CORPUS [SEND_BUFFER_BYTES]\n", argv[0]);
         return 2;
     }
     std::ifstream file(argv[1], std::ios::binary);
@@ -89,8 +140,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read %s\n", argv[1]);
         return 2;
     }
+    TlsIdentity identity;
+    if (secure) {
+        identity = MakeIdentity();
+        std::string error;
+        if (identity.certificate.empty() || !TlsEngine::TrustAuthorityFile(identity.certificate, &error)) {
+            std::fprintf(stderr, "cannot make a certificate for the TLS server %s\n", error.c_str());
+            return 2;
+        }
+    }
     pid_t child = 0;
-    const int port = StartServer(corpus, sendBuffer, &child);   // before wx starts any thread
+    const int port = StartServer(corpus, sendBuffer, secure ? &identity : nullptr, &child);   // before wx starts any thread
     if (port < 0) return 1;
     const size_t corpusSize = corpus.size();
     std::string().swap(corpus);   // the server process has its copy; the client's figures should not
@@ -112,7 +172,7 @@ int main(int argc, char** argv)
         wxIPV4address address;
         address.Hostname("127.0.0.1");
         address.Service(static_cast<unsigned short>(port));
-        frame->ConnectTo(address);
+        frame->ConnectTo(address, secure ? "127.0.0.1" : "");
 
         wxEventLoopBase* loop = wxEventLoopBase::GetActive();
         wxTimer tick;   // wakes the loop now and then, so the end is seen without input
@@ -128,9 +188,9 @@ int main(int argc, char** argv)
         const ReceivedHistory& history = *frame->GetMudOutput();
         for (size_t i = 0; i < history.size(); ++i) received += history.Length(i);
         const double mb = corpusSize / 1e6;
-        std::printf("ingest: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s, peak RSS %.0f MB, "
+        std::printf("ingest%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s, peak RSS %.0f MB, "
                     "%zu history entries, %zu characters of text\n",
-                    mb, seconds, mb / seconds, CpuSeconds(after) - CpuSeconds(before), after.ru_maxrss / 1024.0,
+                    secure ? " over TLS" : "", mb, seconds, mb / seconds, CpuSeconds(after) - CpuSeconds(before), after.ru_maxrss / 1024.0,
                     frame->GetMudOutput()->size(), received);
         if (received == 0) rc = 1;
         frame->Destroy();

@@ -152,7 +152,18 @@ TestCertificates::Pair TestCertificates::Server(const std::string& fileStem, con
 }
 
 TlsFront::TlsFront(const TestCertificates::Pair& identity, int backendPort, Mode mode, std::size_t recordSize)
-    : m_identity(identity), m_backendPort(backendPort), m_mode(mode), m_recordSize(recordSize)
+    : m_identities{identity}, m_backendPort(backendPort), m_mode(mode), m_recordSize(recordSize)
+{
+    Listen();
+}
+
+TlsFront::TlsFront(std::vector<TestCertificates::Pair> identities, int backendPort)
+    : m_identities(std::move(identities)), m_backendPort(backendPort), m_mode(Mode::Relay), m_recordSize(16384)
+{
+    Listen();
+}
+
+void TlsFront::Listen()
 {
     m_listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -204,8 +215,9 @@ void TlsFront::Serve(int client)
         return;
     }
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    SSL_CTX_use_certificate_file(context, m_identity.certificate.c_str(), SSL_FILETYPE_PEM);
-    SSL_CTX_use_PrivateKey_file(context, m_identity.key.c_str(), SSL_FILETYPE_PEM);
+    const TestCertificates::Pair& identity = m_identities[(m_accepted - 1) % m_identities.size()];
+    SSL_CTX_use_certificate_file(context, identity.certificate.c_str(), SSL_FILETYPE_PEM);
+    SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM);
     SSL* ssl = SSL_new(context);
     SSL_set_fd(ssl, client);
     std::string error;

@@ -58,6 +58,8 @@ public:
 
     TlsFront(const TestCertificates::Pair& identity, int backendPort, Mode mode = Mode::Relay,
              std::size_t recordSize = 16384);
+    // Shows the certificates in turn, one per connection (the same server with a new certificate).
+    TlsFront(std::vector<TestCertificates::Pair> identities, int backendPort);
     ~TlsFront();
     TlsFront(const TlsFront&) = delete;
     TlsFront& operator=(const TlsFront&) = delete;
@@ -68,10 +70,11 @@ public:
     std::string LastError() const;
 
 private:
+    void Listen();
     void Run();
     void Serve(int client);
 
-    TestCertificates::Pair m_identity;
+    std::vector<TestCertificates::Pair> m_identities;
     int m_backendPort;
     Mode m_mode;
     std::size_t m_recordSize;
