@@ -1,5 +1,7 @@
 #include "connection/Session.h"
 
+#include "connection/TlsEngine.h"
+
 #include <wx/socket.h>
 
 #include <algorithm>
@@ -15,18 +17,22 @@ constexpr long kWriteTimeoutSeconds = 10;
 
 } // namespace
 
-Session::Session(SessionListener& listener) : m_listener(listener)
+Session::Session(SessionListener& listener) : m_listener(listener), m_handshakeTimer(this)
 {
     Bind(wxEVT_SOCKET, &Session::OnSocketEvent, this);
+    Bind(wxEVT_TIMER, &Session::OnHandshakeTimer, this);
 }
 
 // The socket must not deliver notifications to a session that is gone.
 Session::~Session() { CloseSocket(); }
 
-bool Session::Connect(const wxIPV4address& address)
+bool Session::Connect(const wxIPV4address& address, const wxString& tlsHost)
 {
     CloseSocket();
     m_receivePath.Reset();
+    m_tlsHost = tlsHost;
+    m_receivedAny = false;
+    m_sentAny = false;
     // Reads take what has arrived and never wait: a notification can come with nothing to read.
     m_socket = new wxSocketClient(wxSOCKET_NOWAIT_READ);
     m_socket->SetTimeout(kWriteTimeoutSeconds);
@@ -41,10 +47,21 @@ bool Session::Connect(const wxIPV4address& address)
     return true;
 }
 
-void Session::Close() { CloseSocket(); }
+void Session::Close()
+{
+    // A secure connection says goodbye, so that the server can tell a close from a cut.
+    if (m_socket && m_tls && m_tls->IsOpen()) {
+        m_tls->Close();
+        FlushTls();
+    }
+    CloseSocket();
+}
 
 void Session::CloseSocket()
 {
+    m_handshakeTimer.Stop();
+    m_tls.reset();
+    m_awaitingTrust = false;
     if (!m_socket) return;
     m_socket->Notify(false);
     m_socket->Destroy();
@@ -69,6 +86,7 @@ void Session::OnSocketEvent(wxSocketEvent& event)
         ReceiveAvailable();
         break;
     case wxSOCKET_LOST:
+        NoteTlsLoss();
         CloseSocket();
         m_listener.SessionLost();
         break;
@@ -79,17 +97,22 @@ void Session::OnSocketEvent(wxSocketEvent& event)
 
 void Session::Connected()
 {
+    // A secure connection is reported once its handshake is done and its certificate accepted.
+    if (!m_tlsHost.empty()) {
+        if (!m_tls) StartTls();
+        return;
+    }
     m_connected = true;
     m_listener.SessionConnected();
 }
 
-size_t Session::ReadSocket(void* buffer, size_t size)
+size_t Session::ReadWire(void* buffer, size_t size)
 {
     m_socket->Read(buffer, size);
     return m_socket->LastCount();
 }
 
-size_t Session::WriteSocket(const void* data, size_t size)
+size_t Session::WriteWire(const void* data, size_t size)
 {
     m_socket->Write(data, size);
     return m_socket->LastCount();
@@ -113,6 +136,13 @@ void Session::ReceiveAvailable()
             m_listener.SessionText(text);
             for (const wxString& report : reports) m_listener.SessionReport(report);
         }
+    }
+    // Text already decrypted raises no socket notification: it is taken on the next turn of the loop.
+    if (m_socket && m_tls && m_plainAt < m_plainIn.size()) {
+        const size_t number = m_socketNumber;
+        CallAfter([this, number] {
+            if (m_socket && number == m_socketNumber) ReceiveAvailable();
+        });
     }
 }
 

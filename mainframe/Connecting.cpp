@@ -25,17 +25,22 @@ void Ombrel::OnToolClick(wxCommandEvent&)
         dialog->SuggestAddress(localGame.BeforeLast(':'), localGame.AfterLast(':'));
     }
     const bool accepted = dialog->ShowModal() == wxID_OK && dialog->getAddr(m_address.get());
+    const wxString tlsHost = dialog->IsSecure() ? dialog->GetHost() : wxString();
     dialog->Destroy();
-    if (accepted) ConnectTo(*m_address);
+    if (accepted) ConnectTo(*m_address, tlsHost);
 }
 
-bool Ombrel::ConnectTo(const wxIPV4address& address)
+bool Ombrel::ConnectTo(const wxIPV4address& address, const wxString& tlsHost)
 {
     if (m_session->IsOpen()) {
         m_session->Close();
         SetDisconnectedState();
     }
-    if (!m_session->Connect(address)) {
+    ++m_connectAttempt;
+    m_tlsHost = tlsHost;
+    m_tlsPort = address.Service();
+    m_certificateVerified = false;
+    if (!m_session->Connect(address, tlsHost)) {
         wxMessageBox("error", "Message", wxOK | wxCENTRE);
         return false;
     }
@@ -57,7 +62,7 @@ void Ombrel::SetConnectedState()
 {
     m_toolBar->EnableTool(ID_TOOL_CONNECT, false);
     m_toolBar->EnableTool(ID_TOOL_DISCONNECT, true);
-    m_statusBar->SetStatusText("Connected!", 0);
+    m_statusBar->SetStatusText(ConnectedStatus(), 0);
 }
 
 void Ombrel::SetDisconnectedState()
@@ -76,6 +81,8 @@ void Ombrel::SessionText(const wxString& text)
 }
 
 void Ombrel::SessionLost() { SetDisconnectedState(); }
+
+void Ombrel::SessionNote(const wxString& note) { WriteNote(note); }
 
 // A message box runs its own event loop: opened inside the socket handler, later reads and the
 // loss of the connection would be handled inside it, out of order. So boxes open afterwards.

@@ -4,6 +4,7 @@
 #include "connection/CommandHistory.h"
 #include "connection/ReceivedHistory.h"
 #include "connection/Session.h"
+#include "connection/TlsEngine.h"
 #include "filter/PaneFilter.h"
 
 #include <wx/frame.h>
@@ -75,7 +76,8 @@ public:
     void WriteNote(const wxString& note);
 
     // Opens a connection to the address; false (after telling the player) when it failed at once.
-    bool ConnectTo(const wxIPV4address& address);
+    // With tlsHost (the host as the player gave it) the connection is secured with TLS.
+    bool ConnectTo(const wxIPV4address& address, const wxString& tlsHost = wxString());
     bool IsConnected() const;
 
 private:
@@ -83,7 +85,13 @@ private:
     void SessionText(const wxString& text) override;
     void SessionLost() override;
     void SessionReport(const wxString& message) override;
+    void SessionNote(const wxString& note) override;
+    bool SessionCertificate(const CertificateCheck& check) override;
     void ShowQueuedReports();
+    // Secure connections: the question about an untrusted certificate, and the status bar's words.
+    void AskAboutCertificate(size_t attempt);
+    wxString ConnectedStatus() const;
+    wxString GameName() const;
     // Appends text in a colour of the client's own; the server's colour goes on afterwards.
     void WriteInColour(const wxString& text, const wxColour& colour);
     void SetConnectedState();
@@ -107,6 +115,12 @@ private:
     std::unique_ptr<SettingsStore> m_config;
 
     std::unique_ptr<Session> m_session;
+    size_t m_connectAttempt = 0;    // a certificate question is about one attempt only
+    wxString m_tlsHost;             // empty for a plain connection
+    unsigned short m_tlsPort = 0;
+    bool m_certificateVerified = false;
+    bool m_certificateChanged = false;
+    CertificateCheck m_questionedCertificate;
     std::deque<wxString> m_reports;   // telnet reports waiting to be shown, one box at a time
     bool m_showingReport = false;
     CommandHistory m_commandHistory;

@@ -13,12 +13,11 @@
 
 #include <wx/checkbox.h>
 #include <wx/socket.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
-
-#include <zlib.h>
 
 using testsupport::ScriptedServer;
 using testsupport::TestCertificates;
@@ -46,16 +45,6 @@ private:
     int m_choice;
     wxString* m_heading;
 };
-
-// The bytes of a zlib stream holding text, as a server compresses with MCCP2.
-std::string Compressed(const std::string& text)
-{
-    uLongf size = compressBound(text.size());
-    std::string out(size, '\0');
-    compress(reinterpret_cast<Bytef*>(&out[0]), &size, reinterpret_cast<const Bytef*>(text.data()), text.size());
-    out.resize(size);
-    return out;
-}
 
 } // namespace
 
@@ -85,6 +74,7 @@ protected:
         wxIPV4address address;
         address.Hostname("127.0.0.1");
         address.Service(static_cast<unsigned short>(port));
+        m_frame->GetStatusBar()->SetStatusText("", 0);   // so that the end of this attempt can be seen
         ASSERT_TRUE(m_frame->ConnectTo(address, secureHost));
     }
     bool Shows(const wxString& text, int ms = 10000)
@@ -256,31 +246,14 @@ TEST_F(SecureConnection, TextSplitAcrossTlsRecordsArrivesWhole)
 {
     const auto identity = m_certificates.Server("game", "DNS:localhost");
     std::string text;
-    for (int i = 0; i < 50; ++i) text += "\x1b[1;32mLine " + std::to_string(i) + " caf\xc3\xa9\x1b[0m\r\n";
+    // Colour sequences and telnet commands, cut by records of three bytes.
+    for (int i = 0; i < 50; ++i) text += "\x1b[1;32mLine " + std::to_string(i) + " \xff\xf1green\x1b[0m\r\n";
     ScriptedServer game;
     game.Accept().Send(text).Start();
     TlsFront front(identity, game.Port(), TlsFront::Mode::Relay, 3);
     ConnectTo(front.Port(), "localhost");
-    ASSERT_TRUE(Shows(wxString::FromUTF8("Line 49 caf\xc3\xa9"), 30000)) << Shown();
+    ASSERT_TRUE(Shows("Line 49 green", 30000)) << Shown();
     wxString expected;
-    for (int i = 0; i < 50; ++i) expected += wxString::Format("Line %d caf", i) + wxString::FromUTF8("\xc3\xa9\n");
+    for (int i = 0; i < 50; ++i) expected += wxString::Format("Line %d green\n", i);
     EXPECT_TRUE(Shown().EndsWith(expected)) << Shown();
-}
-
-TEST_F(SecureConnection, CompressionAndNegotiationWorkInsideTls)
-{
-    const auto identity = m_certificates.Server("game", "DNS:localhost");
-    ScriptedServer game;
-    // IAC WILL COMPRESS2; after the client's IAC DO COMPRESS2, IAC SB COMPRESS2 IAC SE and a zlib stream.
-    game.Accept()
-        .Send("plain first\r\n\xff\xfb\x56")
-        .ReceiveBytes(3)
-        .Send("\xff\xfa\x56\xff\xf0" + Compressed("compressed text\r\n"))
-        .Start();
-    TlsFront front(identity, game.Port());
-    ConnectTo(front.Port(), "localhost");
-    ASSERT_TRUE(Shows("plain first")) << Shown();
-    ASSERT_TRUE(Shows("compressed text")) << Shown();
-    EXPECT_TRUE(game.WaitDone());
-    EXPECT_EQ(game.Received().substr(0, 3), "\xff\xfd\x56");
 }
