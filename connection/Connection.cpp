@@ -38,7 +38,10 @@ void Ombrel::OnToolClick(wxCommandEvent&)
     }
     const bool accepted = dialog->ShowModal() == wxID_OK && dialog->getAddr(m_address.get());
     dialog->Destroy();
-    if (accepted) ConnectTo(*m_address);
+    if (accepted && ConnectTo(*m_address)) {
+        m_lastAddressOnly = true;
+        ShowRecentGames();
+    }
 }
 
 bool Ombrel::ConnectTo(const wxIPV4address& address)
@@ -47,6 +50,7 @@ bool Ombrel::ConnectTo(const wxIPV4address& address)
         CloseSocket();
         SetDisconnectedState();
     }
+    GameEnded();
     m_receivePath.Reset();
     // Reads take what has arrived and never wait: a notification can come with nothing to read.
     m_socket = new wxSocketClient(wxSOCKET_NOWAIT_READ);
@@ -85,11 +89,13 @@ void Ombrel::SetConnectedState()
     m_toolBar->EnableTool(ID_TOOL_CONNECT, false);
     m_toolBar->EnableTool(ID_TOOL_DISCONNECT, true);
     m_statusBar->SetStatusText("Connected!", 0);
+    GameConnected();
 }
 
 void Ombrel::SetDisconnectedState()
 {
     m_statusBar->SetStatusText("Disconnected!", 0);
+    GameEnded();
     m_toolBar->EnableTool(ID_TOOL_CONNECT, true);
     m_toolBar->EnableTool(ID_TOOL_DISCONNECT, false);
 }
@@ -137,10 +143,13 @@ void Ombrel::ReceiveAvailable(wxSocketBase& socket)
             m_receivePath.Read(buffer + offset, std::min(kReadSize, count - offset), text, reports);
             m_mudOutput->Add(text);
             Colourise(text, m_output);
+            LogReceived(text);
             if (m_capture) m_capture->Feed(text);
             for (const wxString& report : reports) QueueReport(report);
         }
     }
+    // Text that stops with a line left open is the game waiting for an answer.
+    if (!text.empty() && !text.EndsWith("\n") && !text.EndsWith("\r")) GamePrompted();
 }
 
 // A message box runs its own event loop: opened inside the socket handler, later reads and the
