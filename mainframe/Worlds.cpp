@@ -151,7 +151,7 @@ bool Ombrel::ConnectToGame(const wxString& worldName, const wxString& characterN
 void Ombrel::GameConnected()
 {
     if (!m_game.character.empty() && !m_login.Finished())
-        Note(wxString::Format(_("Logging in as %s."), m_game.character));
+        WriteNote(wxString::Format(_("Logging in as %s."), m_game.character));
     SendLogin(m_login.OnConnected());
 }
 
@@ -163,8 +163,6 @@ void Ombrel::GameEnded()
     m_game = RecentGame();
     SetTitle(m_baseTitle);
 }
-
-void Ombrel::Note(const wxString& text) { m_output->AppendText(text + "\n"); }
 
 // Login lines carry the password: they are neither echoed nor logged nor kept in the command history.
 void Ombrel::SendLogin(std::vector<wxString> lines)
