@@ -3,6 +3,7 @@
 #include "connection/CertificateTrust.h"
 #include "connection/Session.h"
 #include "connection/TlsEngine.h"
+#include "connection/WorldList.h"
 #include "dialogs/untrustedcertificate.h"
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
@@ -256,4 +257,21 @@ TEST_F(SecureConnection, TextSplitAcrossTlsRecordsArrivesWhole)
     wxString expected;
     for (int i = 0; i < 50; ++i) expected += wxString::Format("Line %d green\n", i);
     EXPECT_TRUE(Shown().EndsWith(expected)) << Shown();
+}
+
+TEST_F(SecureConnection, ASavedGameMarkedSecureConnectsWithTls)
+{
+    const auto identity = m_certificates.Server("game", "DNS:localhost");
+    ScriptedServer game;
+    game.Accept().Send("Welcome to the saved game\r\n").Start();
+    TlsFront front(identity, game.Port());
+    SettingsStore& store = *m_frame->GetSettingsStore();
+    WorldList list = WorldList::Read(store.Config());
+    list.worlds.push_back({"Secure Game", "localhost", wxString::Format("%d", front.Port()), true, {}});
+    list.Write(store.Config());
+
+    ASSERT_TRUE(m_frame->ConnectToGame("Secure Game", ""));
+    ASSERT_TRUE(Shows("Welcome to the saved game")) << Shown() << front.LastError();
+    EXPECT_EQ(front.Accepted(), 1);
+    EXPECT_TRUE(Status().StartsWith("Connected! Secure (TLSv1.")) << Status();
 }
