@@ -2,9 +2,13 @@
 // buffer, to the real main window shown on the display, as fast as the client reads.
 // Prints MB/s, the client's CPU seconds and its peak RSS.
 //
-//   bench_ingest CORPUS [SEND_BUFFER_BYTES, default 65536]   (under xvfb-run when there is no display)
+//   bench_ingest CORPUS [SEND_BUFFER_BYTES, default 65536] [--scripts]   (under xvfb-run without a display)
+//
+// --scripts loads 100 triggers (plain text, Lua patterns and regular expressions, some firing on most
+// lines) and 20 highlights, as a player with a busy set of scripts would have.
 #include "mainframe/Ombrel.h"
 #include "app/OmbrelApp.h"
+#include "filter/ScriptStore.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -58,11 +62,56 @@ int StartServer(const std::string& corpus, int sendBuffer, pid_t* child)
             if (n <= 0) _exit(1);
             sent += static_cast<size_t>(n);
         }
+        // What the client sent (scripts answer the game) is read before closing: closing with unread
+        // input would reset the connection and throw away text the client has not read yet.
+        shutdown(client, SHUT_WR);
+        char sink[4096];
+        while (recv(client, sink, sizeof sink, 0) > 0) {
+        }
         close(client);
         _exit(0);
     }
     close(listener);
     return ntohs(address.sin_port);
+}
+
+ScriptSet BusyScripts()
+{
+    static const char* const monsters[] = {"bandit", "goblin", "troll", "wraith", "kobold", "skeleton", "wolf",
+                                           "giant rat", "orc", "dragon"};
+    static const char* const weapons[] = {"sword", "axe", "mace", "dagger", "spear", "staff", "claws", "fists"};
+    wxString body = "hits, seen = 0, {}\n";
+    for (const char* monster : monsters) {   // 40 plain
+        body += wxString::Format("trigger('The %s dies', function() send('get all corpse') end)\n", monster);
+        body += wxString::Format("trigger('%s arrives', function() seen['%s'] = true end)\n", monster, monster);
+        body += wxString::Format("trigger('^A %s is here', function() hits = hits + 1 end)\n", monster);
+        body += wxString::Format("trigger('You flee from the %s', function() hits = 0 end)\n", monster);
+    }
+    for (const char* weapon : weapons) {   // 32 Lua patterns
+        body += wxString::Format("trigger('^Your %s (%%a+) the (.-)! %%[(%%d+)%%]$', "
+                                 "function(verb, target, damage) hits = hits + tonumber(damage) end)\n", weapon);
+        body += wxString::Format("trigger('^The (.-) (%%a+) you with its %s! %%[(%%d+)%%]$', "
+                                 "function(who, verb, damage) hits = hits - tonumber(damage) end)\n", weapon);
+        body += wxString::Format("trigger('(%%w+) drops? an? %s', function(who) end)\n", weapon);
+        body += wxString::Format("trigger('^You wield an? %s%%.$', function() end)\n", weapon);
+    }
+    body += "trigger('^<(%d+)hp (%d+)m (%d+)mv>', function(hp) if tonumber(hp) < 20 then send('quaff heal') end end)\n";
+    body += "trigger('^(%a+) says, \\'(.*)\\'$', function(who, what) end)\n";
+    body += "trigger('^%[gossip%] (%a+): (.*)$', function(who, what) end)\n";
+    body += "trigger('^(%a+) tells you \\'(.*)\\'$', function(who, what) filter('Tells', who .. ': ' .. what) end)\n";
+    for (int i = 0; i < 24; ++i) {   // 24 regular expressions
+        body += wxString::Format("trigger('re:^(\\\\w+) (casts|utters) the words \\'spell%d\\'', function(who) end)\n", i);
+    }
+    for (const char* monster : monsters) {   // 20 highlights
+        body += wxString::Format("highlight('%s', 'bright red')\n", monster);
+        body += wxString::Format("highlight('re:\\\\b%s\\\\b corpse', 'yellow on blue')\n", monster);
+    }
+    ScriptSet set;
+    Script script;
+    script.name = "Busy";
+    script.body = body;
+    set.scripts.push_back(script);
+    return set;
 }
 
 double CpuSeconds(const rusage& usage)
@@ -76,8 +125,16 @@ wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv)
 {
+    bool scripts = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--scripts") continue;
+        scripts = true;
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CORPUS [SEND_BUFFER_BYTES]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CORPUS [SEND_BUFFER_BYTES] [--scripts]\n", argv[0]);
         return 2;
     }
     std::ifstream file(argv[1], std::ios::binary);
@@ -97,7 +154,12 @@ int main(int argc, char** argv)
 
     if (!wxEntryStart(argc, argv)) return 2;
     wxTheApp->CallOnInit();
-    SetSettingsFolder(wxFileName::GetTempDir() + "/");
+    // A folder of its own, so that only the scripts asked for are loaded.
+    const wxString folder = wxFileName::CreateTempFileName("ombrel-bench");
+    wxRemoveFile(folder);
+    wxFileName::Mkdir(folder);
+    SetSettingsFolder(folder + "/");
+    if (scripts) ScriptStore(ScriptStore::PathBeside(SettingsFilePath())).Save(BusyScripts());
     int rc = 0;
     {
         wxEventLoopGuarantor loopGuard;
@@ -128,9 +190,10 @@ int main(int argc, char** argv)
         const ReceivedHistory& history = *frame->GetMudOutput();
         for (size_t i = 0; i < history.size(); ++i) received += history.Length(i);
         const double mb = corpusSize / 1e6;
-        std::printf("ingest: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s, peak RSS %.0f MB, "
+        std::printf("ingest%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s, peak RSS %.0f MB, "
                     "%zu history entries, %zu characters of text\n",
-                    mb, seconds, mb / seconds, CpuSeconds(after) - CpuSeconds(before), after.ru_maxrss / 1024.0,
+                    scripts ? " with 100 triggers and 20 highlights" : "", mb, seconds, mb / seconds,
+                    CpuSeconds(after) - CpuSeconds(before), after.ru_maxrss / 1024.0,
                     frame->GetMudOutput()->size(), received);
         if (received == 0) rc = 1;
         frame->Destroy();
@@ -138,6 +201,7 @@ int main(int argc, char** argv)
         wxTheApp->Yield(true);
     }
     waitpid(child, nullptr, 0);
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
     wxTheApp->OnExit();
     wxEntryCleanup();
     return rc;

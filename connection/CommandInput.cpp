@@ -14,10 +14,15 @@ void Ombrel::OnInputEnter(wxCommandEvent&)
     m_output->AppendText(line);
     // Only an established connection takes commands; otherwise the text waits in the field.
     if (!m_socket || !m_connected) return;
-    if (!SendLine(line)) return;
+    if (!m_scripts->OnCommand(command) && !SendLine(line)) return;
     m_commandHistory.Add(command);
     m_input->Clear();
     m_input->SetFocus();
+}
+
+void Ombrel::SendCommand(const wxString& command)
+{
+    if (m_socket && m_connected) SendLine(command + "\n");
 }
 
 // Sends the line as 7-bit ASCII ("_" for anything else), whole; a failure is shown in the status bar.

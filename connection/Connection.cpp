@@ -2,7 +2,7 @@
 #include "dialogs/quickconnect.h"
 #include "mainframe/Ids.h"
 #include "mainframe/Ombrel.h"
-#include "colour/colourise.h"
+#include "filter/ScriptedOutput.h"
 #include "output/OutputView.h"
 
 #include <wx/msgdlg.h>
@@ -48,6 +48,7 @@ bool Ombrel::ConnectTo(const wxIPV4address& address)
         SetDisconnectedState();
     }
     m_receivePath.Reset();
+    m_scriptedOutput->Reset();
     // Reads take what has arrived and never wait: a notification can come with nothing to read.
     m_socket = new wxSocketClient(wxSOCKET_NOWAIT_READ);
     m_socket->SetTimeout(kWriteTimeoutSeconds);
@@ -136,7 +137,7 @@ void Ombrel::ReceiveAvailable(wxSocketBase& socket)
             reports.clear();
             m_receivePath.Read(buffer + offset, std::min(kReadSize, count - offset), text, reports);
             m_mudOutput->Add(text);
-            Colourise(text, m_output);
+            m_scriptedOutput->Write(text);
             if (m_capture) m_capture->Feed(text);
             for (const wxString& report : reports) QueueReport(report);
         }

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -143,6 +144,64 @@ std::string LuaPatternFault(const std::string& p)
     return stack.empty() ? std::string() : "unfinished capture";
 }
 
+// The longest stretch of plain characters that every match of a regular expression holds, found only
+// where that is sure: outside groups, in an expression with no alternatives at its top and no options.
+std::string RequiredRegexLiteral(const std::string& p)
+{
+    if (p.find("(?") != std::string::npos || p.find("\\Q") != std::string::npos || p.find("[:") != std::string::npos)
+        return std::string();
+    std::string best, run;
+    auto endRun = [&] {
+        if (run.size() > best.size()) best = run;
+        run.clear();
+    };
+    int depth = 0;
+    for (size_t i = 0; i < p.size();) {
+        const char c = p[i];
+        bool literal = false;
+        char ch = c;
+        size_t next = i + 1;
+        if (c == '\\') {
+            if (i + 1 >= p.size()) return std::string();
+            ch = p[i + 1];
+            literal = !std::isalnum(static_cast<unsigned char>(ch));
+            // Escapes that take more characters (\x41, \p{L}, \k<name>...) are not followed here.
+            if (!literal && std::strchr("dDwWsSbBAzZGhHvVRXtnrfeaK", ch) == nullptr) return std::string();
+            next = i + 2;
+        } else if (c == '[') {
+            next = i + 1;
+            if (next < p.size() && p[next] == '^') ++next;
+            if (next < p.size() && p[next] == ']') ++next;
+            while (next < p.size() && p[next] != ']') next += p[next] == '\\' ? 2 : 1;
+            ++next;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == '|') {
+            if (depth == 0) return std::string();
+        } else if (std::strchr("^$.?*+{}", c) == nullptr && static_cast<unsigned char>(c) < 0x80) {
+            literal = depth == 0;
+        }
+        const char q = next < p.size() ? p[next] : 0;
+        if (q == '?' || q == '*' || q == '{') {   // may be absent
+            endRun();
+            i = next + 1;
+            continue;
+        }
+        if (!literal) {
+            endRun();
+            i = next;
+            continue;
+        }
+        run += ch;
+        i = next;
+        if (q == '+') endRun();
+    }
+    endRun();
+    return best;
+}
+
 } // namespace
 
 struct ScriptPattern::Regex
@@ -180,6 +239,8 @@ ScriptPattern::ScriptPattern(const std::string& pattern)
         m_regex->data = pcre2_match_data_create_from_pattern(m_regex->code, nullptr);
         m_regex->context = pcre2_match_context_create(nullptr);
         pcre2_set_match_limit(m_regex->context, kMatchLimit);
+        m_literal = RequiredRegexLiteral(m_text);
+        ChoosePairs();
         return;
     }
     m_text = pattern;
@@ -190,11 +251,27 @@ ScriptPattern::ScriptPattern(const std::string& pattern)
         m_kind = Kind::Plain;
         m_literal = pattern.substr(anchored ? 1 : 0);
         m_anchored = anchored;
+        ChoosePairs();
         return;
     }
     m_kind = Kind::Lua;
     m_error = LuaPatternFault(pattern);
     RequiredLiteral(pattern, m_literal, m_anchored);
+    ChoosePairs();
+}
+
+void ScriptPattern::ChoosePairs()
+{
+    // Pairs spread over the stretch: a line that lacks any of them cannot hold it.
+    constexpr size_t kPairs = 4;
+    if (m_literal.size() < 2) return;
+    const size_t last = m_literal.size() - 2;
+    for (size_t k = 0; k < kPairs; ++k) {
+        const size_t at = last * k / (kPairs - 1);
+        const uint16_t pair = BytePairs::Hash(static_cast<unsigned char>(m_literal[at]),
+                                              static_cast<unsigned char>(m_literal[at + 1]));
+        if (std::find(m_pairs.begin(), m_pairs.end(), pair) == m_pairs.end()) m_pairs.push_back(pair);
+    }
 }
 
 ScriptPattern::~ScriptPattern() = default;

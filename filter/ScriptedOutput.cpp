@@ -18,6 +18,8 @@ void ScriptedOutput::Write(const wxString& text)
         Colourise(text, &m_pane);
         return;
     }
+    // One notice of new text for the whole read, as without scripts, not one per line.
+    OutputView::AppendBatch batch(m_pane);
     const wxChar* p = text.wx_str();
     const wxChar* const end = p + text.length();
     // An LF right after a CR that ended the last read belongs to that line end.

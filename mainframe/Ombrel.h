@@ -5,12 +5,16 @@
 #include "connection/ReceivePath.h"
 #include "connection/ReceivedHistory.h"
 #include "filter/PaneFilter.h"
+#include "filter/ScriptEngine.h"
+#include "filter/ScriptStore.h"
+#include "filter/ScriptedOutput.h"
 
 #include <wx/frame.h>
 
 #include <deque>
 #include <memory>
 
+class FilterWindow;
 class OutputView;
 class wxButton;
 class wxIPV4address;
@@ -24,7 +28,7 @@ class wxTextCtrl;
 class wxToolBar;
 
 // The main window: output pane, sub-window, command field, and the connection to the game.
-class Ombrel : public wxFrame, public SettingsOwner
+class Ombrel : public wxFrame, public SettingsOwner, public ScriptHost
 {
     wxDECLARE_CLASS(Ombrel);
     wxDECLARE_EVENT_TABLE();
@@ -61,6 +65,17 @@ public:
     void OnTool2Click(wxCommandEvent& event);       // Preferences tool
     void OnAboutClick(wxCommandEvent& event);
     void OnApplyClick(wxCommandEvent& event);       // fills the sub-window from its filter
+    void OnScriptsClick(wxCommandEvent& event);     // Options, Scripts
+
+    // Opens the script editor over parent; OK saves the scripts and runs them at once.
+    void EditScripts(wxWindow* parent);
+    // A new filter window with this title, shown.
+    FilterWindow* OpenFilterWindow(const wxString& title);
+
+    // What the scripts do.
+    void SendCommand(const wxString& command) override;
+    void Echo(const wxString& text) override;
+    void ToFilterWindow(const wxString& window, const wxString& text) override;
 
     // Connection and receive path.
     void OnToolClick(wxCommandEvent& event);        // Connect tool: Quick Connect, then connect
@@ -87,6 +102,7 @@ private:
     void ShowQueuedReports();
     bool SendLine(const wxString& line);
 
+    void StartScripts();
     bool IsSubWindowShown() const;
     void ToggleSubWindow();
     void SetSubWindowToolPicture(const wxString& file);
@@ -113,4 +129,7 @@ private:
     bool m_showingReport = false;
     CommandHistory m_commandHistory;
     std::unique_ptr<PaneFilter> m_capture;   // while the sub-window captures
+    std::unique_ptr<ScriptStore> m_scriptStore;
+    std::unique_ptr<ScriptEngine> m_scripts;
+    std::unique_ptr<ScriptedOutput> m_scriptedOutput;   // the output pane as the scripts change it
 };

@@ -14,12 +14,15 @@ void Ombrel::OnMenuClick(wxCommandEvent&)
     dialog->Destroy();
 }
 
-void Ombrel::OnMenuitem3Click(wxCommandEvent&)
+void Ombrel::OnMenuitem3Click(wxCommandEvent&) { OpenFilterWindow(_("Filter Window")); }
+
+FilterWindow* Ombrel::OpenFilterWindow(const wxString& title)
 {
-    auto* window = new FilterWindow(this, ID_FILTER_WINDOW, _("Filter Window"), wxDefaultPosition, wxSize(400, 300),
+    auto* window = new FilterWindow(this, ID_FILTER_WINDOW, title, wxDefaultPosition, wxSize(400, 300),
                                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER |
                                         wxSTAY_ON_TOP);
     window->Show(true);
+    return window;
 }
 
 void Ombrel::OnMenuitem4Click(wxCommandEvent&)
