@@ -9,7 +9,6 @@
 #include "filter/filterwindow.h"
 #include "mainframe/Ids.h"
 #include "mainframe/Ombrel.h"
-#include "output/OutputView.h"
 
 #include <wx/msgdlg.h>
 
@@ -45,12 +44,7 @@ void Ombrel::EditScripts(wxWindow* parent)
 
 void Ombrel::OnScriptsClick(wxCommandEvent&) { EditScripts(this); }
 
-void Ombrel::Echo(const wxString& text)
-{
-    const long end = m_output->GetLastPosition();
-    if (end > 0 && m_output->GetRange(end - 1, end) != "\n") m_output->Newline();
-    m_output->AppendText(text + "\n");
-}
+void Ombrel::Echo(const wxString& text) { WriteNote(text); }
 
 void Ombrel::ToFilterWindow(const wxString& window, const wxString& text)
 {
