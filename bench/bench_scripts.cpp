@@ -1,7 +1,7 @@
 // What scripts cost per received line, without the socket: the corpus is written into an output pane
 // in reads of 512 bytes as the receive path gives them, once through Colourise alone, once through the
 // scripted pane with no scripts (the cost must be the same) and once with the busy set of scripts.
-// Prints nanoseconds per line and MB/s for each.
+// Prints nanoseconds of CPU time per line and MB/s for each.
 //
 //   bench_scripts CORPUS   (under xvfb-run when there is no display)
 #include "bench/bench_busy_scripts.h"
@@ -14,9 +14,10 @@
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/arrstr.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -40,12 +41,13 @@ public:
     size_t sent = 0, echoed = 0, filtered = 0;
 };
 
+// CPU seconds of this process: on a busy machine the wall clock mostly measures the other processes.
 template <typename Write>
 double Seconds(const std::vector<wxString>& reads, Write&& write)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     for (const wxString& read : reads) write(read);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 } // namespace
@@ -87,7 +89,7 @@ int main(int argc, char** argv)
     ScriptEngine engine(host);
     ScriptedOutput scripted(*pane, engine);
     auto report = [&](const char* what, double seconds) {
-        std::printf("%-40s %6.0f ns/line  %6.1f MB/s\n", what, seconds * 1e9 / lines, mb / seconds);
+        std::printf("%-42s %6.0f ns/line  %6.1f MB/s (CPU time)\n", what, seconds * 1e9 / lines, mb / seconds);
     };
 
     report("Colourise alone", Seconds(reads, [&](const wxString& text) { Colourise(text, pane); }));
@@ -96,6 +98,15 @@ int main(int argc, char** argv)
     pane->Clear();
     engine.Load(BusyScripts());
     report("scripted pane, 100 triggers 20 highlights", Seconds(reads, [&](const wxString& text) { scripted.Write(text); }));
+    // The scripts alone, on the visible text of each line.
+    std::vector<wxString> visible;
+    for (wxString line : wxSplit(pane->GetValue(), '\n', 0)) visible.push_back(line);
+    const std::clock_t start = std::clock();
+    for (const wxString& line : visible) {
+        engine.OnLine(line);
+        engine.DeliverQueued();
+    }
+    report("the scripts alone", static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
     std::printf("%zu lines; the scripts sent %zu commands, echoed %zu notes, filtered %zu lines\n", lines, host.sent,
                 host.echoed, host.filtered);
 

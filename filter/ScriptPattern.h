@@ -36,9 +36,9 @@ private:
 // "re:" followed by a regular expression (PCRE2, Unicode aware) is matched here; anything else is a
 // Lua pattern. A Lua pattern without magic characters (optionally anchored with "^") is plain text
 // and is matched here too; other Lua patterns are matched by Lua, and this class only says cheaply
-// when a line cannot match them: every match contains the longest stretch of plain characters of
-// the pattern, so a line without that stretch is passed over without calling into Lua. Regular
-// expressions are passed over the same way, where a stretch outside groups and alternatives is sure.
+// when a line cannot match them: every match holds the pattern's stretches of plain characters in
+// their order, so a line without them is passed over without calling into Lua. Regular expressions
+// are passed over the same way, where stretches outside groups and alternatives are sure.
 class ScriptPattern
 {
 public:
@@ -74,11 +74,22 @@ public:
 
     bool MayMatch(std::string_view line, const BytePairs& pairs) const
     {
-        if (m_literal.empty()) return true;
         for (uint16_t pair : m_pairs)
             if (!pairs.Has(pair)) return false;
-        if (m_anchored) return line.substr(0, m_literal.size()) == m_literal;
-        return memmem(line.data(), line.size(), m_literal.data(), m_literal.size()) != nullptr;
+        // The stretches come in this order in every match, so each is looked for after the one before.
+        size_t from = 0;
+        for (size_t i = 0; i < m_stretches.size(); ++i) {
+            const std::string& stretch = m_stretches[i];
+            if (i == 0 && m_anchored) {
+                if (line.substr(0, stretch.size()) != stretch) return false;
+                from = stretch.size();
+                continue;
+            }
+            const void* at = memmem(line.data() + from, line.size() - from, stretch.data(), stretch.size());
+            if (!at) return false;
+            from = static_cast<size_t>(static_cast<const char*>(at) - line.data()) + stretch.size();
+        }
+        return true;
     }
     bool MayMatch(std::string_view line) const
     {
@@ -97,9 +108,10 @@ private:
 
     Kind m_kind = Kind::Plain;
     std::string m_text;
-    std::string m_literal;     // every match holds it (the whole pattern for Kind::Plain)
-    bool m_anchored = false;   // and starts with it
-    std::vector<uint16_t> m_pairs;   // a few byte pairs of m_literal, as BytePairs hashes them
+    std::string m_literal;                   // the text of a Kind::Plain pattern
+    std::vector<std::string> m_stretches;    // every match holds them, in this order
+    bool m_anchored = false;                 // and starts with the first
+    std::vector<uint16_t> m_pairs;           // a few byte pairs of the stretches, as BytePairs hashes them
     std::string m_error;
     std::unique_ptr<Regex> m_regex;
 };

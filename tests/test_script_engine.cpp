@@ -286,6 +286,9 @@ TEST(ScriptPattern, ThePrefilterPassesEveryMatchingLineAndTurnsDownOthers)
         {"%bxy and", "xay and", "xay or"},
         {"%f[%w]the end", "the end", "the start"},
         {"a*b", "b", nullptr},
+        {"(%w+) drops? an? sword", "Bob drop a sword", "Your sword hits"},
+        {"re:^(\\w+) hits (\\w+) with a sword", "Bob hits Al with a sword", "Bob hits Al with a stick"},
+        {"^x", "xy", "yx"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
