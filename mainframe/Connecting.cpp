@@ -80,11 +80,8 @@ void Ombrel::SessionConnected()
 void Ombrel::SessionText(const wxString& text)
 {
     Colourise(text, m_output);
-    LogReceived(text);
     if (m_capture) m_capture->Feed(text);
-    // Text that stops with a line left open is the game waiting for an answer; the answer is sent
-    // once the session has finished handing over this read.
-    if (!text.empty() && !text.EndsWith("\n") && !text.EndsWith("\r")) CallAfter(&Ombrel::GamePrompted);
+    GameText(text);
 }
 
 void Ombrel::SessionLost() { SetDisconnectedState(); }

@@ -10,6 +10,7 @@
 #include "filter/PaneFilter.h"
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <deque>
 #include <memory>
@@ -110,6 +111,7 @@ private:
     void AddGameMenuItems(wxMenu* fileMenu);
     void ShowRecentGames();
     void GameConnected();
+    void GameText(const wxString& text);
     void GamePrompted();
     void GameEnded();
     void SendLogin(std::vector<wxString> lines);
@@ -145,5 +147,8 @@ private:
     RecentGame m_game;               // the game connected to, when it is a saved one
     bool m_lastAddressOnly = false;  // the last connection was made through Quick Connect
     LoginScript m_login;
+    bool m_textSincePrompt = false;  // the game has said something since the last login line
+    bool m_loginStepQueued = false;
+    wxTimer m_promptQuiet;           // a line left open is a prompt once the game has paused on it
     std::unique_ptr<SessionLog> m_log;
 };

@@ -198,6 +198,28 @@ TEST_F(WorldsConnect, TwoPromptLoginSendsEachLineAfterItsPrompt)
     EXPECT_FALSE(Output()->GetValue().Contains("pass word"));
 }
 
+TEST_F(WorldsConnect, APromptCutBetweenReadsCountsOnce)
+{
+    testsupport::ScriptedServer server;
+    server.Accept()
+        .SendInWrites({"By what ", "name do you go? "}, std::chrono::milliseconds(60))
+        .ReceiveLine("Hero")
+        .Sleep(std::chrono::milliseconds(1500))
+        .SendInWrites({"Pass", "word: "}, std::chrono::milliseconds(60))
+        .ReceiveLine("pw")
+        .Send("\r\nIn.\r\n")
+        .Start();
+    SaveGame("Slow", server.Port(), "Hero", "{name}\n{password}", "pw");
+    ConnectTo("Slow", "Hero", "pw");
+    ASSERT_TRUE(WaitUntil([&] { return server.Received(0) == "Hero\n"; }, 10000)) << server.Received(0);
+    testsupport::Pump(700);   // the server is quiet: the first prompt's second half is no second prompt
+    EXPECT_EQ(server.Received(0), "Hero\n");
+    ASSERT_TRUE(Shows("In."));
+    EXPECT_TRUE(server.WaitDone());
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_EQ(server.Received(0), "Hero\npw\n");
+}
+
 TEST_F(WorldsConnect, ALogFileThatCannotBeWrittenIsNamedAndNothingRuns)
 {
     SeenMessage seen;
