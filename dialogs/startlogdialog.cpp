@@ -44,13 +44,7 @@ void StartLogDialog::CreateControls()
     m_timeStamps = new wxCheckBox(this, ID_TIME_STAMPS, _("Time stamp on each line"));
     top->Add(m_timeStamps, 0, wxALL, 5);
 
-    auto* buttons = new wxStdDialogButtonSizer;
-    top->Add(buttons, 0, wxGROW | wxALL, 5);
-    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
-    buttons->Realize();
+    top->Add(OkCancelButtons(), 0, wxGROW | wxALL, 5);
 
     // The last log's choices are offered again.
     if (SettingsStore* store = FindSettingsStore(GetParent())) {
