@@ -1,5 +1,6 @@
 #include "dialogs/dialogbase.h"
 
+#include <wx/button.h>
 #include <wx/sizer.h>
 
 wxBitmap OmbrelDialog::GetBitmapResource(const wxString&)
@@ -26,4 +27,15 @@ bool OmbrelDialog::CreateFitted(wxWindow* parent, wxWindowID id, const wxString&
     if (GetSizer()) GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
     return true;
+}
+
+wxSizer* OmbrelDialog::OkCancelButtons()
+{
+    auto* buttons = new wxStdDialogButtonSizer;
+    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
+    ok->SetDefault();
+    buttons->AddButton(ok);
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
+    buttons->Realize();
+    return buttons;
 }

@@ -26,7 +26,10 @@ void Ombrel::OnToolClick(wxCommandEvent&)
     }
     const bool accepted = dialog->ShowModal() == wxID_OK && dialog->getAddr(m_address.get());
     dialog->Destroy();
-    if (accepted) ConnectTo(*m_address);
+    if (accepted && ConnectTo(*m_address)) {
+        m_lastAddressOnly = true;
+        ShowRecentGames();
+    }
 }
 
 bool Ombrel::ConnectTo(const wxIPV4address& address)
@@ -64,16 +67,22 @@ void Ombrel::SetConnectedState()
 void Ombrel::SetDisconnectedState()
 {
     m_statusBar->SetStatusText("Disconnected!", 0);
+    GameEnded();
     m_toolBar->EnableTool(ID_TOOL_CONNECT, true);
     m_toolBar->EnableTool(ID_TOOL_DISCONNECT, false);
 }
 
-void Ombrel::SessionConnected() { SetConnectedState(); }
+void Ombrel::SessionConnected()
+{
+    SetConnectedState();
+    GameConnected();
+}
 
 void Ombrel::SessionText(const wxString& text)
 {
     m_scriptedOutput->Write(text);
     if (m_capture) m_capture->Feed(text);
+    GameText(text);
 }
 
 void Ombrel::SessionLost() { SetDisconnectedState(); }

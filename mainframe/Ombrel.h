@@ -2,6 +2,9 @@
 
 #include "app/SettingsStore.h"
 #include "connection/CommandHistory.h"
+#include "connection/LoginScript.h"
+#include "connection/SessionLog.h"
+#include "connection/WorldList.h"
 #include "connection/ReceivedHistory.h"
 #include "connection/Session.h"
 #include "filter/PaneFilter.h"
@@ -10,6 +13,7 @@
 #include "filter/ScriptedOutput.h"
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <deque>
 #include <memory>
@@ -18,6 +22,7 @@ class FilterWindow;
 class OutputView;
 class wxButton;
 class wxIPV4address;
+class wxMenu;
 class wxSplitterWindow;
 class wxStaticText;
 class wxStatusBar;
@@ -93,6 +98,19 @@ public:
     bool ConnectTo(const wxIPV4address& address);
     bool IsConnected() const;
 
+    // Games and characters (Worlds.cpp).
+    void OnReconnect(wxCommandEvent& event);
+    void OnRecentGame(wxCommandEvent& event);
+    void OnStartLog(wxCommandEvent& event);
+    void OnStopLog(wxCommandEvent& event);
+    // Connects to a saved game, and logs the character in when one is named (asking for a password that
+    // the keyring does not hold); false, after telling the player, when it could not start.
+    bool ConnectToGame(const wxString& world, const wxString& character);
+    // Starts logging the session to the file; false, after telling the player, when it cannot be written.
+    bool StartLog(const wxString& path, SessionLog::Format format, bool timeStamps);
+    void StopLog();
+    bool IsLogging() const { return m_log != nullptr; }
+
 private:
     void SessionConnected() override;
     void SessionText(const wxString& text) override;
@@ -106,6 +124,17 @@ private:
     bool SendLine(const wxString& line);
 
     void StartScripts();
+    void AddGameMenuItems(wxMenu* fileMenu);
+    void ShowRecentGames();
+    void GameConnected();
+    void GameText(const wxString& text);
+    void GamePrompted();
+    void GameEnded();
+    void SendLogin(std::vector<wxString> lines);
+    void LogReceived(const wxString& text);
+    void LogCommand(const wxString& command);
+    void LogFailed();
+
     bool IsSubWindowShown() const;
     void ToggleSubWindow();
     void SetSubWindowToolPicture(const wxString& file);
@@ -130,4 +159,15 @@ private:
     std::unique_ptr<ScriptStore> m_scriptStore;
     std::unique_ptr<ScriptEngine> m_scripts;
     std::unique_ptr<ScriptedOutput> m_scriptedOutput;   // the output pane as the scripts change it
+
+    wxString m_baseTitle;
+    wxMenu* m_fileMenu = nullptr;
+    size_t m_recentGamesAt = 0;      // where the recent games stand in the File menu
+    RecentGame m_game;               // the game connected to, when it is a saved one
+    bool m_lastAddressOnly = false;  // the last connection was made through Quick Connect
+    LoginScript m_login;
+    bool m_textSincePrompt = false;  // the game has said something since the last login line
+    bool m_loginStepQueued = false;
+    wxTimer m_promptQuiet;           // a line left open is a prompt once the game has paused on it
+    std::unique_ptr<SessionLog> m_log;
 };
