@@ -2,9 +2,14 @@
 // buffer, to the real main window shown on the display, as fast as the client reads.
 // Prints MB/s, the client's CPU seconds and its peak RSS.
 //
-//   bench_ingest CORPUS [SEND_BUFFER_BYTES, default 65536]   (under xvfb-run when there is no display)
+//   bench_ingest CORPUS [SEND_BUFFER_BYTES, default 65536] [--scripts]   (under xvfb-run without a display)
+//
+// --scripts loads 100 triggers (plain text, Lua patterns and regular expressions, some firing on most
+// lines) and 20 highlights, as a player with a busy set of scripts would have.
 #include "mainframe/Ombrel.h"
 #include "app/OmbrelApp.h"
+#include "bench/bench_busy_scripts.h"
+#include "filter/ScriptStore.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -58,6 +63,12 @@ int StartServer(const std::string& corpus, int sendBuffer, pid_t* child)
             if (n <= 0) _exit(1);
             sent += static_cast<size_t>(n);
         }
+        // What the client sent (scripts answer the game) is read before closing: closing with unread
+        // input would reset the connection and throw away text the client has not read yet.
+        shutdown(client, SHUT_WR);
+        char sink[4096];
+        while (recv(client, sink, sizeof sink, 0) > 0) {
+        }
         close(client);
         _exit(0);
     }
@@ -76,8 +87,16 @@ wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv)
 {
+    bool scripts = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--scripts") continue;
+        scripts = true;
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CORPUS [SEND_BUFFER_BYTES]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CORPUS [SEND_BUFFER_BYTES] [--scripts]\n", argv[0]);
         return 2;
     }
     std::ifstream file(argv[1], std::ios::binary);
@@ -97,7 +116,12 @@ int main(int argc, char** argv)
 
     if (!wxEntryStart(argc, argv)) return 2;
     wxTheApp->CallOnInit();
-    SetSettingsFolder(wxFileName::GetTempDir() + "/");
+    // A folder of its own, so that only the scripts asked for are loaded.
+    const wxString folder = wxFileName::CreateTempFileName("ombrel-bench");
+    wxRemoveFile(folder);
+    wxFileName::Mkdir(folder);
+    SetSettingsFolder(folder + "/");
+    if (scripts) ScriptStore(ScriptStore::PathBeside(SettingsFilePath())).Save(BusyScripts());
     int rc = 0;
     {
         wxEventLoopGuarantor loopGuard;
@@ -128,9 +152,10 @@ int main(int argc, char** argv)
         const ReceivedHistory& history = *frame->GetMudOutput();
         for (size_t i = 0; i < history.size(); ++i) received += history.Length(i);
         const double mb = corpusSize / 1e6;
-        std::printf("ingest: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s, peak RSS %.0f MB, "
+        std::printf("ingest%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s, peak RSS %.0f MB, "
                     "%zu history entries, %zu characters of text\n",
-                    mb, seconds, mb / seconds, CpuSeconds(after) - CpuSeconds(before), after.ru_maxrss / 1024.0,
+                    scripts ? " with 100 triggers and 20 highlights" : "", mb, seconds, mb / seconds,
+                    CpuSeconds(after) - CpuSeconds(before), after.ru_maxrss / 1024.0,
                     frame->GetMudOutput()->size(), received);
         if (received == 0) rc = 1;
         frame->Destroy();
@@ -138,6 +163,7 @@ int main(int argc, char** argv)
         wxTheApp->Yield(true);
     }
     waitpid(child, nullptr, 0);
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
     wxTheApp->OnExit();
     wxEntryCleanup();
     return rc;

@@ -1,7 +1,6 @@
 #include "filter/filterwindow.h"
 
 #include "app/ToolPicture.h"
-#include "dialogs/editfilterdlg.h"
 #include "filter/FilterWindowIds.h"
 #include "filter/PaneFilter.h"
 #include "mainframe/Ombrel.h"
@@ -109,12 +108,10 @@ void FilterWindow::OnTool3Click(wxCommandEvent&)
     m_sizer->Layout();
 }
 
+// The player's scripts belong to the session, which the main window holds.
 void FilterWindow::OnTool4Click(wxCommandEvent&)
 {
-    auto* editor = new editFilterDlg(this, ID_FILTER_SCRIPT_EDITOR, _("Filter Edit"), wxDefaultPosition,
-                                     wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
-    editor->ShowModal();
-    editor->Destroy();
+    if (auto* mainWindow = wxDynamicCast(GetParent(), Ombrel)) mainWindow->EditScripts(this);
 }
 
 void FilterWindow::OnSetFontClick(wxCommandEvent&)

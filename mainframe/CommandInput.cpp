@@ -14,10 +14,15 @@ void Ombrel::OnInputEnter(wxCommandEvent&)
     LogCommand(command);
     // Only an established connection takes commands; otherwise the text waits in the field.
     if (!m_session->IsConnected()) return;
-    if (!SendLine(line)) return;
+    if (!m_scripts->OnCommand(command) && !SendLine(line)) return;
     m_commandHistory.Add(command);
     m_input->Clear();
     m_input->SetFocus();
+}
+
+void Ombrel::SendCommand(const wxString& command)
+{
+    if (m_session->IsConnected()) SendLine(command + "\n");
 }
 
 // A failure is shown in the status bar.

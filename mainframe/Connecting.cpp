@@ -3,7 +3,7 @@
 #include "dialogs/quickconnect.h"
 #include "mainframe/Ids.h"
 #include "mainframe/Ombrel.h"
-#include "colour/colourise.h"
+#include "filter/ScriptedOutput.h"
 #include "output/OutputView.h"
 
 #include <wx/msgdlg.h>
@@ -38,6 +38,7 @@ bool Ombrel::ConnectTo(const wxIPV4address& address)
         m_session->Close();
         SetDisconnectedState();
     }
+    m_scriptedOutput->Reset();
     if (!m_session->Connect(address)) {
         wxMessageBox("error", "Message", wxOK | wxCENTRE);
         return false;
@@ -79,7 +80,7 @@ void Ombrel::SessionConnected()
 
 void Ombrel::SessionText(const wxString& text)
 {
-    Colourise(text, m_output);
+    m_scriptedOutput->Write(text);
     if (m_capture) m_capture->Feed(text);
     GameText(text);
 }

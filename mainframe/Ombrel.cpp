@@ -34,6 +34,7 @@ wxBEGIN_EVENT_TABLE(Ombrel, wxFrame)
     EVT_MENU(ID_MENU_CONNECTIONS, Ombrel::OnMenuClick)
     EVT_MENU(ID_MENU_NEW_FILTER_WINDOW, Ombrel::OnMenuitem3Click)
     EVT_MENU(ID_MENU_PREFERENCES, Ombrel::OnMenuitem4Click)
+    EVT_MENU(ID_MENU_SCRIPTS, Ombrel::OnScriptsClick)
     EVT_MENU(ID_TOOL_PREFERENCES, Ombrel::OnTool2Click)
     EVT_MENU(ID_MENU_ABOUT, Ombrel::OnAboutClick)
     EVT_BUTTON(ID_APPLY, Ombrel::OnApplyClick)
@@ -71,6 +72,7 @@ bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
     wxFrame::Create(parent, id, caption, pos, size, style);
     m_baseTitle = caption;
     CreateControls();
+    StartScripts();
     SetIcon(GetIconResource("images/xconsole.png"));
     Centre(wxBOTH);
     // A damaged settings file is told once, after the window is up; the file stays untouched
@@ -112,6 +114,7 @@ void Ombrel::CreateControls()
     optionsMenu->Append(ID_MENU_TOGGLE_SUBWINDOW, _("Hide/Show SubWindow"));
     optionsMenu->Append(ID_MENU_NEW_FILTER_WINDOW, _("New Filter Window"));
     optionsMenu->Append(ID_MENU_PREFERENCES, _("Preferences"));
+    optionsMenu->Append(ID_MENU_SCRIPTS, _("Scripts"));
     menuBar->Append(optionsMenu, _("Options"));
     auto* helpMenu = new wxMenu;
     helpMenu->Append(ID_MENU_ABOUT, _("About"));

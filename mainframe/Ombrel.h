@@ -8,6 +8,9 @@
 #include "connection/ReceivedHistory.h"
 #include "connection/Session.h"
 #include "filter/PaneFilter.h"
+#include "filter/ScriptEngine.h"
+#include "filter/ScriptStore.h"
+#include "filter/ScriptedOutput.h"
 
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -15,6 +18,7 @@
 #include <deque>
 #include <memory>
 
+class FilterWindow;
 class OutputView;
 class wxButton;
 class wxIPV4address;
@@ -26,7 +30,7 @@ class wxTextCtrl;
 class wxToolBar;
 
 // The main window: output pane, sub-window, command field, and the connection to the game.
-class Ombrel : public wxFrame, public SettingsOwner, public SessionListener
+class Ombrel : public wxFrame, public SettingsOwner, public SessionListener, public ScriptHost
 {
     wxDECLARE_CLASS(Ombrel);
     wxDECLARE_EVENT_TABLE();
@@ -63,6 +67,17 @@ public:
     void OnTool2Click(wxCommandEvent& event);       // Preferences tool
     void OnAboutClick(wxCommandEvent& event);
     void OnApplyClick(wxCommandEvent& event);       // fills the sub-window from its filter
+    void OnScriptsClick(wxCommandEvent& event);     // Options, Scripts
+
+    // Opens the script editor over parent; OK saves the scripts and runs them at once.
+    void EditScripts(wxWindow* parent);
+    // A new filter window with this title, shown.
+    FilterWindow* OpenFilterWindow(const wxString& title);
+
+    // What the scripts do.
+    void SendCommand(const wxString& command) override;
+    void Echo(const wxString& text) override;
+    void ToFilterWindow(const wxString& window, const wxString& text) override;
 
     // Connection and receive path.
     void OnToolClick(wxCommandEvent& event);        // Connect tool: Quick Connect, then connect
@@ -108,6 +123,7 @@ private:
     void SetDisconnectedState();
     bool SendLine(const wxString& line);
 
+    void StartScripts();
     void AddGameMenuItems(wxMenu* fileMenu);
     void ShowRecentGames();
     void GameConnected();
@@ -140,6 +156,9 @@ private:
     bool m_showingReport = false;
     CommandHistory m_commandHistory;
     std::unique_ptr<PaneFilter> m_capture;   // while the sub-window captures
+    std::unique_ptr<ScriptStore> m_scriptStore;
+    std::unique_ptr<ScriptEngine> m_scripts;
+    std::unique_ptr<ScriptedOutput> m_scriptedOutput;   // the output pane as the scripts change it
 
     wxString m_baseTitle;
     wxMenu* m_fileMenu = nullptr;

@@ -5,12 +5,15 @@
 #include "mainframe/Ids.h"
 #include "mainframe/Ombrel.h"
 
-void Ombrel::OnMenuitem3Click(wxCommandEvent&)
+void Ombrel::OnMenuitem3Click(wxCommandEvent&) { OpenFilterWindow(_("Filter Window")); }
+
+FilterWindow* Ombrel::OpenFilterWindow(const wxString& title)
 {
-    auto* window = new FilterWindow(this, ID_FILTER_WINDOW, _("Filter Window"), wxDefaultPosition, wxSize(400, 300),
+    auto* window = new FilterWindow(this, ID_FILTER_WINDOW, title, wxDefaultPosition, wxSize(400, 300),
                                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER |
                                         wxSTAY_ON_TOP);
     window->Show(true);
+    return window;
 }
 
 void Ombrel::OnMenuitem4Click(wxCommandEvent&)
