@@ -33,4 +33,5 @@ enum MainWindowId
     ID_MENU_ABOUT = 10083,
     ID_ABOUT_DIALOG = 10084,
     ID_MENU_CHECK_UPDATES = 10086,
+    ID_PASSWORD_INPUT = 10100,   // the command field while the server hides what is typed
 };
