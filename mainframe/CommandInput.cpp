@@ -23,6 +23,7 @@ bool Ombrel::SendCommand(const wxString& command)
     }
     m_statusBar->SetStatusText(wxEmptyString, 1);
     EchoCommand(command);
+    LogCommand(command);
     return true;
 }
 
