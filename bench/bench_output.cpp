@@ -29,8 +29,8 @@ public:
 };
 
 // One read of server bytes as the receive path hands it on: telnet commands taken out, bytes as
-// Latin-1 characters, an escape sequence cut at the end held back for the next read; then written
-// in its colours by the colour writer.
+// characters, an escape sequence cut at the end held back for the next read; then written in its
+// colours by the colour writer.
 class ChunkWriter
 {
 public:
@@ -38,16 +38,14 @@ public:
 
     void Write(const unsigned char* data, size_t length)
     {
-        m_reports.clear();
-        m_receive.Read(data, length, m_text, m_reports);
-        Colourise(m_text, m_view);
+        m_receive.Read(data, length, m_read);
+        Colourise(m_read.text, m_view);
     }
 
 private:
     OutputView* m_view;
     ReceivePath m_receive;
-    wxString m_text;
-    std::vector<wxString> m_reports;
+    ReceivedRead m_read;
 };
 
 long ResidentKiB()

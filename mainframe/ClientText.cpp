@@ -6,6 +6,7 @@
 namespace {
 
 const wxColour kNoteColour(255, 160, 64);
+const wxColour kEchoColour(150, 190, 255);
 
 } // namespace
 
@@ -24,3 +25,11 @@ void Ombrel::WriteInColour(const wxString& text, const wxColour& colour)
     m_output->AppendText(text);
     m_output->SetDefaultStyle(serverStyle);
 }
+
+void Ombrel::EchoCommand(const wxString& command)
+{
+    WriteInColour(command, kEchoColour);
+    m_output->Newline();
+}
+
+void Ombrel::SessionNote(const wxString& note) { WriteNote(note); }

@@ -7,10 +7,12 @@
 #include "output/OutputView.h"
 
 #include <wx/msgdlg.h>
-#include <wx/socket.h>
+#include <wx/sckaddr.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
+
+#include <algorithm>
 
 void Ombrel::OnMenuitem5Click(wxCommandEvent& event) { OnToolClick(event); }
 
@@ -86,6 +88,21 @@ void Ombrel::SessionText(const wxString& text)
 }
 
 void Ombrel::SessionLost() { SetDisconnectedState(); }
+
+void Ombrel::OnOutputSize(wxSizeEvent& event)
+{
+    event.Skip();
+    UpdateWindowSize();
+}
+
+void Ombrel::UpdateWindowSize()
+{
+    const wxSize cell(m_output->GetCharWidth(), m_output->GetCharHeight());
+    const wxSize size = m_output->GetClientSize();
+    if (cell.x <= 0 || cell.y <= 0) return;
+    m_session->SetWindowSize(static_cast<unsigned>(std::max(1, size.x / cell.x)),
+                             static_cast<unsigned>(std::max(1, size.y / cell.y)));
+}
 
 // A message box runs its own event loop: opened inside the socket handler, later reads and the
 // loss of the connection would be handled inside it, out of order. So boxes open afterwards.

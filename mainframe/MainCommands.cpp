@@ -49,6 +49,7 @@ void Ombrel::OnSetFontClick(wxCommandEvent&)
     if (!font.IsOk()) return;
     // A console has one font: the whole pane takes it, and colour resets from the server keep it.
     m_output->SetFont(font);
+    UpdateWindowSize();
     m_output->SetDefaultStyle(wxTextAttr(wxColour(255, 255, 255), wxColour(0, 0, 0)));
 }
 

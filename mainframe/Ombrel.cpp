@@ -31,6 +31,7 @@ wxBEGIN_EVENT_TABLE(Ombrel, wxFrame)
     EVT_MENU(ID_TOOL_DISCONNECT, Ombrel::OnDisconnectClick)
     EVT_MENU(ID_MENU_DISCONNECT, Ombrel::OnDisconnectClick)
     EVT_TEXT_ENTER(ID_INPUT, Ombrel::OnInputEnter)
+    EVT_TEXT_ENTER(ID_PASSWORD_INPUT, Ombrel::OnPasswordEnter)
     EVT_MENU(ID_MENU_CONNECTIONS, Ombrel::OnMenuClick)
     EVT_MENU(ID_MENU_NEW_FILTER_WINDOW, Ombrel::OnMenuitem3Click)
     EVT_MENU(ID_MENU_PREFERENCES, Ombrel::OnMenuitem4Click)
@@ -59,6 +60,7 @@ void Ombrel::Init()
     m_output = nullptr;
     m_subWindow = nullptr;
     m_input = nullptr;
+    m_passwordInput = nullptr;
     m_toolBar = nullptr;
     m_subWindowFilterLabel = nullptr;
     m_subWindowFilter = nullptr;
@@ -140,6 +142,10 @@ void Ombrel::CreateControls()
 
     m_input = new wxTextCtrl(this, ID_INPUT, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     sizer->Add(m_input, 0, wxEXPAND | wxALL, 0);
+    m_passwordInput = new wxTextCtrl(this, ID_PASSWORD_INPUT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                     wxTE_PROCESS_ENTER | wxTE_PASSWORD);
+    sizer->Add(m_passwordInput, 0, wxEXPAND | wxALL, 0);
+    m_passwordInput->Hide();
 
     m_toolBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, ID_TOOLBAR);
     m_toolBar->AddTool(ID_TOOL_CONNECT, _("Connect"), GetBitmapResource("images/connect.png"),
@@ -177,6 +183,7 @@ void Ombrel::CreateControls()
 
     m_output->Bind(wxEVT_KEY_DOWN, &Ombrel::OnKeyDown, this);
     m_output->Bind(wxEVT_CHAR, &Ombrel::OnOutputChar, this);
+    m_output->Bind(wxEVT_SIZE, &Ombrel::OnOutputSize, this);
     m_input->Bind(wxEVT_KEY_DOWN, &Ombrel::OnInputKeyDown, this);
 
     m_subWindowFilterLabel->Hide();

@@ -93,6 +93,8 @@ public:
     // Writes a short note of the client's own (never the game's text) on a line of its own in the
     // output pane, in the notes colour; it is not part of the received-text history.
     void WriteNote(const wxString& note);
+    // Writes a command the player sent where the game's text stands, in the echo colour.
+    void EchoCommand(const wxString& command);
 
     // Opens a connection to the address; false (after telling the player) when it failed at once.
     bool ConnectTo(const wxIPV4address& address);
@@ -116,12 +118,20 @@ private:
     void SessionText(const wxString& text) override;
     void SessionLost() override;
     void SessionReport(const wxString& message) override;
+    void SessionNote(const wxString& note) override;
+    void SessionPasswordMode(bool on) override;
     void ShowQueuedReports();
     // Appends text in a colour of the client's own; the server's colour goes on afterwards.
     void WriteInColour(const wxString& text, const wxColour& colour);
     void SetConnectedState();
     void SetDisconnectedState();
-    bool SendLine(const wxString& line);
+    // Sends a typed command and echoes it in the echo colour; false (the text stays in the field)
+    // when it was not sent.
+    bool SendTypedCommand(const wxString& command);
+    void OnPasswordEnter(wxCommandEvent& event);
+    void OnOutputSize(wxSizeEvent& event);
+    // Tells the session the output pane's size in characters.
+    void UpdateWindowSize();
 
     void StartScripts();
     void AddGameMenuItems(wxMenu* fileMenu);
@@ -143,6 +153,7 @@ private:
     OutputView* m_output;
     OutputView* m_subWindow;
     wxTextCtrl* m_input;
+    wxTextCtrl* m_passwordInput;   // shown instead of m_input while the server hides what is typed
     wxToolBar* m_toolBar;
     wxStaticText* m_subWindowFilterLabel;
     wxTextCtrl* m_subWindowFilter;

@@ -200,7 +200,7 @@ void Ombrel::GameEnded()
 void Ombrel::SendLogin(std::vector<wxString> lines)
 {
     for (wxString& line : lines) {
-        SendLine(line + "\n");
+        m_session->SendCommand(line);   // never echoed: it may hold the password
         line.clear();
     }
 }

@@ -49,14 +49,15 @@ protected:
         for (size_t i = 0; i < history.size(); ++i) all += history[i];
         return all;
     }
-    // The client still works: a typed command is echoed.
+    // The client still works: a typed command is echoed, or without a connection answered by a note.
     void ExpectStillWorking()
     {
         auto* input = Find<wxTextCtrl>(ID_INPUT);
         input->ChangeValue("still here");
         wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
         input->ProcessWindowEvent(enter);
-        EXPECT_TRUE(Output()->GetValue().EndsWith("still here\n"));
+        const bool connected = m_frame->IsConnected();
+        EXPECT_TRUE(Output()->GetValue().EndsWith(connected ? "still here\n" : "not connected: command not sent\n"));
     }
 };
 
@@ -66,7 +67,8 @@ TEST_F(Faults, ServerClosesInsideAnEscapeSequence)
     server.Accept().Send("text before\r\nand \x1B[1;3").Close().Start();
     ConnectTo(server.Port());
     ASSERT_TRUE(WaitDisconnected());
-    EXPECT_EQ(Output()->GetValue(), "text before\nand ");
+    EXPECT_EQ(ServerText(), "text before\nand \n");
+    EXPECT_TRUE(Output()->GetValue().EndsWith("and \nConnection closed by the server.\n"));
     EXPECT_EQ(History(), "text before\r\nand ");
     ExpectStartTools();
     ExpectStillWorking();
@@ -80,7 +82,7 @@ TEST_F(Faults, ServerClosesInsideATelnetCommand)
         server.Accept().Send(std::string("last words") + tail).Close().Start();
         ConnectTo(server.Port());
         ASSERT_TRUE(WaitDisconnected());
-        EXPECT_TRUE(Output()->GetValue().EndsWith("last words"));
+        EXPECT_TRUE(ServerText().EndsWith("last words\n"));
         EXPECT_TRUE(History().EndsWith("last words"));
         ExpectStartTools();
         Output()->Clear();
@@ -107,9 +109,9 @@ TEST_F(Faults, OneBytePerReadGivesTheSameText)
     server.Accept().SendByteByByte(stream).Close().Start();
     ConnectTo(server.Port());
     ASSERT_TRUE(WaitDisconnected(20000));
-    EXPECT_EQ(Output()->GetValue(), wxString::FromUTF8("green \xC3\xBF\xC3\xA9\nnext line\n"));
+    EXPECT_EQ(ServerText(), wxString::FromUTF8("green \xC3\xBF\xC3\xA9\nnext line\n"));
     wxTextAttr attr;
-    ASSERT_TRUE(Output()->GetStyle(0, attr));
+    ASSERT_TRUE(Output()->GetStyle(Output()->GetValue().Find("green"), attr));
     EXPECT_EQ(attr.GetTextColour(), wxColour(0, 187, 0));
     EXPECT_EQ(History(), wxString::FromUTF8("\x1B[32mgreen\x1B[0m \xC3\xBF\xC3\xA9\r\nnext line\r\n"));
 }
@@ -146,8 +148,9 @@ TEST_F(Faults, FiftyMegabytesAsFastAsPossible)
     size_t characters = 0;
     for (size_t i = 0; i < history.size(); ++i) characters += history.Length(i);
     EXPECT_EQ(characters, flood.size() - 2 * lines);   // every byte but the GA commands
-    EXPECT_EQ(Output()->GetNumberOfLines(), static_cast<int>(lines) + 1);
-    EXPECT_EQ(Output()->GetLineText(lines - 1), wxString("The orc hits you! You bleed. ...................."));
+    // Two notes before the text (connecting, connected), one after it (closed).
+    EXPECT_EQ(Output()->GetNumberOfLines(), static_cast<int>(lines) + 4);
+    EXPECT_EQ(Output()->GetLineText(lines + 1), wxString("The orc hits you! You bleed. ...................."));
     ExpectStartTools();
     ExpectStillWorking();
 }

@@ -1,6 +1,8 @@
 #include "tests/support/MainWindowFixture.h"
 
 #include "app/OmbrelApp.h"
+#include "mainframe/Ids.h"
+#include "output/OutputView.h"
 
 void MainWindowFixture::SetUp()
 {
@@ -24,4 +26,13 @@ void MainWindowFixture::Command(wxWindowID id)
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(m_frame);
     m_frame->ProcessWindowEvent(event);
+}
+
+wxString MainWindowFixture::ServerText()
+{
+    wxString shown = Find<OutputView>(ID_OUTPUT)->GetValue();
+    const wxString connected = "Connected to 127.0.0.1:";
+    if (shown.Contains(connected)) shown = shown.Mid(shown.Find(connected)).AfterFirst('\n');
+    const int end = shown.Find("\nConnection ");
+    return end == wxNOT_FOUND ? shown : shown.Left(end + 1);
 }
