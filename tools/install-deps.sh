@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libwxgtk3.2-dev libgtest-dev xvfb xauth xdotool imagemagick
-          fonts-liberation tinymux clang libclang-rt-14-dev python3)
+          fonts-liberation tinymux clang libclang-rt-14-dev python3 libx11-dev)
 
 missing=()
 for p in "${packages[@]}"; do
