@@ -71,8 +71,7 @@ public:
     // Command input.
     void OnInputEnter(wxCommandEvent& event);
     void OnInputKeyDown(wxKeyEvent& event);
-    void OnKeyDown(wxKeyEvent& event);               // keys pressed in the output pane
-    void OnOutputChar(wxKeyEvent& event);
+    void OnOutputChar(wxKeyEvent& event);            // typing in the output pane
 
     // Opens a connection to the address; false (after telling the player) when it failed at once.
     bool ConnectTo(const wxIPV4address& address);

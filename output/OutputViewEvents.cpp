@@ -173,8 +173,8 @@ void OutputView::OnKeyDown(wxKeyEvent& event)
     switch (event.GetKeyCode()) {
     case 'C': case WXK_INSERT: Copy(); break;
     case 'A': SelectAll(); break;
-    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: d.ScrollBy(-d.PageRows()); break;
-    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: d.ScrollBy(d.PageRows()); break;
+    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: ScrollPages(-1); break;
+    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: ScrollPages(1); break;
     case WXK_UP: case WXK_NUMPAD_UP: d.ScrollBy(-1); break;
     case WXK_DOWN: case WXK_NUMPAD_DOWN: d.ScrollBy(1); break;
     case WXK_HOME: case WXK_NUMPAD_HOME: d.ScrollToRow(0); break;

@@ -143,3 +143,88 @@ TEST_F(OutputScreen, LineIsDrawnWhenAWindowOverThePaneCloses)
         EXPECT_TRUE(MarkerShown(afterDialog)) << "round " << round;
     }
 }
+
+namespace {
+
+// The pixels of the pane's row that shows the last line, and of the row above it.
+wxRect LastRow(OutputView* pane, int rowsUp = 0)
+{
+    const int row = pane->GetCharHeight();
+    const int rows = pane->GetClientSize().y / row;
+    return wxRect(0, (rows - 1 - rowsUp) * row, pane->GetClientSize().x, row);
+}
+
+} // namespace
+
+TEST_F(OutputScreen, AttributesAreDrawnInTheirColoursWithoutChangingTheFont)
+{
+    const wxFont font = Output()->GetFont();
+    const int charWidth = Output()->GetCharWidth();
+    const struct
+    {
+        const char* name;
+        const char* text;      // shown as the last line
+        wxColour colour;       // that must fill at least `pixels` pixels of its row
+        int pixels;
+    } cases[] = {
+        // TinyMUX's ansi(hr,...) and ansi(hx,...): bold and the colour in lists of their own.
+        {"bold red, underlined", "\x1b[1m\x1b[31m\x1b[4mBOLD RED\x1b[0m", wxColour(255, 85, 85), 8 * charWidth},
+        {"bold black is grey", "\x1b[1m\x1b[30m\x1b[9mHX TEXT\x1b[0m", wxColour(85, 85, 85), 7 * charWidth},
+        {"inverse", "\x1b[32;7m  INVERSE  \x1b[0m", wxColour(0, 187, 0), 11 * charWidth * 10},
+        {"bold yellow keeps 221,221,0", "\x1b[33;1;4mGOLD\x1b[0m", wxColour(221, 221, 0), 4 * charWidth},
+    };
+    for (const auto& c : cases) {
+        Colourise(wxString("\r\n") + c.text, Output());
+        const bool shown = WaitUntil(
+            [&] { return testsupport::ScreenPixels::OfClientArea(Output()).Count(c.colour, LastRow(Output())) >= c.pixels; },
+            kShownWithinMs);
+        EXPECT_TRUE(shown) << c.name;
+    }
+    EXPECT_EQ(Output()->GetFont(), font);
+    EXPECT_EQ(Output()->GetCharWidth(), charWidth);
+
+    // Concealed text is drawn in its background colour: its row shows nothing but the background.
+    Colourise("\r\n\x1b[8;41mSECRET\x1b[0m", Output());
+    const wxRect secret(2, LastRow(Output()).y, 6 * charWidth, Output()->GetCharHeight());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return testsupport::ScreenPixels::OfClientArea(Output()).Count(wxColour(187, 0, 0), secret) ==
+                   secret.width * secret.height;
+        },
+        kShownWithinMs));
+}
+
+TEST_F(OutputScreen, BoxDrawingAndWideCharactersKeepToTheirCells)
+{
+    const int cell = Output()->GetCharWidth();
+    // A frame twelve cells wide, drawn in a colour of its own.
+    Colourise(wxString::FromUTF8("\r\n\x1b[38;2;10;250;10m\xe2\x94\x8c\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"
+                                 "\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80\xe2\x94\x90"
+                                 "\x1b[0m\r\n|\xe4\xb8\x96\xe7\x95\x8c ab ok|"),
+              Output());
+    const wxColour frame(10, 250, 10);
+    ASSERT_TRUE(WaitUntil([&] { return ShowsColour(Output(), frame, 5 * cell); }, kShownWithinMs));
+    const testsupport::ScreenPixels pixels = testsupport::ScreenPixels::OfClientArea(Output());
+    const wxRect row = LastRow(Output(), 1);
+    int left = pixels.Width(), right = -1;
+    for (int y = row.y; y < row.GetBottom(); ++y)
+        for (int x = 0; x < pixels.Width(); ++x)
+            if (pixels.At(x, y) == 0x0AFA0A) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    // The corners' strokes stand in the middle of the first and the twelfth cell.
+    EXPECT_NEAR(left, 2 + cell / 2, 2);
+    EXPECT_NEAR(right - left, 11 * cell, 1);
+
+    // Below it, "|世界 ab ok|": two wide characters take two cells each, so the closing bar is in the
+    // frame's last column (11) and "a" in column 6.
+    const long lastLine = Output()->GetNumberOfLines() - 1;
+    const long lineStart = Output()->GetLastPosition() - static_cast<long>(Output()->GetLineText(lastLine).length());
+    long position = -1;
+    const int y = LastRow(Output()).y + Output()->GetCharHeight() / 2;
+    Output()->HitTest(wxPoint(2 + 11 * cell + cell / 4, y), &position);
+    EXPECT_EQ(position - lineStart, 9);
+    Output()->HitTest(wxPoint(2 + 6 * cell + cell / 4, y), &position);
+    EXPECT_EQ(position - lineStart, 4);
+}

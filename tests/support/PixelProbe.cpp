@@ -57,7 +57,13 @@ ScreenPixels ScreenPixels::OfScreenRect(const wxRect& wanted)
     const int red = MaskShift(image->red_mask), green = MaskShift(image->green_mask), blue = MaskShift(image->blue_mask);
     result.m_area = area;
     result.m_pixels.resize(static_cast<size_t>(area.width) * area.height);
-    for (int y = 0; y < area.height; ++y) {
+    const bool plain32 = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                         image->blue_mask == 0xFF && image->byte_order == LSBFirst;
+    for (int y = 0; y < area.height && plain32; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image->data + static_cast<size_t>(y) * image->bytes_per_line);
+        for (int x = 0; x < area.width; ++x) result.m_pixels[static_cast<size_t>(y) * area.width + x] = row[x] & 0xFFFFFF;
+    }
+    for (int y = 0; y < area.height && !plain32; ++y) {
         for (int x = 0; x < area.width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
             result.m_pixels[static_cast<size_t>(y) * area.width + x] =
