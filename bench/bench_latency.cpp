@@ -2,7 +2,8 @@
 // pixels on the (virtual) screen, read back from the X server. The client is the real main window;
 // each line carries a background colour of its own so that its pixels are unmistakable.
 //   - idle: the pane full, the command field focused, nothing else arriving; a line every ~250 ms;
-//   - flood: the same lines sent in the middle of a steady stream of coloured text.
+//   - flood: the same lines sent at the end of a burst of a steady stream of coloured text (about
+//     2,500 lines a second), which waits until the line was seen, or would scroll it away unseen.
 // Prints median and worst over the trials of each.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" build/bench/bench_latency [TRIALS, default 100]
@@ -144,7 +145,13 @@ public:
                     std::lock_guard<std::mutex> guard(lock);
                     flood.push_back({marker, Clock::now(), {}});
                 }
-                SendAll(client, FloodChunk(random));
+                // More text at once would scroll the line away before any paint could show it.
+                const auto giveUp = Clock::now() + std::chrono::seconds(2);
+                for (bool seen = false; !seen && Clock::now() < giveUp;) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    std::lock_guard<std::mutex> guard(lock);
+                    seen = flood.back().found;
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             close(client);
@@ -240,11 +247,15 @@ int main(int argc, char** argv)
                     const bool seen = testsupport::ScreenPixels::OfScreenRect(watched).Count(colour) >= 20;
                     const auto now = Clock::now();
                     if (seen) {
+                        std::lock_guard<std::mutex> guard(lock);
                         waiting->seen = now;
                         waiting->found = true;
                         break;
                     }
-                    if (now > giveUp) break;
+                    if (now > giveUp) {
+                        std::fprintf(stderr, "line %d not seen within 2 s\n", waiting->marker);
+                        break;
+                    }
                 }
                 ++next;
             }
