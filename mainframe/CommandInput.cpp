@@ -12,6 +12,7 @@ void Ombrel::OnInputEnter(wxCommandEvent&)
     const wxString line = command + "\n";
     m_output->AppendText(line);
     m_output->ShowPosition(m_output->GetLastPosition());   // back to the game's latest text
+    LogCommand(command);
     // Only an established connection takes commands; otherwise the text waits in the field.
     if (!m_session->IsConnected()) return;
     if (!SendLine(line)) return;
