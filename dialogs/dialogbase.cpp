@@ -24,6 +24,11 @@ bool OmbrelDialog::CreateFitted(wxWindow* parent, wxWindowID id, const wxString&
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style)) return false;
     CreateControls();
+    // Enter in any field confirms the dialog, as players expect.
+    if (auto* ok = dynamic_cast<wxButton*>(FindWindow(wxID_OK))) {
+        ok->SetDefault();
+        SetAffirmativeId(wxID_OK);
+    }
     if (GetSizer()) GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
     return true;

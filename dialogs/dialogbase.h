@@ -8,7 +8,7 @@ class wxSizer;
 
 // What every dialog of the program has in common: it keeps its events to itself, is fitted to its layout
 // (the size its opener asks for is replaced, and the layout's size is the minimum) and centred, and has no
-// pictures of its own.
+// pictures of its own. Its OK button, if it has one, is the default button.
 class OmbrelDialog : public wxDialog
 {
 public:

@@ -78,7 +78,8 @@ bool ParseColour(wxString name, Rgb& rgb, bool background)
     name.Trim(false);
     for (int i = 0; i < 8; ++i) {
         if (name != names[i]) continue;
-        rgb = bright ? AnsiPalette::Bright(i) : background ? AnsiPalette::Background(i) : AnsiPalette::Text(i, false);
+        const AnsiPalette& palette = AnsiPalette::Standard();
+        rgb = bright ? palette.Bright(i) : background ? palette.Background(i) : palette.Text(i, false);
         return true;
     }
     return false;

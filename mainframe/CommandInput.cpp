@@ -10,6 +10,7 @@ void Ombrel::OnInputEnter(wxCommandEvent&)
 {
     const wxString command = m_input->GetLineText(0);
     if (!SendTypedCommand(command)) return;
+    m_output->ShowPosition(m_output->GetLastPosition());   // back to the game's latest text
     m_commandHistory.Add(command);
     m_input->Clear();
     m_input->SetFocus();
@@ -69,6 +70,13 @@ void Ombrel::OnInputKeyDown(wxKeyEvent& event)
     case WXK_DOWN:
         moved = m_commandHistory.Newer(shown);
         break;
+    // Paging reads back through the game's text without leaving the command field.
+    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP:
+        m_output->ScrollPages(-1);
+        return;
+    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN:
+        m_output->ScrollPages(1);
+        return;
     default:
         event.Skip();
         return;
@@ -79,23 +87,12 @@ void Ombrel::OnInputKeyDown(wxKeyEvent& event)
     }
 }
 
-// A key pressed in the output pane belongs to the command field, unless the pane uses it itself
-// (copying, paging); a typed character goes on into the field.
-void Ombrel::OnKeyDown(wxKeyEvent& event)
-{
-    if (OutputView::IsViewKey(event)) {
-        event.Skip();
-        return;
-    }
-    const bool typed = event.GetUnicodeKey() != WXK_NONE && !event.ControlDown() && !event.AltDown();
-    if (typed) event.Skip();   // the character arrives as a char event: OnOutputChar
-    m_input->SetFocus();
-}
-
+// A character typed while the output pane has the focus goes on in the command field; every other
+// key (Ctrl+C, paging, a modifier on its own) stays with the pane.
 void Ombrel::OnOutputChar(wxKeyEvent& event)
 {
     const wxChar typed = event.GetUnicodeKey();
-    if (typed >= ' ') {
+    if (typed >= ' ' && !(event.GetModifiers() & ~wxMOD_SHIFT)) {
         m_input->SetFocus();
         m_input->SetInsertionPointEnd();
         m_input->WriteText(wxString(typed));

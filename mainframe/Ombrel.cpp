@@ -181,7 +181,6 @@ void Ombrel::CreateControls()
     // Keyboard navigation reaches the command field before the panes.
     m_input->MoveBeforeInTabOrder(m_splitter);
 
-    m_output->Bind(wxEVT_KEY_DOWN, &Ombrel::OnKeyDown, this);
     m_output->Bind(wxEVT_CHAR, &Ombrel::OnOutputChar, this);
     m_output->Bind(wxEVT_SIZE, &Ombrel::OnOutputSize, this);
     m_input->Bind(wxEVT_KEY_DOWN, &Ombrel::OnInputKeyDown, this);

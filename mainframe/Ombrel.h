@@ -87,8 +87,7 @@ public:
     // Command input.
     void OnInputEnter(wxCommandEvent& event);
     void OnInputKeyDown(wxKeyEvent& event);
-    void OnKeyDown(wxKeyEvent& event);               // keys pressed in the output pane
-    void OnOutputChar(wxKeyEvent& event);
+    void OnOutputChar(wxKeyEvent& event);            // typing in the output pane
 
     // Writes a short note of the client's own (never the game's text) on a line of its own in the
     // output pane, in the notes colour; it is not part of the received-text history.

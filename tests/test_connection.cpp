@@ -92,7 +92,7 @@ TEST_F(Connection, TextAroundCommandsAndSequencesCutByReadsArrivesWhole)
     ASSERT_TRUE(OutputContains(wxString::FromUTF8("Hello worldred plain\xC3\xBF\n")))
         << Output()->GetValue();
     const wxString shown = Output()->GetValue();
-    EXPECT_EQ(TextColourAt(shown.Find("red")), wxColour(187, 0, 0));
+    EXPECT_EQ(TextColourAt(shown.Find("red")), wxColour(255, 85, 85));   // bold red
     EXPECT_EQ(TextColourAt(shown.Find("plain")), wxColour(255, 255, 255));
     // The history holds exactly what was shown, sequences included, split as it was read.
     ASSERT_TRUE(WaitUntil([&] {

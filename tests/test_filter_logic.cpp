@@ -19,7 +19,7 @@ namespace {
 
 #define E "\x1b"
 
-constexpr Rgb White{255, 255, 255}, Red{187, 0, 0}, Green{0, 187, 0}, Black{0, 0, 0};
+constexpr Rgb White{255, 255, 255}, Red{187, 0, 0}, Green{0, 187, 0}, BoldGreen{85, 255, 85}, Black{0, 0, 0};
 constexpr wchar_t kLineEnd = L'|';    // stands for a line end in what a sink recorded
 
 struct Shown
@@ -87,7 +87,7 @@ TEST(LineFilterTest, CasesTable)
         {"coloured line in its colour", L"troll", {L"" E "[31mA troll\r\n"}, {{L"A troll|", Red}}},
         {"match across a colour change", L"orc", {L"An o" E "[32mrc!\n"}, {{L"An o"}, {L"rc!|", Green}}},
         {"colour carried through a line left out", L"orc", {L"" E "[32mgrass\r\n" E "[1mthe orc\r\n"},
-         {{L"the orc|", Green}}},
+         {{L"the orc|", BoldGreen}}},
         {"line across pieces", L"orc", {L"The o", L"rc di", L"es\r", L"\nA troll\r\n"}, {{L"The orc dies|"}}},
         {"sequence across pieces", L"orc", {L"x" E "[3", L"1mred orc\r\n"}, {{L"x"}, {L"red orc|", Red}}},
         {"runs of CR and LF", L"", {L"a\r\r\n\n\rb\n\n"}, {{L"a|b|"}}},
