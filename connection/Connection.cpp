@@ -137,7 +137,6 @@ void Ombrel::ReceiveAvailable(wxSocketBase& socket)
             m_receivePath.Read(buffer + offset, std::min(kReadSize, count - offset), text, reports);
             m_mudOutput->Add(text);
             Colourise(text, m_output);
-            if (m_capture) m_capture->Feed(text);
             for (const wxString& report : reports) QueueReport(report);
         }
     }
