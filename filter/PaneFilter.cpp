@@ -2,6 +2,8 @@
 
 #include "output/OutputView.h"
 
+#include <wx/evtloop.h>
+
 #include <chrono>
 
 PaneFilter::PaneFilter(OutputView& pane, const wxString& filter)
@@ -55,11 +57,15 @@ void PaneFilter::ShowEntries(long budgetMs)
     OutputView::AppendBatch batch(m_pane);
     const uint64_t first = m_source->FirstNumber();
     if (m_next < first) m_next = first;   // dropped by the history's cap before their turn
-    while (m_next < m_source->EndNumber()) {
+    wxEventLoopBase* loop = budgetMs >= 0 ? wxEventLoopBase::GetActive() : nullptr;
+    for (unsigned shown = 1; m_next < m_source->EndNumber(); ++shown) {
         m_source->Text(static_cast<size_t>(m_next - first), m_entry);
         m_filter.Feed(m_entry.data(), m_entry.data() + m_entry.size());
         ++m_next;
-        if (budgetMs >= 0 && Clock::now() >= deadline) break;
+        if (budgetMs < 0) continue;
+        if (Clock::now() >= deadline) break;
+        // A key press or the game's text waiting ends the slice early: the player comes first.
+        if (shown % 16 == 0 && loop && loop->Pending()) break;
     }
     // A prompt or any unfinished line that matches shows now; what comes later continues it.
     m_filter.Flush();
