@@ -1,13 +1,24 @@
 #include "app/SettingsStore.h"
 
 #include <wx/file.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/msgdlg.h>
+#include <wx/regex.h>
 #include <wx/wfstream.h>
 #include <wx/window.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -25,19 +36,20 @@ public:
     CollectLog(const CollectLog&) = delete;
     CollectLog& operator=(const CollectLog&) = delete;
 
-    // The first error or warning, or empty.
-    const wxString& First() const { return m_first; }
+    // The errors and warnings, in order.
+    const std::vector<wxString>& All() const { return m_messages; }
+    wxString First() const { return m_messages.empty() ? wxString() : m_messages.front(); }
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
     {
-        if (level <= wxLOG_Warning && m_first.empty()) m_first = msg;
+        if (level <= wxLOG_Warning) m_messages.push_back(msg);
     }
 
 private:
     bool m_wasEnabled;
     wxLog* m_previous;
-    wxString m_first;
+    std::vector<wxString> m_messages;
 };
 
 std::unique_ptr<wxFileConfig> EmptyConfig()
@@ -46,34 +58,60 @@ std::unique_ptr<wxFileConfig> EmptyConfig()
     return std::make_unique<wxFileConfig>(nothing);
 }
 
-// wxFileConfig names the (here nameless) file in front of its parse messages: "file '', line 3: ...".
-wxString ParserDetail(wxString message)
+bool HasControlByte(const char* begin, const char* end)
 {
-    message.StartsWith("file '', ", &message) || message.StartsWith("file '': ", &message);
+    for (const char* p = begin; p < end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
+    }
+    return false;
+}
+
+// A line of a hand-edited file may be UTF-8 or Latin-1, whatever its neighbours are.
+wxString DecodeLine(const char* begin, const char* end)
+{
+    const auto length = static_cast<size_t>(end - begin);
+    wxString text = wxString::FromUTF8(begin, length);
+    if (text.empty() && length > 0) text = wxString(begin, wxConvISO8859_1, length);
+    return text;
+}
+
+// Whether wxFileConfig takes the line whole: a comment, a group header closed by "]", or a key with "=".
+// Its messages about the others do not always say which line they mean.
+bool IsSettingsLine(const wxString& line)
+{
+    auto p = line.begin();
+    while (p != line.end() && (*p == ' ' || *p == '\t')) ++p;
+    if (p == line.end() || *p == ';' || *p == '#') return true;
+    const wxUniChar wanted = *p == '[' ? ']' : '=';
+    for (; p != line.end(); ++p) {
+        if (*p == '\\' && ++p == line.end()) return false;   // a backslash escapes the next character
+        if (*p == wanted) return true;
+    }
+    return false;
+}
+
+// The line number a wxFileConfig parse message names ("file '', line 3: ..."), or 0.
+size_t LineNamedIn(wxString message)
+{
     for (auto it = message.begin(); it != message.end(); ++it) {
-        if (*it < ' ') *it = '?';   // the parser quotes the offending character, which may be anything
+        if (*it < ' ') *it = '?';   // the parser quotes the offending character, which may be a NUL
     }
-    while (message.EndsWith(".")) message.RemoveLast();
-    if (message.length() > 200) message = message.Left(200) + wxString::FromUTF8("…");
-    return message;
+    static const wxRegEx number("line ([0-9]+)");
+    unsigned long line = 0;
+    if (number.Matches(message)) number.GetMatch(message, 1).ToULong(&line);
+    return line;
 }
 
-// Offset of the first byte that no settings file of ours holds, or -1.
-long FirstControlByte(const wxMemoryBuffer& bytes)
+wxString LineList(const std::set<size_t>& lines)
 {
-    const auto* data = static_cast<const unsigned char*>(bytes.GetData());
-    for (size_t i = 0; i < bytes.GetDataLen(); ++i) {
-        unsigned char c = data[i];
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f) return static_cast<long>(i);
+    wxString list;
+    size_t shown = 0;
+    for (size_t line : lines) {
+        if (shown == 10) return list + wxString::FromUTF8(", …");
+        list << (shown++ ? ", " : "") << line;
     }
-    return -1;
-}
-
-wxString NotUsed(const wxString& path, const wxString& why)
-{
-    return wxString::Format(_("The settings file \"%s\" %s. Ombrel starts with default settings and leaves "
-                              "the file as it is until you save settings."),
-                            path, why);
+    return list;
 }
 
 } // namespace
@@ -81,7 +119,7 @@ wxString NotUsed(const wxString& path, const wxString& why)
 SettingsStore::SettingsStore(const wxString& path) : m_path(path)
 {
     if (wxFileName::FileExists(path)) Load(path);
-    if (!m_config) m_config = EmptyConfig();   // a first start or a damaged file: the next save writes it
+    if (!m_config) m_config = EmptyConfig();   // a first start or an unreadable file: the next save writes it
     m_config->DisableAutoSave();
     // Values come back exactly as the program wrote them: "$HOME" in a field is text, not a variable.
     m_config->SetExpandEnvVars(false);
@@ -89,42 +127,115 @@ SettingsStore::SettingsStore(const wxString& path) : m_path(path)
 
 void SettingsStore::Load(const wxString& path)
 {
-    CollectLog log;
     wxFile file;
-    wxMemoryBuffer bytes;
     wxFileOffset length = -1;
-    if (file.Open(path)) length = file.Length();
-    if (length < 0) {
-        m_problem = NotUsed(path, wxString::Format(_("could not be read (%s)"), wxSysErrorMsgStr()));
-    } else if (static_cast<unsigned long long>(length) > MaxFileSize) {
-        m_problem = NotUsed(path, wxString::Format(_("is too large to be a settings file (%lld bytes)"),
-                                                   static_cast<long long>(length)));
-    } else if (file.Read(bytes.GetWriteBuf(length), length) != length) {
-        m_problem = NotUsed(path, wxString::Format(_("could not be read (%s)"), wxSysErrorMsgStr()));
-    } else {
-        bytes.UngetWriteBuf(length);
-        long bad = FirstControlByte(bytes);
-        if (bad >= 0) {
-            m_problem = NotUsed(path, wxString::Format(_("is damaged: it holds a byte that is not text at "
-                                                         "offset %ld"),
-                                                       bad));
-        } else {
-            wxMemoryInputStream in(bytes.GetData(), bytes.GetDataLen());
-            m_config = std::make_unique<wxFileConfig>(in);
-            if (!log.First().empty()) {
-                m_problem = NotUsed(path, _("is damaged: ") + ParserDetail(log.First()));
-                m_config.reset();
-            }
+    {
+        wxLogNull quiet;   // the reason is told in our own message
+        if (file.Open(path)) length = file.Length();
+    }
+    const size_t wanted = length < 0 ? 0 : static_cast<size_t>(std::min<wxFileOffset>(length, MaxFileSize));
+    wxMemoryBuffer bytes;
+    if (length < 0 || file.Read(bytes.GetWriteBuf(wanted), wanted) != static_cast<ssize_t>(wanted)) {
+        m_problem = wxString::Format(_("The settings file \"%s\" could not be read (%s). Ombrel starts with "
+                                       "default settings and keeps the file as \"%s\" when you save settings."),
+                                     path, wxSysErrorMsgStr(), path + ".bad");
+        m_keepAsBad = true;
+        return;
+    }
+    bytes.UngetWriteBuf(wanted);
+    const bool cut = static_cast<size_t>(length) > wanted;
+
+    // Lines that no settings file of ours holds are left out, and so are the lines that wxFileConfig then
+    // rejects (it would write them back on save). They stay as empty lines so that line numbers are the file's.
+    std::set<size_t> skipped;
+    std::vector<wxString> lines;
+    const char* p = static_cast<const char*>(bytes.GetData());
+    const char* const end = p + bytes.GetDataLen();
+    while (p < end) {
+        const char* eol = std::find(p, end, '\n');
+        if (eol == end && cut) {   // the part of a line that the size limit cut off
+            skipped.insert(lines.size() + 1);
+            break;
+        }
+        const char* content = eol > p && eol[-1] == '\r' ? eol - 1 : eol;
+        wxString line = HasControlByte(p, content) ? wxString() : DecodeLine(p, content);
+        if (line.empty() != (p == content) || !IsSettingsLine(line)) {
+            skipped.insert(lines.size() + 1);
+            line.clear();
+        }
+        lines.push_back(line);
+        p = eol == end ? end : eol + 1;
+    }
+
+    bool rejected = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t line : skipped) {
+            if (line <= lines.size()) lines[line - 1].clear();
+        }
+        wxString text;
+        for (const wxString& line : lines) text << line << '\n';
+        CollectLog log;
+        const wxScopedCharBuffer utf8 = text.utf8_str();
+        wxMemoryInputStream in(utf8.data(), utf8.length());
+        m_config = std::make_unique<wxFileConfig>(in, wxConvUTF8);
+        if (log.All().empty()) break;
+        rejected = true;
+        for (const wxString& message : log.All()) {
+            const size_t line = LineNamedIn(message);
+            if (line) skipped.insert(line);
         }
     }
+    if (skipped.empty() && !rejected && !cut) return;
+
+    m_keepAsBad = true;
+    wxString what = cut ? wxString::Format(_("is larger than %zu KB; only its beginning was read"),
+                                           MaxFileSize / 1024)
+                        : wxString(_("has lines that could not be read"));
+    if (!skipped.empty()) what += wxString::Format(_(" (skipped: line %s)"), LineList(skipped));
+    m_problem = wxString::Format(_("The settings file \"%s\" %s. Every other setting is used; the file is kept "
+                                   "as \"%s\" when you next save settings."),
+                                 path, what, path + ".bad");
 }
 
 SettingsStore::~SettingsStore() = default;
 
+bool SettingsStore::FileToReplace(wxString& target)
+{
+    struct stat link;
+    target = m_path;
+    if (lstat(m_path.fn_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    // A link the player made (to keep settings with other dotfiles, say) stays a link: the file it points
+    // to is replaced, in its own folder, so the rename that makes the save whole stays within one file system.
+    char* resolved = realpath(m_path.fn_str(), nullptr);
+    if (!resolved) {
+        m_saveError = wxString::Format(_("it is a link to a file that does not exist (%s)"), wxSysErrorMsgStr());
+        return false;
+    }
+    target = wxString(resolved, *wxConvFileName);
+    std::free(resolved);
+    struct stat file;
+    if (stat(target.fn_str(), &file) != 0 || file.st_uid != geteuid()) {
+        m_saveError = wxString::Format(_("it is a link to \"%s\", which belongs to another user; Ombrel does not "
+                                         "replace it"),
+                                       target);
+        return false;
+    }
+    return true;
+}
+
 bool SettingsStore::Save()
 {
     CollectLog log;
-    wxTempFileOutputStream out(m_path);
+    wxString target;
+    if (!FileToReplace(target)) return false;
+    // What could not be read is kept before anything replaces it.
+    const wxString bad = target + ".bad";
+    if (m_keepAsBad && wxFileName::FileExists(target) && !wxCopyFile(target, bad, true)) {
+        m_saveError = wxString::Format(_("the damaged file could not be kept as \"%s\" (%s)"), bad,
+                                       wxSysErrorMsgStr());
+        return false;
+    }
+    wxTempFileOutputStream out(target);
     bool ok = out.IsOk() && m_config->Save(out) && out.Close();
     if (!ok) {
         int code = wxSysErrorCode();
@@ -135,6 +246,7 @@ bool SettingsStore::Save()
     }
     m_saveError.clear();
     m_problem.clear();
+    m_keepAsBad = false;
     return true;
 }
 

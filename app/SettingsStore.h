@@ -13,9 +13,13 @@ class wxWindow;
 // The file is written only by Save, which replaces it as a whole (through a temporary file in the same
 // folder), so a failed save never leaves a half-written file behind.
 //
-// A file that cannot be read or does not look like a settings file (control bytes, far too large, lines
-// that wxFileConfig cannot parse) is not used: the store starts empty, so every setting has its default,
-// Problem() describes what was found, and the damaged file stays as it is until the next Save.
+// One damaged line never costs the others: lines that hold control bytes or that wxFileConfig cannot
+// parse are skipped, and so is whatever lies past MaxFileSize. Problem() then names the file and the lines,
+// the file stays as it is until the next Save, and that Save first keeps it as "<name>.bad". A file that
+// cannot be read at all is treated the same way, with every setting at its default.
+//
+// A settings file that is a symbolic link stays one: Save replaces the file it points to, if the player
+// owns that file, and refuses otherwise.
 class SettingsStore
 {
 public:
@@ -42,12 +46,15 @@ public:
     static constexpr size_t MaxFileSize = 1024 * 1024;
 
 private:
-    // Reads the file into m_config, or leaves m_config empty and sets m_problem.
+    // Reads the readable lines of the file into m_config; sets m_problem when something was left out.
     void Load(const wxString& path);
+    // The file that Save replaces (m_path, or the file its link points to); false when it must not.
+    bool FileToReplace(wxString& target);
 
     wxString m_path;
     wxString m_problem;
     wxString m_saveError;
+    bool m_keepAsBad = false;   // the file was not read whole: keep it before the first save replaces it
     std::unique_ptr<wxFileConfig> m_config;
 };
 

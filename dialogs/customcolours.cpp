@@ -1,22 +1,53 @@
 #include "dialogs/customcolours.h"
 
+#include "app/SettingsStore.h"
+#include "colour/CustomPalette.h"
+
 #include <wx/button.h>
 #include <wx/clrpicker.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(CustomColours, wxDialog);
 
-const CustomColours::Entry CustomColours::Palette[16] = {
-    {wxTRANSLATE("Black"), 10047, 0, 0, 0},          {wxTRANSLATE("Dark Gray"), 10048, 85, 85, 85},
-    {wxTRANSLATE("Blue"), 10049, 0, 0, 187},         {wxTRANSLATE("Light Blue"), 10050, 100, 150, 250},
-    {wxTRANSLATE("Green"), 10051, 0, 187, 0},        {wxTRANSLATE("Light Green"), 10052, 150, 220, 140},
-    {wxTRANSLATE("Cyan"), 10053, 0, 187, 187},       {wxTRANSLATE("Light Cyan"), 10054, 0, 255, 255},
-    {wxTRANSLATE("Red"), 10055, 187, 0, 0},          {wxTRANSLATE("Light Red"), 10056, 255, 100, 100},
-    {wxTRANSLATE("Purple"), 10057, 159, 0, 159},     {wxTRANSLATE("Light Purple"), 10058, 255, 21, 255},
-    {wxTRANSLATE("Brown"), 10059, 128, 64, 0},       {wxTRANSLATE("Yellow"), 10060, 221, 221, 0},
-    {wxTRANSLATE("Gray"), 10061, 187, 187, 187},     {wxTRANSLATE("White"), 10062, 232, 232, 232},
+wxBEGIN_EVENT_TABLE(CustomColours, wxDialog)
+    EVT_BUTTON(10068, CustomColours::OnSavePresetClick)
+    EVT_BUTTON(10072, CustomColours::OnLoadPresetClick)
+    EVT_BUTTON(10070, CustomColours::OnDefaultsClick)
+    EVT_BUTTON(wxID_OK, CustomColours::OnOkClick)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+const char* const kPresetWildcard = wxTRANSLATE("Colour presets (*.colours)|*.colours|All files (*)|*");
+
+// GTK's chooser reports a path that the program set only after it was shown; a path set without
+// showing it (an answer given by a modal dialog hook) is remembered here.
+class PresetFileDialog : public wxFileDialog
+{
+public:
+    PresetFileDialog(wxWindow* parent, const wxString& title, const wxString& name, long style)
+        : wxFileDialog(parent, title, wxEmptyString, name, wxGetTranslation(kPresetWildcard), style)
+    {
+    }
+    void SetPath(const wxString& path) override
+    {
+        wxFileDialog::SetPath(path);
+        m_setPath = path;
+    }
+    wxString GetPath() const override
+    {
+        const wxString chosen = wxFileDialog::GetPath();
+        return chosen.empty() ? m_setPath : chosen;
+    }
+
+private:
+    wxString m_setPath;
 };
+
+} // namespace
 
 CustomColours::CustomColours()
 {
@@ -36,7 +67,7 @@ bool CustomColours::Create(wxWindow* parent, wxWindowID id, const wxString& capt
     return CreateFitted(parent, id, caption, pos, size, style);
 }
 
-void CustomColours::Init() {}
+void CustomColours::Init() { m_config = nullptr; }
 
 void CustomColours::CreateControls()
 {
@@ -51,10 +82,10 @@ void CustomColours::CreateControls()
     colours->AddGrowableCol(2);
     colours->AddGrowableCol(3);
     upper->Add(colours, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    for (const Entry& entry : Palette) {
-        colours->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation(entry.label)), 0,
+    for (int i = 0; i < CustomPalette::Size; ++i) {
+        colours->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation(CustomPalette::Entries[i].label)), 0,
                      wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL, 5);
-        colours->Add(new wxColourPickerCtrl(this, entry.pickerId, wxColour(entry.red, entry.green, entry.blue)), 0,
+        colours->Add(new wxColourPickerCtrl(this, FirstPickerId + i), 0,
                      wxALIGN_CENTER_HORIZONTAL | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     }
 
@@ -73,4 +104,57 @@ void CustomColours::CreateControls()
     buttons->AddButton(new wxButton(this, wxID_OK, _("&OK")));
     buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
     buttons->Realize();
+
+    m_config = FindSettingsStore(GetParent());
+    ShowPalette(m_config ? CustomPalette::Read(m_config->Config()) : CustomPalette());
+}
+
+CustomPalette CustomColours::Shown() const
+{
+    CustomPalette palette;
+    for (int i = 0; i < CustomPalette::Size; ++i) {
+        const wxColour colour = static_cast<wxColourPickerCtrl*>(FindWindow(FirstPickerId + i))->GetColour();
+        palette[i] = {colour.Red(), colour.Green(), colour.Blue()};
+    }
+    return palette;
+}
+
+void CustomColours::ShowPalette(const CustomPalette& palette)
+{
+    for (int i = 0; i < CustomPalette::Size; ++i) {
+        static_cast<wxColourPickerCtrl*>(FindWindow(FirstPickerId + i))
+            ->SetColour(wxColour(palette[i].r, palette[i].g, palette[i].b));
+    }
+}
+
+void CustomColours::OnDefaultsClick(wxCommandEvent&) { ShowPalette(CustomPalette()); }
+
+void CustomColours::OnSavePresetClick(wxCommandEvent&)
+{
+    PresetFileDialog chooser(this, _("Save Colour Preset"), "ombrel.colours", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (chooser.ShowModal() != wxID_OK) return;
+    wxString error;
+    if (!Shown().SavePreset(chooser.GetPath(), &error)) wxMessageBox(error, "Message", wxOK | wxCENTRE);
+}
+
+void CustomColours::OnLoadPresetClick(wxCommandEvent&)
+{
+    PresetFileDialog chooser(this, _("Load Colour Preset"), wxEmptyString, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (chooser.ShowModal() != wxID_OK) return;
+    CustomPalette loaded;
+    wxString error;
+    if (CustomPalette::LoadPreset(chooser.GetPath(), &loaded, &error)) {
+        ShowPalette(loaded);
+    } else {
+        wxMessageBox(error, "Message", wxOK | wxCENTRE);
+    }
+}
+
+void CustomColours::OnOkClick(wxCommandEvent&)
+{
+    if (m_config) {
+        Shown().Write(m_config->Config());
+        if (!SaveSettingsOrReport(*m_config)) return;   // stays open: the player may fix the folder and retry
+    }
+    EndModal(wxID_OK);
 }

@@ -2,24 +2,23 @@
 
 #include "dialogs/dialogbase.h"
 
-#include <wx/colour.h>
+class CustomPalette;
+class SettingsStore;
 
-// A view of a sixteen-colour palette: labelled colour pickers with their starting colours and three
-// preset buttons. It keeps nothing: every opening starts from the table below, and no setting is read or
-// written.
+// The player's sixteen colours as labelled colour pickers (ids 10047-10062, in CustomPalette's order).
+//
+// The pickers start from the saved palette, or the table's colours when none is saved. OK saves all
+// sixteen under "/Colours/" (a failed save is told, naming the file, and the dialog stays open); Cancel
+// and the close box keep what was saved. "Defaults" puts the table's colours back in the pickers;
+// "Save Colour Preset" and "Load Colour Preset" write and read a preset file the player chooses, and a
+// file that cannot be read is named in a message and changes nothing.
 class CustomColours : public OmbrelDialog
 {
     wxDECLARE_DYNAMIC_CLASS(CustomColours);
+    wxDECLARE_EVENT_TABLE();
 
 public:
-    struct Entry
-    {
-        const char* label;
-        wxWindowID pickerId;
-        unsigned char red, green, blue;
-    };
-    // In the order they are laid out, two to a row.
-    static const Entry Palette[16];
+    static constexpr wxWindowID FirstPickerId = 10047;
 
     CustomColours();
     CustomColours(wxWindow* parent, wxWindowID id = 10046, const wxString& caption = _("Custom Colours"),
@@ -30,4 +29,17 @@ public:
                 long style = wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
     void Init();
     void CreateControls() override;
+
+    // The colours the pickers show now.
+    CustomPalette Shown() const;
+
+    void OnSavePresetClick(wxCommandEvent& event);
+    void OnLoadPresetClick(wxCommandEvent& event);
+    void OnDefaultsClick(wxCommandEvent& event);
+    void OnOkClick(wxCommandEvent& event);
+
+private:
+    void ShowPalette(const CustomPalette& palette);
+
+    SettingsStore* m_config;
 };

@@ -3,6 +3,7 @@
 #include "app/SettingsStore.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 #include <wx/sizer.h>
@@ -18,6 +19,7 @@ wxEND_EVENT_TABLE()
 namespace {
 const wxWindowID ID_HOST = 10016;
 const wxWindowID ID_PORT = 10017;
+const wxWindowID ID_SECURE = 10200;
 
 void Tell(const wxString& message)
 {
@@ -71,6 +73,7 @@ void QuickConnect::Init()
 {
     m_host = nullptr;
     m_port = nullptr;
+    m_secure = nullptr;
     m_config = nullptr;
     m_isAccepted = false;
 }
@@ -93,6 +96,9 @@ void QuickConnect::CreateControls()
     m_port = new wxTextCtrl(this, ID_PORT, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
     grid->Add(m_port, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
+    m_secure = new wxCheckBox(this, ID_SECURE, _("Secure connection (TLS)"));
+    top->Add(m_secure, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
+
     auto* buttons = new wxStdDialogButtonSizer;
     top->Add(buttons, 0, wxGROW | wxALL, 5);
     buttons->AddButton(new wxButton(this, wxID_OK, _("&OK")));
@@ -103,6 +109,7 @@ void QuickConnect::CreateControls()
     if (m_config) {
         m_host->SetValue(m_config->Config().Read("/General/Server", wxString()));
         m_port->SetValue(m_config->Config().Read("/General/Port", wxString()));
+        m_secure->SetValue(m_config->Config().Read("/General/Secure", "0") == "1");
     }
 }
 
@@ -110,6 +117,21 @@ void QuickConnect::SuggestAddress(const wxString& host, const wxString& port)
 {
     if (m_host->IsEmpty()) m_host->SetValue(host);
     if (m_port->IsEmpty()) m_port->SetValue(port);
+}
+
+wxString QuickConnect::GetHost() const
+{
+    return m_host->GetValue();
+}
+
+bool QuickConnect::IsSecure() const
+{
+    return m_secure->GetValue();
+}
+
+void QuickConnect::SetSecure(bool secure)
+{
+    m_secure->SetValue(secure);
 }
 
 bool QuickConnect::Resolve(wxIPV4address& address, wxString* problem) const
@@ -165,6 +187,7 @@ void QuickConnect::OnOkClick(wxCommandEvent&)
     if (m_config && m_config->Config().Read("/General/QuickConnectSave", "0") == "1") {
         m_config->Config().Write("/General/Server", m_host->GetValue());
         m_config->Config().Write("/General/Port", m_port->GetValue());
+        m_config->Config().Write("/General/Secure", m_secure->GetValue() ? "1" : "0");
         SaveSettingsOrReport(*m_config);
     }
     EndModal(wxID_OK);

@@ -5,6 +5,7 @@
 #include <wx/sckaddr.h>
 
 class SettingsStore;
+class wxCheckBox;
 class wxTextCtrl;
 
 // Asks for the host and port of a game server.
@@ -14,6 +15,7 @@ class wxTextCtrl;
 // - an empty host or port;
 // - a host that cannot be resolved to an IPv4 address;
 // - a port that is neither a number from 1 to 65535 nor a known TCP service name.
+// "Secure connection (TLS)" asks for TLS; it is saved with them under "/General/Secure".
 // Accepted values are saved only when "/General/QuickConnectSave" is "1"; a save that fails is reported,
 // and the dialog still closes with wxID_OK, since the address itself is good.
 //
@@ -41,6 +43,11 @@ public:
     // the fields now, without telling the player, and returns false when they do not give an address.
     bool getAddr(wxIPV4address* address) const;
 
+    // The host as typed, which a secure connection's certificate must name.
+    wxString GetHost() const;
+    bool IsSecure() const;
+    void SetSecure(bool secure);
+
     // Puts a host and port into fields that no saved value filled (a suggestion for a first start).
     void SuggestAddress(const wxString& host, const wxString& port);
 
@@ -50,6 +57,7 @@ private:
 
     wxTextCtrl* m_host;
     wxTextCtrl* m_port;
+    wxCheckBox* m_secure;
     SettingsStore* m_config;
     wxIPV4address m_accepted;
     bool m_isAccepted;

@@ -1,6 +1,7 @@
 #include "output/OutputBuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -240,6 +241,66 @@ void OutputBuffer::MakeOpenLineWide()
     line.text = static_cast<uint32_t>(block.wide.size()) | kWideFlag;
     block.wide.insert(block.wide.end(), first, block.narrow.end());
     block.narrow.erase(first, block.narrow.end());
+}
+
+bool OutputBuffer::RemoveLastLine()
+{
+    if (m_lineCount < 2) return false;
+    Block* open = &Open();
+    const Block::LineRecord openLine = open->lines.back();
+    if (open->chars != openLine.position) return false;
+    const StyleId style = open->runs[openLine.run].style;
+    open->runs.resize(openLine.run);
+    open->lines.pop_back();
+    --m_lineCount;
+    if (open->lines.empty()) m_blocks.pop_back();
+
+    // The ended line becomes the open, empty line.
+    Block& block = Open();
+    Block::LineRecord& line = block.lines.back();
+    m_endPosition -= block.chars - line.position;
+    block.chars = line.position;
+    if (line.text & kWideFlag)
+        block.wide.resize(line.text & ~kWideFlag);
+    else
+        block.narrow.resize(line.text);
+    line.text = static_cast<uint32_t>(block.narrow.size());
+    block.runs.resize(line.run);
+    block.runs.push_back({0, style});
+    return true;
+}
+
+void OutputBuffer::Restyle(size_t line, size_t from, size_t to, const std::function<StyleId(StyleId)>& change)
+{
+    if (line >= LineCount()) return;
+    const Locator at = Locate(line);
+    Block& block = const_cast<Block&>(*at.block);
+    const OutputLine current = LineIn(block, at.index);
+    to = std::min(to, current.length);
+    if (from >= to) return;
+
+    std::vector<OutputRun> runs;
+    auto add = [&runs](size_t begin, size_t end, StyleId style) {
+        if (begin >= end && !(begin == 0 && runs.empty())) return;
+        if (!runs.empty() && runs.back().style == style) return;
+        runs.push_back({static_cast<uint32_t>(begin), style});
+    };
+    for (size_t k = 0; k < current.runCount; ++k) {
+        const size_t begin = current.runs[k].offset;
+        // The last run also holds the line end.
+        const size_t end = k + 1 < current.runCount ? current.runs[k + 1].offset : SIZE_MAX;
+        const StyleId style = current.runs[k].style;
+        add(begin, std::min(end, from), style);
+        add(std::max(begin, from), std::min(end, to), change(style));
+        add(std::max(begin, to), end, style);
+    }
+
+    const size_t first = block.lines[at.index].run;
+    const size_t old = current.runCount;
+    block.runs.erase(block.runs.begin() + first, block.runs.begin() + first + old);
+    block.runs.insert(block.runs.begin() + first, runs.begin(), runs.end());
+    const ptrdiff_t moved = static_cast<ptrdiff_t>(runs.size()) - static_cast<ptrdiff_t>(old);
+    for (size_t i = at.index + 1; i < block.lines.size(); ++i) block.lines[i].run += moved;
 }
 
 void OutputBuffer::DropOldLines()

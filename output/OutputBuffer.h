@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -67,6 +68,12 @@ public:
     void Append(const wxChar* text, size_t length, StyleId style);
     void EndLine(StyleId style);
     void Clear();
+
+    // Removes the last ended line, when the line after it is still empty (nothing was written after
+    // its line end): false otherwise. A CR that ended it still joins an LF that comes next.
+    bool RemoveLastLine();
+    // Gives the characters [from, to) of a line the style that change makes of each one's style.
+    void Restyle(size_t line, size_t from, size_t to, const std::function<StyleId(StyleId)>& change);
 
     void SetMaxLines(size_t maxLines);
     size_t GetMaxLines() const { return m_maxLines; }

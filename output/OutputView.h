@@ -39,6 +39,13 @@ public:
     bool SetDefaultStyle(const wxTextAttr& style);
     const wxTextAttr& GetDefaultStyle() const;
     void Clear();
+    // Removes the last ended line when nothing was written after it (a line the player's scripts
+    // hide); false otherwise.
+    bool RemoveLastLine();
+    // Gives the characters from start to end the text and background colours that style has (the
+    // colours it leaves unset stay as they are).
+    bool SetStyle(long start, long end, const wxTextAttr& style);
+    long XYToPosition(long x, long y) const;
 
     void ShowPosition(long pos);
     long GetInsertionPoint() const;

@@ -128,6 +128,24 @@ void WrapLayout::DropFront()
     m_prefixValid = 0;
 }
 
+void WrapLayout::DropBack()
+{
+    const size_t group = GroupOf(m_lines.size() - 1);
+    m_groupRows[group] -= m_lines.back().rows;
+    m_totalRows -= m_lines.back().rows;
+    m_lines.pop_back();
+    const size_t groups = m_lines.empty() ? 0 : GroupOf(m_lines.size() - 1) + 1;
+    while (m_groupRows.size() > groups) m_groupRows.pop_back();
+    m_prefixValid = std::min(m_prefixValid, group);
+}
+
+void WrapLayout::ForgetFrom(size_t line)
+{
+    while (m_lines.size() > line) DropBack();
+    // The last line kept is measured again from its start.
+    m_open = RowBreaker(m_wrapWidth);
+}
+
 void WrapLayout::Rewrap(const OutputBuffer& buffer)
 {
     m_rewrap = false;

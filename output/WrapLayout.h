@@ -67,6 +67,8 @@ public:
     // Both take effect at the next Sync.
     void SetWrapWidth(int width);
     void Reset();   // the character widths changed, or the buffer was cleared
+    // Lines from this one on changed or went away: they are measured again at the next Sync.
+    void ForgetFrom(size_t line);
 
     // Brings the rows up to date with the buffer's lines: drops lines the buffer dropped, continues
     // the last line and measures new ones.
@@ -95,6 +97,7 @@ private:
     };
 
     void DropFront();
+    void DropBack();
     void PushLine();
     void SetRows(size_t line, uint32_t rows, uint64_t width);
     void Measure(const OutputLine& line, RowBreaker& breaker) const;

@@ -150,16 +150,25 @@ TEST_F(QuickConnectTest, SavesHostAndPortOnlyWhenSavingIsOn)
     SaveSetting("/General/QuickConnectSave", "1");
     QuickConnect* dialog = Open();
     Type(dialog, "localhost", "telnet");
+    auto* secure = FindById<wxCheckBox>(dialog, 10200);
+    ASSERT_NE(secure, nullptr);
+    EXPECT_EQ(secure->GetLabel(), "Secure connection (TLS)");
+    EXPECT_FALSE(secure->GetValue());
+    secure->SetValue(true);
     EXPECT_EQ(ShowModalForReal(dialog, [&] { Click(dialog, wxID_OK); }), wxID_OK);
+    EXPECT_TRUE(dialog->IsSecure());
+    EXPECT_EQ(dialog->GetHost(), "localhost");
     dialog->Destroy();
     const wxString file = ReadFileBytes(path);   // written at once
     EXPECT_NE(file.Find("Server=localhost"), wxNOT_FOUND) << file.utf8_str().data();
     EXPECT_NE(file.Find("Port=telnet"), wxNOT_FOUND);
+    EXPECT_NE(file.Find("Secure=1"), wxNOT_FOUND);
 
     m_frame->Reopen();   // the next start shows them
     QuickConnect* next = Open();
     EXPECT_EQ(FindById<wxTextCtrl>(next, 10016)->GetValue(), "localhost");
     EXPECT_EQ(FindById<wxTextCtrl>(next, 10017)->GetValue(), "telnet");
+    EXPECT_TRUE(FindById<wxCheckBox>(next, 10200)->GetValue());
     next->Destroy();
 }
 

@@ -1,7 +1,6 @@
-// The dialogs that hold no data: Connections, Custom Colours, the filter script editor and About.
+// The dialogs that hold no data: Connections, the filter script editor and About.
 #include "dialogs/aboutombrel.h"
 #include "dialogs/connections.h"
-#include "dialogs/customcolours.h"
 #include "dialogs/editfilterdlg.h"
 #include "tests/test_dialog_fixture.h"
 
@@ -89,62 +88,6 @@ TEST_F(ViewDialogTest, ConnectionsButtonLabels)
         EXPECT_EQ(button->GetLabel(), labels[i % 4]);
     }
     dialog->Destroy();
-}
-
-TEST_F(ViewDialogTest, CustomColoursStartsFromItsTableEveryTimeAndKeepsNothing)
-{
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        auto* dialog = new CustomColours(m_frame);
-        for (const auto& entry : CustomColours::Palette) {
-            auto* picker = FindById<wxColourPickerCtrl>(dialog, entry.pickerId);
-            ASSERT_NE(picker, nullptr) << entry.label;
-            EXPECT_EQ(picker->GetColour(), wxColour(entry.red, entry.green, entry.blue)) << entry.label;
-            // Its label is the static text just before it.
-            wxWindowList& siblings = dialog->GetChildren();
-            auto* label = siblings.Find(picker)->GetPrevious()->GetData();
-            EXPECT_EQ(label->GetLabel(), entry.label);
-        }
-        bool stayedOpen = true;
-        int result = ShowModalForReal(dialog, [&] {
-            for (const auto& entry : CustomColours::Palette) {
-                FindById<wxColourPickerCtrl>(dialog, entry.pickerId)->SetColour(*wxWHITE);
-            }
-            for (wxWindowID preset : {10068, 10072, 10070}) {
-                Click(dialog, preset);
-                stayedOpen = stayedOpen && dialog->IsModal();
-            }
-            Click(dialog, wxID_OK);
-        });
-        EXPECT_TRUE(stayedOpen);
-        EXPECT_EQ(result, wxID_OK);
-        for (const auto& entry : CustomColours::Palette) {   // the presets did not touch the pickers
-            EXPECT_EQ(FindById<wxColourPickerCtrl>(dialog, entry.pickerId)->GetColour(), *wxWHITE);
-        }
-        dialog->Destroy();
-    }
-}
-
-TEST_F(ViewDialogTest, CustomColoursTableSpellsTheDesignColours)
-{
-    const struct {
-        wxWindowID id;
-        const char* label;
-        const char* hex;
-    } expected[] = {
-        {10047, "Black", "#000000"},      {10048, "Dark Gray", "#555555"},  {10049, "Blue", "#0000BB"},
-        {10050, "Light Blue", "#6496FA"}, {10051, "Green", "#00BB00"},      {10052, "Light Green", "#96DC8C"},
-        {10053, "Cyan", "#00BBBB"},       {10054, "Light Cyan", "#00FFFF"}, {10055, "Red", "#BB0000"},
-        {10056, "Light Red", "#FF6464"},  {10057, "Purple", "#9F009F"},     {10058, "Light Purple", "#FF15FF"},
-        {10059, "Brown", "#804000"},      {10060, "Yellow", "#DDDD00"},     {10061, "Gray", "#BBBBBB"},
-        {10062, "White", "#E8E8E8"},
-    };
-    for (size_t i = 0; i < 16; ++i) {
-        const auto& entry = CustomColours::Palette[i];
-        EXPECT_EQ(entry.pickerId, expected[i].id);
-        EXPECT_STREQ(entry.label, expected[i].label);
-        EXPECT_EQ(wxColour(entry.red, entry.green, entry.blue).GetAsString(wxC2S_HTML_SYNTAX), expected[i].hex);
-    }
 }
 
 TEST_F(ViewDialogTest, FilterEditorStartsEmptyWithOneSampleEntryEveryTime)

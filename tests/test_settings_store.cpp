@@ -2,10 +2,12 @@
 #include "tests/test_dialog_fixture.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <iterator>
@@ -112,7 +114,7 @@ TEST(SettingsStore, ChangesThatWereNotSavedNeverReachTheFile)
     EXPECT_EQ(ReadFileBytes(path), "[General]\nServer=mud.example.org\n");
 }
 
-TEST(SettingsStore, DamagedFilesStartWithDefaultsQuietlyAndStayUntilSaved)
+TEST(SettingsStore, DamagedLinesAreSkippedTheRestIsUsedAndTheFileIsKeptAsBadOnSave)
 {
     std::mt19937 random(7);
     std::string noise(4096, '\0');
@@ -120,36 +122,111 @@ TEST(SettingsStore, DamagedFilesStartWithDefaultsQuietlyAndStayUntilSaved)
     const struct {
         const char* what;
         std::string bytes;
+        const char* server;   // what "/General/Server" reads afterwards
+        const char* port;
+        const char* problemMentions;
     } cases[] = {
-        {"random bytes", noise},
-        {"a 10 MB line", "[General]\nServer=" + std::string(10 * 1024 * 1024, 'a') + "\n"},
-        {"a truncated group", "[General]\nServer=mud.example.org\n[Termin"},
-        {"a line that is no setting", "[General]\nServer mud.example.org\n"},
-        {"a NUL byte", std::string("[General]\nServer=mud\0.org\n", 26)},
+        {"a stray control byte in a comment", "# notes \x01\n[General]\nServer=mud.example.org\nPort=4000\n",
+         "mud.example.org", "4000", "line 1"},
+        {"a NUL byte in a value", std::string("[General]\nServer=mud\0.org\nPort=23\n", 34), "default", "23",
+         "line 2"},
+        {"a line that is no setting", "[General]\nServer mud.example.org\nPort=4000\n", "default", "4000",
+         "line 2"},
+        {"a truncated group", "[General]\nServer=mud.example.org\nPort=4000\n[Termin", "mud.example.org", "4000",
+         "line 4"},
+        {"a 10 MB line", "[General]\nPort=4000\nServer=" + std::string(10 * 1024 * 1024, 'a') + "\n", "default",
+         "4000", "KB"},
+        {"random bytes", noise, "default", "default", "skipped"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const wxString path = dir.File("ombrel.cfg");
         WriteBytes(path, c.bytes);
+        const wxString original = ReadFileBytes(path);
         {
             FailOnLog noLogWindows;
             SettingsStore store(path);
             EXPECT_NE(store.Problem().Find(path), wxNOT_FOUND) << store.Problem().utf8_str().data();
-            EXPECT_EQ(store.Config().Read("/General/Server", "default"), "default");
-            store.Config().Write("/General/Port", "4000");   // changed but not saved
+            EXPECT_NE(store.Problem().Find(c.problemMentions), wxNOT_FOUND) << store.Problem().utf8_str().data();
+            EXPECT_EQ(store.Config().Read("/General/Server", "default"), c.server);
+            EXPECT_EQ(store.Config().Read("/General/Port", "default"), c.port);
+            store.Config().Write("/General/Port", "4001");   // changed but not saved
         }
-        EXPECT_EQ(ReadFileBytes(path).length(), c.bytes.size());
-        EXPECT_TRUE(ReadFileBytes(path) == wxString(c.bytes.data(), wxConvISO8859_1, c.bytes.size()));
+        EXPECT_TRUE(ReadFileBytes(path) == original);
+        EXPECT_FALSE(wxFileName::FileExists(path + ".bad"));
 
         SettingsStore store(path);
-        store.Config().Write("/General/Port", "4000");
-        ASSERT_TRUE(store.Save());
+        store.Config().Write("/Terminal/LocalEcho", "0");
+        ASSERT_TRUE(store.Save()) << store.LastSaveError().utf8_str().data();
         EXPECT_TRUE(store.Problem().empty());
+        EXPECT_TRUE(ReadFileBytes(path + ".bad") == original);
         SettingsStore saved(path);
         EXPECT_TRUE(saved.Problem().empty()) << saved.Problem().utf8_str().data();
-        EXPECT_EQ(saved.Config().Read("/General/Port"), "4000");
+        EXPECT_EQ(saved.Config().Read("/General/Server", "default"), c.server);
+        EXPECT_EQ(saved.Config().Read("/General/Port", "default"), c.port);
+        EXPECT_EQ(saved.Config().Read("/Terminal/LocalEcho", "1"), "0");
+
+        // Later saves of a sound file leave the kept copy alone.
+        saved.Config().Write("/Terminal/LocalEcho", "1");
+        ASSERT_TRUE(saved.Save());
+        EXPECT_TRUE(ReadFileBytes(path + ".bad") == original);
     }
+}
+
+TEST(SettingsStore, UTF8AndLatin1LinesMayStandInOneFile)
+{
+    TempDir dir;
+    WriteBytes(dir.File("ombrel.cfg"), "[General]\nServer=caf\xc3\xa9.example.org\nName=Ren\xe9\n");
+    SettingsStore store(dir.File("ombrel.cfg"));
+    EXPECT_TRUE(store.Problem().empty()) << store.Problem().utf8_str().data();
+    EXPECT_EQ(store.Config().Read("/General/Server"), wxString::FromUTF8("café.example.org"));
+    EXPECT_EQ(store.Config().Read("/General/Name"), wxString::FromUTF8("René"));
+}
+
+TEST(SettingsStore, ALinkedFileStaysALinkAndOnlyThePlayersOwnTargetIsReplaced)
+{
+    TempDir dir;
+    wxFileName::Mkdir(dir.File("dotfiles"));
+    const wxString target = dir.File("dotfiles/ombrel.cfg");
+    const wxString link = dir.File("ombrel.cfg");
+    WriteBytes(target, "[General]\nServer=mud.example.org\n");
+    ASSERT_EQ(symlink(target.fn_str(), link.fn_str()), 0);
+    {
+        SettingsStore store(link);
+        EXPECT_EQ(store.Config().Read("/General/Server"), "mud.example.org");
+        store.Config().Write("/General/Port", "4000");
+        ASSERT_TRUE(store.Save()) << store.LastSaveError().utf8_str().data();
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(link.fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFileBytes(target), ReadFileBytes(link));
+    EXPECT_NE(ReadFileBytes(target).Find("Port=4000"), wxNOT_FOUND);
+    wxArrayString files;
+    EXPECT_EQ(wxDir::GetAllFiles(dir.File("dotfiles"), &files), 1u);   // no temporary file left behind
+
+    // A file of another user behind the link is refused, naming it, and stays as it was.
+    const wxString foreign = dir.File("foreign.cfg");
+    WriteBytes(foreign, "[General]\nServer=theirs\n");
+    const uid_t other = geteuid() == 0 ? 65534 : 0;
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(foreign.fn_str(), other, static_cast<gid_t>(-1)), 0);
+    }
+    const wxString foreignLink = dir.File("linked-away.cfg");
+    ASSERT_EQ(symlink((geteuid() == 0 ? foreign : wxString("/etc/hostname")).fn_str(), foreignLink.fn_str()), 0);
+    const wxString before = ReadFileBytes(foreignLink);
+    SettingsStore store(foreignLink);
+    store.Config().Write("/General/Port", "4000");
+    SeenMessage seen;
+    bool saved = true;
+    wxTEST_DIALOG(saved = SaveSettingsOrReport(store), ExpectMessage(&seen));
+    EXPECT_FALSE(saved);
+    EXPECT_NE(seen.message.Find(foreignLink), wxNOT_FOUND) << seen.message.utf8_str().data();
+    EXPECT_NE(seen.message.Find("another user"), wxNOT_FOUND) << seen.message.utf8_str().data();
+    EXPECT_EQ(ReadFileBytes(foreignLink), before);
+    ASSERT_EQ(lstat(foreignLink.fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST(SettingsStore, TheProblemIsToldInOneMessage)

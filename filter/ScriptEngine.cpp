@@ -1,0 +1,576 @@
+#include "filter/ScriptEngine.h"
+
+#include "colour/AnsiPalette.h"
+
+#include <lua.hpp>
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// How many virtual-machine instructions pass between two looks at the instruction limit.
+constexpr int kHookStep = 1000;
+// Lua's own message when an allocation failed.
+constexpr const char* kOutOfMemory = "not enough memory";
+// Different error messages remembered so that each is told once; beyond this, the oldest are forgotten.
+constexpr size_t kMaxReported = 1000;
+
+void ToUtf8(const wxString& text, std::string& out)
+{
+    out.clear();
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        const uint32_t c = static_cast<uint32_t>(static_cast<wxChar>(*it));
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+std::string ToUtf8(const wxString& text)
+{
+    std::string out;
+    ToUtf8(text, out);
+    return out;
+}
+
+// Scripts' strings are UTF-8; bytes that are not (string.char(233)) are taken as Latin-1 rather than lost.
+wxString FromLua(const char* text, size_t length)
+{
+    wxString result = wxString::FromUTF8(text, length);
+    if (result.empty() && length > 0) result = wxString(text, wxConvISO8859_1, length);
+    return result;
+}
+
+wxString FromLua(lua_State* L, int index)
+{
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return text ? FromLua(text, length) : wxString("(error object is not a string)");
+}
+
+bool ParseColour(wxString name, Rgb& rgb, bool background)
+{
+    static const char* const names[] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
+    name = name.Strip(wxString::both).Lower();
+    unsigned long value = 0;
+    if (name.length() == 7 && name[0] == '#' && name.Mid(1).ToULong(&value, 16)) {
+        rgb = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
+               static_cast<unsigned char>(value)};
+        return true;
+    }
+    const bool bright = name.StartsWith("bright ", &name) || name.StartsWith("light ", &name);
+    name.Trim(false);
+    for (int i = 0; i < 8; ++i) {
+        if (name != names[i]) continue;
+        rgb = bright ? AnsiPalette::Bright(i) : background ? AnsiPalette::Background(i) : AnsiPalette::Text(i, false);
+        return true;
+    }
+    return false;
+}
+
+// "red", "bright yellow", "#ff8000", optionally followed by "on" and a background colour.
+bool ParseHighlight(const wxString& spec, LineHighlight& highlight)
+{
+    wxString text = spec, background;
+    const int on = spec.Lower().Find(" on ");
+    if (on != wxNOT_FOUND) {
+        text = spec.Left(on);
+        background = spec.Mid(on + 4);
+    } else if (spec.Lower().StartsWith("on ")) {
+        text.clear();
+        background = spec.Mid(3);
+    }
+    highlight.hasText = !text.Strip(wxString::both).empty();
+    highlight.hasBackground = !background.empty();
+    if (highlight.hasText && !ParseColour(text, highlight.text, false)) return false;
+    if (highlight.hasBackground && !ParseColour(background, highlight.background, true)) return false;
+    return highlight.hasText || highlight.hasBackground;
+}
+
+} // namespace
+
+ScriptEngine::ScriptEngine(ScriptHost& host, const Limits& limits) : m_host(host), m_limits(limits) {}
+
+ScriptEngine::~ScriptEngine() { Close(); }
+
+ScriptEngine& ScriptEngine::Of(lua_State* L) { return **static_cast<ScriptEngine**>(lua_getextraspace(L)); }
+
+void* ScriptEngine::Allocate(void* memory, void* block, size_t oldSize, size_t newSize)
+{
+    auto& m = *static_cast<Memory*>(memory);
+    const size_t old = block ? oldSize : 0;   // without a block, oldSize tells the kind of object
+    if (newSize == 0) {
+        std::free(block);
+        m.used -= old;
+        return nullptr;
+    }
+    if (newSize > old && m.used - old + newSize > m.limit) {
+        m.refused = true;
+        return nullptr;   // Lua collects garbage and tries once more before it gives up
+    }
+    void* result = std::realloc(block, newSize);
+    if (result) m.used = m.used - old + newSize;
+    return result;
+}
+
+void ScriptEngine::CountHook(lua_State* L, lua_Debug*)
+{
+    ScriptEngine& e = Of(L);
+    e.m_instructions += kHookStep;
+    if (e.m_instructions <= e.m_limits.instructions && !e.m_stopped) return;
+    if (!e.m_stopped) {
+        e.m_stopped = true;
+        luaL_where(L, 0);
+        e.m_stopMessage = FromLua(L, -1) + wxString::Format("stopped: it ran longer than %llu instructions",
+                                                            static_cast<unsigned long long>(e.m_limits.instructions));
+        lua_pop(L, 1);
+    }
+    lua_pushstring(L, ToUtf8(e.m_stopMessage).c_str());
+    lua_error(L);
+}
+
+// pcall, xpcall and coroutine.resume catch errors; one that stops a script for breaking a limit must
+// go on up to the client, or a script could loop around it for ever.
+int ScriptEngine::LuaGuarded(lua_State* L)
+{
+    ScriptEngine& e = Of(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    if (!e.m_stopped && lua_gettop(L) >= 2 && lua_isboolean(L, 1) && !lua_toboolean(L, 1) && lua_type(L, 2) == LUA_TSTRING &&
+        std::strcmp(lua_tostring(L, 2), kOutOfMemory) == 0 && e.m_memory.refused) {
+        e.m_stopped = true;
+        e.m_stopMessage = e.MemoryMessage();
+    }
+    if (!e.m_stopped) return lua_gettop(L);
+    lua_pushstring(L, ToUtf8(e.m_stopMessage).c_str());
+    return lua_error(L);
+}
+
+wxString ScriptEngine::MemoryMessage() const
+{
+    return wxString::Format("stopped: the scripts used more than %zu MB of memory", m_limits.memoryBytes >> 20);
+}
+
+// load() takes source text only: a compiled chunk can break the interpreter's memory safety.
+int ScriptEngine::LuaLoadText(lua_State* L)
+{
+    if (lua_gettop(L) >= 3) {
+        lua_pushliteral(L, "t");
+        lua_replace(L, 3);
+    } else {
+        lua_settop(L, 2);
+        lua_pushliteral(L, "t");
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+int ScriptEngine::OpenSandbox(lua_State* L)
+{
+    static const luaL_Reg libraries[] = {{LUA_GNAME, luaopen_base},          {LUA_STRLIBNAME, luaopen_string},
+                                         {LUA_TABLIBNAME, luaopen_table},    {LUA_MATHLIBNAME, luaopen_math},
+                                         {LUA_UTF8LIBNAME, luaopen_utf8},    {LUA_COLIBNAME, luaopen_coroutine}};
+    for (const luaL_Reg& library : libraries) {
+        luaL_requiref(L, library.name, library.func, 1);
+        lua_pop(L, 1);
+    }
+    lua_pushglobaltable(L);
+    for (const char* name : {"dofile", "loadfile"}) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, name);
+    }
+    auto wrap = [L](int table, const char* name, lua_CFunction wrapper) {
+        lua_getfield(L, table, name);
+        lua_pushcclosure(L, wrapper, 1);
+        lua_setfield(L, table < 0 ? table - 1 : table, name);
+    };
+    wrap(-1, "load", &LuaLoadText);
+    wrap(-1, "pcall", &LuaGuarded);
+    wrap(-1, "xpcall", &LuaGuarded);
+    lua_getglobal(L, LUA_COLIBNAME);
+    wrap(-1, "resume", &LuaGuarded);
+    lua_pop(L, 1);
+    lua_getglobal(L, LUA_STRLIBNAME);
+    lua_getfield(L, -1, "find");
+    ScriptEngine& e = Of(L);
+    e.m_find = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushnil(L);
+    lua_setfield(L, -2, "dump");
+    lua_pop(L, 1);
+
+    static const luaL_Reg api[] = {{"trigger", &LuaTrigger}, {"alias", &LuaAlias}, {"highlight", &LuaHighlight},
+                                   {"gag", &LuaGag},         {"send", &LuaSend},   {"echo", &LuaEcho},
+                                   {"print", &LuaPrint},     {"filter", &LuaFilter}};
+    for (const luaL_Reg& function : api) {
+        lua_pushcfunction(L, function.func);
+        lua_setfield(L, -2, function.name);
+    }
+    lua_pop(L, 1);
+    return 0;
+}
+
+void ScriptEngine::Close()
+{
+    if (m_lua) lua_close(m_lua);
+    m_lua = nullptr;
+    m_lineHandlers.clear();
+    m_aliases.clear();
+    m_handlers.clear();
+    m_queue.clear();
+    m_reported.clear();
+    m_holding = false;
+}
+
+void ScriptEngine::Load(const ScriptSet& scripts)
+{
+    Close();
+    m_memory = Memory();
+    m_memory.limit = m_limits.memoryBytes;
+    m_lua = lua_newstate(&Allocate, &m_memory);
+    if (!m_lua) {
+        Report(_("Scripts could not be started: there is not enough memory."));
+        return;
+    }
+    *static_cast<ScriptEngine**>(lua_getextraspace(m_lua)) = this;
+    lua_sethook(m_lua, &CountHook, LUA_MASKCOUNT, kHookStep);
+    lua_pushcfunction(m_lua, &OpenSandbox);
+    if (!Call(0, 0, nullptr)) {
+        Close();
+        return;
+    }
+    for (const Script& script : scripts.scripts) {
+        if (scripts.Runs(script)) RunScript(script);
+    }
+}
+
+void ScriptEngine::RunScript(const Script& script)
+{
+    m_current = script.name;
+    const std::string body = ToUtf8(script.body);
+    const std::string chunkName = "=" + ToUtf8(script.name);
+    if (luaL_loadbufferx(m_lua, body.data(), body.size(), chunkName.c_str(), "t") != LUA_OK) {
+        Report(_("Script error: ") + FromLua(m_lua, -1));
+        lua_pop(m_lua, 1);
+        return;
+    }
+    Call(0, 0, nullptr);
+}
+
+bool ScriptEngine::Call(int arguments, int results, const Handler* handler)
+{
+    const bool outermost = m_callDepth == 0;
+    if (outermost) {
+        m_instructions = 0;
+        m_stopped = false;
+        m_memory.refused = false;
+    }
+    const wxString caller = m_current;
+    if (handler) m_current = handler->script;
+    ++m_callDepth;
+    const int status = lua_pcall(m_lua, arguments, results, 0);
+    --m_callDepth;
+    const wxString script = m_current;
+    m_current = caller;
+    if (status == LUA_OK) return true;
+
+    wxString message = FromLua(m_lua, -1);
+    lua_pop(m_lua, 1);
+    if (status == LUA_ERRMEM || (message == kOutOfMemory && m_memory.refused)) {
+        m_stopped = true;
+        m_stopMessage = MemoryMessage();
+        message = m_stopMessage;
+    }
+    // Lua names the chunk and line where it could; where it could not, the script and the line where
+    // the trigger or alias was made say where to look.
+    if (!message.StartsWith(script + ":")) {
+        message = (handler ? wxString::Format("%s:%d: ", handler->script, handler->line) : script + ": ") + message;
+    }
+    Report(_("Script error: ") + message);
+    if (m_stopped) lua_gc(m_lua, LUA_GCCOLLECT, 0);
+    return false;
+}
+
+void ScriptEngine::Report(const wxString& message)
+{
+    if (m_reported.count(message)) return;
+    if (m_reported.size() >= kMaxReported) m_reported.clear();
+    m_reported.insert(message);
+    Act({Queued::Echo, message, wxString()});
+}
+
+void ScriptEngine::Act(Queued action)
+{
+    if (m_holding) {
+        m_queue.push_back(std::move(action));
+        return;
+    }
+    switch (action.what) {
+    case Queued::Send:
+        if (!RunAliases(action.text)) m_host.SendCommand(action.text);
+        break;
+    case Queued::Echo:
+        m_host.Echo(action.text);
+        break;
+    case Queued::Filter:
+        m_host.ToFilterWindow(action.window, action.text);
+        break;
+    }
+}
+
+void ScriptEngine::DeliverQueued()
+{
+    m_holding = false;
+    std::vector<Queued> queue;
+    queue.swap(m_queue);
+    for (Queued& action : queue) Act(std::move(action));
+}
+
+int ScriptEngine::Register(lua_State* L, Kind kind)
+{
+    ScriptEngine& e = Of(L);
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    const std::string pattern(text, length);
+    Handler handler{kind, ScriptPattern(pattern), LUA_NOREF, LUA_NOREF, LineHighlight(), e.m_current, 0};
+    if (!handler.pattern.Error().empty()) return luaL_error(L, "%s", handler.pattern.Error().c_str());
+    if (kind == Kind::Trigger || kind == Kind::Alias) luaL_checktype(L, 2, LUA_TFUNCTION);
+    if (kind == Kind::Highlight && !ParseHighlight(FromLua(L, 2), handler.colours)) {
+        return luaL_error(L, "unknown colour \"%s\" (try \"red\", \"bright red\", \"#ff8000\" or \"white on red\")",
+                          luaL_checkstring(L, 2));
+    }
+    if (handler.pattern.GetKind() == ScriptPattern::Kind::Lua) {
+        // A malformed Lua pattern is told here, where it was written, not on some later line.
+        lua_rawgeti(L, LUA_REGISTRYINDEX, e.m_find);
+        lua_pushliteral(L, "");
+        lua_pushlstring(L, pattern.data(), pattern.size());
+        if (lua_pcall(L, 2, 0, 0) != LUA_OK) return luaL_error(L, "%s", lua_tostring(L, -1));
+        lua_pushlstring(L, pattern.data(), pattern.size());
+        handler.luaPattern = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    if (kind == Kind::Trigger || kind == Kind::Alias) {
+        lua_pushvalue(L, 2);
+        handler.function = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    lua_Debug where;
+    if (lua_getstack(L, 1, &where) && lua_getinfo(L, "l", &where)) handler.line = where.currentline;
+    e.m_handlers.push_back(std::move(handler));
+    (kind == Kind::Alias ? e.m_aliases : e.m_lineHandlers).push_back(&e.m_handlers.back());
+    return 0;
+}
+
+int ScriptEngine::LuaTrigger(lua_State* L) { return Register(L, Kind::Trigger); }
+int ScriptEngine::LuaAlias(lua_State* L) { return Register(L, Kind::Alias); }
+int ScriptEngine::LuaHighlight(lua_State* L) { return Register(L, Kind::Highlight); }
+int ScriptEngine::LuaGag(lua_State* L) { return Register(L, Kind::Gag); }
+
+int ScriptEngine::LuaSend(lua_State* L)
+{
+    ScriptEngine& e = Of(L);
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    if (e.m_aliasDepth >= e.m_limits.aliasDepth) {
+        return luaL_error(L, "aliases sent commands to aliases more than %d deep: \"%s\" was not sent",
+                          e.m_limits.aliasDepth, text);
+    }
+    e.Act({Queued::Send, FromLua(text, length), wxString()});
+    if (e.m_stopped) {   // an alias it went through broke a limit
+        lua_pushstring(L, ToUtf8(e.m_stopMessage).c_str());
+        return lua_error(L);
+    }
+    return 0;
+}
+
+int ScriptEngine::LuaEcho(lua_State* L)
+{
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    Of(L).Act({Queued::Echo, FromLua(text, length), wxString()});
+    return 0;
+}
+
+int ScriptEngine::LuaPrint(lua_State* L)
+{
+    const int count = lua_gettop(L);
+    luaL_Buffer buffer;
+    luaL_buffinit(L, &buffer);
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1) luaL_addchar(&buffer, '\t');
+        luaL_tolstring(L, i, nullptr);
+        luaL_addvalue(&buffer);
+    }
+    luaL_pushresult(&buffer);
+    Of(L).Act({Queued::Echo, FromLua(L, -1), wxString()});
+    return 0;
+}
+
+int ScriptEngine::LuaFilter(lua_State* L)
+{
+    size_t nameLength = 0, length = 0;
+    const char* name = luaL_checklstring(L, 1, &nameLength);
+    const char* text = luaL_checklstring(L, 2, &length);
+    Of(L).Act({Queued::Filter, FromLua(text, length), FromLua(name, nameLength)});
+    return 0;
+}
+
+int ScriptEngine::Match(const Handler& handler, const std::string& subject, int& subjectIndex, size_t start,
+                        std::vector<ScriptPattern::Span>& spans)
+{
+    if (handler.pattern.GetKind() != ScriptPattern::Kind::Lua) {
+        switch (handler.pattern.Find(subject, start, spans)) {
+        case ScriptPattern::Result::Match:
+            return 0;
+        case ScriptPattern::Result::TooComplex:
+            Report(wxString::Format(_("Script error: %s:%d: the regular expression gave up on a line: it "
+                                      "backtracks too much"),
+                                    handler.script, handler.line));
+            return -1;
+        case ScriptPattern::Result::NoMatch:
+            return -1;
+        }
+    }
+    lua_State* L = m_lua;
+    luaL_checkstack(L, 8, nullptr);
+    if (!subjectIndex) {
+        lua_pushlstring(L, subject.data(), subject.size());
+        subjectIndex = lua_gettop(L);
+    }
+    const int base = lua_gettop(L);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_find);
+    lua_pushvalue(L, subjectIndex);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, handler.luaPattern);
+    lua_pushinteger(L, static_cast<lua_Integer>(start) + 1);
+    if (!Call(3, LUA_MULTRET, &handler)) return -1;
+    if (lua_isnil(L, base + 1)) {
+        lua_settop(L, base);
+        return -1;
+    }
+    spans.assign(1, {static_cast<size_t>(lua_tointeger(L, base + 1) - 1), static_cast<size_t>(lua_tointeger(L, base + 2))});
+    lua_rotate(L, base + 1, -2);
+    lua_pop(L, 2);
+    return lua_gettop(L) - base;
+}
+
+int ScriptEngine::PushCaptures(const std::string& subject, const std::vector<ScriptPattern::Span>& spans)
+{
+    const size_t first = spans.size() > 1 ? 1 : 0;
+    luaL_checkstack(m_lua, static_cast<int>(spans.size() - first) + 4, nullptr);
+    for (size_t i = first; i < spans.size(); ++i) {
+        if (spans[i].begin == std::string::npos)
+            lua_pushnil(m_lua);
+        else
+            lua_pushlstring(m_lua, subject.data() + spans[i].begin, spans[i].end - spans[i].begin);
+    }
+    return static_cast<int>(spans.size() - first);
+}
+
+bool ScriptEngine::CallWithCaptures(const Handler& handler, const std::string& subject,
+                                    const std::vector<ScriptPattern::Span>& spans, int captures)
+{
+    lua_rawgeti(m_lua, LUA_REGISTRYINDEX, handler.function);
+    lua_insert(m_lua, -(captures + 1));
+    if (captures == 0) captures = PushCaptures(subject, spans);
+    return Call(captures, 0, &handler);
+}
+
+size_t ScriptEngine::Characters(size_t bytes) const
+{
+    size_t characters = 0;
+    for (size_t i = 0; i < bytes && i < m_subject.size(); ++i) characters += (m_subject[i] & 0xC0) != 0x80;
+    return characters;
+}
+
+const LineVerdict& ScriptEngine::OnLine(const wxString& line)
+{
+    m_verdict.gag = false;
+    m_verdict.highlights.clear();
+    if (!m_lua || m_lineHandlers.empty()) return m_verdict;
+    ToUtf8(line, m_subject);
+    m_holding = true;
+    lua_settop(m_lua, 0);
+    int subject = 0;
+    // A trigger may make more handlers; they start with the next line.
+    const size_t count = m_lineHandlers.size();
+    for (size_t i = 0; i < count; ++i) {
+        const Handler& handler = *m_lineHandlers[i];
+        if (handler.kind == Kind::Gag && m_verdict.gag) continue;
+        if (!handler.pattern.MayMatch(m_subject)) continue;
+        if (handler.kind == Kind::Highlight) {
+            const bool once = handler.pattern.GetKind() == ScriptPattern::Kind::Lua && handler.pattern.LuaPattern()[0] == '^';
+            for (size_t start = 0; start <= m_subject.size();) {
+                const int captures = Match(handler, m_subject, subject, start, m_spans);
+                if (captures < 0) break;
+                lua_pop(m_lua, captures);
+                const ScriptPattern::Span whole = m_spans[0];
+                if (whole.end > whole.begin) {
+                    LineHighlight highlight = handler.colours;
+                    highlight.from = Characters(whole.begin);
+                    highlight.to = Characters(whole.end);
+                    m_verdict.highlights.push_back(highlight);
+                }
+                if (once) break;
+                start = whole.end > whole.begin ? whole.end : whole.end + 1;
+            }
+            continue;
+        }
+        const int captures = Match(handler, m_subject, subject, 0, m_spans);
+        if (captures < 0) continue;
+        if (handler.kind == Kind::Gag) {
+            lua_pop(m_lua, captures);
+            m_verdict.gag = true;
+        } else {
+            CallWithCaptures(handler, m_subject, m_spans, captures);
+        }
+    }
+    lua_settop(m_lua, 0);
+    return m_verdict;
+}
+
+bool ScriptEngine::OnCommand(const wxString& command)
+{
+    if (!m_lua || m_aliases.empty()) return false;
+    m_aliasDepth = 0;
+    return RunAliases(command);
+}
+
+bool ScriptEngine::RunAliases(const wxString& command)
+{
+    if (!m_lua || m_aliases.empty()) return false;
+    std::string subject = ToUtf8(command);
+    std::vector<ScriptPattern::Span> spans;
+    const int top = lua_gettop(m_lua);
+    int subjectIndex = 0;
+    bool taken = false;
+    for (size_t i = 0; i < m_aliases.size() && !taken; ++i) {
+        Handler& alias = *m_aliases[i];
+        if (alias.active || !alias.pattern.MayMatch(subject)) continue;
+        const int captures = Match(alias, subject, subjectIndex, 0, spans);
+        if (captures < 0) continue;
+        taken = true;
+        alias.active = true;
+        ++m_aliasDepth;
+        CallWithCaptures(alias, subject, spans, captures);
+        --m_aliasDepth;
+        alias.active = false;
+    }
+    lua_settop(m_lua, top);
+    return taken;
+}

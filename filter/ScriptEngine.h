@@ -1,0 +1,186 @@
+#pragma once
+
+#include "colour/TextColours.h"
+#include "filter/ScriptPattern.h"
+#include "filter/ScriptSet.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+// What the scripts act on: the connection, the output pane's notes and the filter windows.
+class ScriptHost
+{
+public:
+    virtual ~ScriptHost() = default;
+    // A command for the game, after aliases had their say.
+    virtual void SendCommand(const wxString& command) = 0;
+    // A note for the player (echo, print, and script errors).
+    virtual void Echo(const wxString& text) = 0;
+    // A line for the filter window of that name.
+    virtual void ToFilterWindow(const wxString& window, const wxString& text) = 0;
+};
+
+// A stretch of a line to show in other colours; offsets count characters of the visible line.
+struct LineHighlight
+{
+    size_t from;
+    size_t to;
+    bool hasText = false;
+    bool hasBackground = false;
+    Rgb text;
+    Rgb background;
+};
+
+// What the scripts made of one received line.
+struct LineVerdict
+{
+    bool gag = false;
+    std::vector<LineHighlight> highlights;
+};
+
+struct ScriptLimits
+{
+    uint64_t instructions = 10000000;   // per call into a script
+    size_t memoryBytes = 64 << 20;       // for the whole interpreter
+    int aliasDepth = 16;                 // aliases sending commands that go through aliases...
+};
+
+// The player's Lua scripts, run on one interpreter on the GUI thread.
+//
+// A script runs once when loaded and registers triggers, aliases, highlights and gags through the
+// functions described in README. Scripts cannot reach files, the process or the interpreter's
+// internals (io, os, package, debug, loading of files or of compiled chunks are not there); a call
+// into a script that runs longer than the instruction limit, or makes the interpreter hold more than
+// the memory limit, is stopped. Errors name the script and line and are told to the player through
+// the host, each different message once; the session goes on.
+class ScriptEngine
+{
+public:
+    using Limits = ScriptLimits;
+
+    explicit ScriptEngine(ScriptHost& host, const Limits& limits = Limits());
+    ~ScriptEngine();
+    ScriptEngine(const ScriptEngine&) = delete;
+    ScriptEngine& operator=(const ScriptEngine&) = delete;
+
+    // Starts a fresh interpreter and runs every script that is on, in order.
+    void Load(const ScriptSet& scripts);
+
+    // Whether any trigger, highlight or gag looks at received lines: without one, received text
+    // need not be cut into lines at all.
+    bool WatchesLines() const { return !m_lineHandlers.empty(); }
+
+    // Runs the triggers, highlights and gags on one complete received line (its visible text).
+    // What the scripts send, echo or filter meanwhile waits for DeliverQueued, so that the caller
+    // can act on the line (gag it, colour it) before anything else reaches the pane or the game.
+    const LineVerdict& OnLine(const wxString& line);
+    void DeliverQueued();
+
+    // Runs the aliases on one typed command: true when an alias took it (and sent what it chose),
+    // false when the command should go to the game as typed.
+    bool OnCommand(const wxString& command);
+
+    // Memory the interpreter holds now.
+    size_t MemoryUsed() const { return m_memory.used; }
+
+private:
+    enum class Kind
+    {
+        Trigger,
+        Alias,
+        Highlight,
+        Gag
+    };
+    struct Handler
+    {
+        Kind kind;
+        ScriptPattern pattern;
+        int function;          // registry reference of the Lua function (triggers and aliases)
+        int luaPattern;        // registry reference of the pattern string (Lua patterns)
+        LineHighlight colours; // highlights
+        wxString script;
+        int line;
+        bool active = false;   // an alias whose function runs now does not take its own commands
+    };
+    struct Queued
+    {
+        enum { Send, Echo, Filter } what;
+        wxString text;
+        wxString window;
+    };
+    struct Memory
+    {
+        size_t used = 0;
+        size_t limit = 0;
+        bool refused = false;
+    };
+
+    static void* Allocate(void* memory, void* block, size_t oldSize, size_t newSize);
+    static void CountHook(lua_State* L, struct lua_Debug* ar);
+    static ScriptEngine& Of(lua_State* L);
+    static int LuaTrigger(lua_State* L);
+    static int LuaAlias(lua_State* L);
+    static int LuaHighlight(lua_State* L);
+    static int LuaGag(lua_State* L);
+    static int LuaSend(lua_State* L);
+    static int LuaEcho(lua_State* L);
+    static int LuaPrint(lua_State* L);
+    static int LuaFilter(lua_State* L);
+    static int LuaGuarded(lua_State* L);
+    static int LuaLoadText(lua_State* L);
+    static int Register(lua_State* L, Kind kind);
+    static int OpenSandbox(lua_State* L);
+
+    void Close();
+    void RunScript(const Script& script);
+    // lua_pcall with the limits in force; reports an error and returns false when the call failed.
+    bool Call(int arguments, int results, const Handler* handler);
+    void Report(const wxString& message);
+    void Act(Queued action);
+    bool RunAliases(const wxString& command);
+    wxString MemoryMessage() const;
+    // Finds the first match of a handler's pattern in subject from byte start: -1 when there is none;
+    // otherwise spans[0] is the match, and the result counts the captures Lua left on the stack (a Lua
+    // pattern's) or is 0 (spans then hold the captures). subjectIndex is where subject is on the stack,
+    // or 0 until it is pushed.
+    int Match(const Handler& handler, const std::string& subject, int& subjectIndex, size_t start,
+              std::vector<ScriptPattern::Span>& spans);
+    // Pushes the captures in spans (the whole match when there are none); returns how many.
+    int PushCaptures(const std::string& subject, const std::vector<ScriptPattern::Span>& spans);
+    // Calls a trigger's or alias's function with the captures of the match Match just found.
+    bool CallWithCaptures(const Handler& handler, const std::string& subject,
+                          const std::vector<ScriptPattern::Span>& spans, int captures);
+    // Characters of the line in its first bytes.
+    size_t Characters(size_t bytes) const;
+
+    ScriptHost& m_host;
+    Limits m_limits;
+    Memory m_memory;
+    lua_State* m_lua = nullptr;
+    int m_find = 0;                  // registry reference of string.find as the library made it
+    std::deque<Handler> m_handlers;  // stable addresses
+    std::vector<Handler*> m_lineHandlers;
+    std::vector<Handler*> m_aliases;
+    wxString m_current;              // the script whose code runs now
+
+    uint64_t m_instructions = 0;     // of the call in progress
+    int m_callDepth = 0;
+    bool m_stopped = false;          // the call in progress broke a limit: no pcall may swallow that
+    wxString m_stopMessage;
+    int m_aliasDepth = 0;
+    bool m_holding = false;          // actions wait for DeliverQueued
+    std::vector<Queued> m_queue;
+    std::set<wxString> m_reported;
+
+    std::string m_subject;           // the line or command being matched, in UTF-8
+    std::vector<ScriptPattern::Span> m_spans;
+    std::vector<int> m_luaCaptures;  // scratch
+    LineVerdict m_verdict;
+};

@@ -1,0 +1,230 @@
+#include "filter/ScriptPattern.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kRegexPrefix = "re:";
+// A regular expression that backtracks this often on one line is stopped, so that a pattern with
+// nested repeats cannot hang the client on a long line.
+constexpr uint32_t kMatchLimit = 1000000;
+
+bool IsMagic(char c) { return std::strchr("^$*+?.([%-])", c) != nullptr && c != 0; }
+
+// Where the set starting at p[i] == '[' ends (just after its ']'), as Lua reads sets.
+size_t SkipSet(const std::string& p, size_t i)
+{
+    ++i;
+    if (i < p.size() && p[i] == '^') ++i;
+    bool first = true;
+    while (i < p.size() && (first || p[i] != ']')) {
+        if (p[i] == '%') ++i;
+        ++i;
+        first = false;
+    }
+    return i + 1;
+}
+
+// The longest stretch of plain characters that every match of a Lua pattern holds, and whether
+// every match starts with it.
+void RequiredLiteral(const std::string& p, std::string& best, bool& bestAnchored)
+{
+    best.clear();
+    bestAnchored = false;
+    std::string run;
+    size_t i = 0;
+    bool runAnchored = false;
+    if (!p.empty() && p[0] == '^') {
+        i = 1;
+        runAnchored = true;
+    }
+    auto endRun = [&] {
+        if (run.size() > best.size()) {
+            best = run;
+            bestAnchored = runAnchored;
+        }
+        run.clear();
+        runAnchored = false;
+    };
+    while (i < p.size()) {
+        const char c = p[i];
+        bool literal = true;
+        char ch = c;
+        size_t next = i + 1;
+        if (c == '%') {
+            if (i + 1 >= p.size()) break;
+            const char d = p[i + 1];
+            if (d == 'b') {   // %bxy: a balanced stretch
+                endRun();
+                i += 4;
+                continue;
+            }
+            if (d == 'f') {   // %f[set]: a frontier, zero wide
+                endRun();
+                i = i + 2 < p.size() && p[i + 2] == '[' ? SkipSet(p, i + 2) : i + 2;
+                continue;
+            }
+            literal = !std::isalnum(static_cast<unsigned char>(d));
+            ch = d;
+            next = i + 2;
+        } else if (c == '[') {
+            literal = false;
+            next = SkipSet(p, i);
+        } else if (c == '(' || c == ')') {
+            endRun();
+            ++i;
+            continue;
+        } else if (c == '.') {
+            literal = false;
+        } else if (c == '$' && i + 1 == p.size()) {
+            break;
+        }
+        const char q = next < p.size() ? p[next] : 0;
+        if (q == '*' || q == '-' || q == '?') {   // may be absent
+            endRun();
+            i = next + 1;
+            continue;
+        }
+        if (!literal) {
+            endRun();
+            i = next + (q == '+');
+            continue;
+        }
+        run += ch;
+        i = next;
+        if (q == '+') {   // present, but what follows need not come right after it
+            endRun();
+            ++i;
+        }
+    }
+    endRun();
+}
+
+// What Lua would say about a malformed pattern, or empty. Lua itself says so only when a match gets
+// as far as the fault, which may be never for the lines seen so far.
+std::string LuaPatternFault(const std::string& p)
+{
+    int open = 0, closed = 0;
+    std::vector<bool> stack;
+    for (size_t i = p[0] == '^' ? 1 : 0; i < p.size(); ++i) {
+        const char c = p[i];
+        if (c == '%') {
+            if (i + 1 >= p.size()) return "malformed pattern (ends with '%')";
+            const char d = p[++i];
+            if (d == 'b') {
+                if (i + 2 >= p.size()) return "malformed pattern (missing arguments to '%b')";
+                i += 2;
+            } else if (d == 'f') {
+                if (i + 1 >= p.size() || p[i + 1] != '[') return "missing '[' after '%f' in pattern";
+                const size_t end = SkipSet(p, i + 1);
+                if (end > p.size()) return "malformed pattern (missing ']')";
+                i = end - 1;
+            } else if (d >= '0' && d <= '9') {
+                if (d == '0' || d - '0' > closed) return std::string("invalid capture index %") + d;
+            }
+        } else if (c == '[') {
+            const size_t end = SkipSet(p, i);
+            if (end > p.size()) return "malformed pattern (missing ']')";
+            i = end - 1;
+        } else if (c == '(') {
+            if (++open > 32) return "too many captures";
+            stack.push_back(true);
+        } else if (c == ')') {
+            if (stack.empty()) return "invalid pattern capture";
+            stack.pop_back();
+            ++closed;
+        }
+    }
+    return stack.empty() ? std::string() : "unfinished capture";
+}
+
+} // namespace
+
+struct ScriptPattern::Regex
+{
+    pcre2_code* code = nullptr;
+    pcre2_match_data* data = nullptr;
+    pcre2_match_context* context = nullptr;
+    ~Regex()
+    {
+        pcre2_match_context_free(context);
+        pcre2_match_data_free(data);
+        pcre2_code_free(code);
+    }
+};
+
+ScriptPattern::ScriptPattern(const std::string& pattern)
+{
+    if (pattern.compare(0, kRegexPrefix.size(), kRegexPrefix) == 0) {
+        m_kind = Kind::Regex;
+        m_text = pattern.substr(kRegexPrefix.size());
+        int code = 0;
+        PCRE2_SIZE offset = 0;
+        m_regex = std::make_unique<Regex>();
+        m_regex->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(m_text.data()), m_text.size(),
+                                      PCRE2_UTF | PCRE2_UCP, &code, &offset, nullptr);
+        if (!m_regex->code) {
+            PCRE2_UCHAR message[256];
+            pcre2_get_error_message(code, message, sizeof message);
+            m_error = "bad regular expression at offset " + std::to_string(offset) + ": " +
+                      reinterpret_cast<const char*>(message);
+            m_regex.reset();
+            return;
+        }
+        pcre2_jit_compile(m_regex->code, PCRE2_JIT_COMPLETE);   // when JIT is unavailable it still matches
+        m_regex->data = pcre2_match_data_create_from_pattern(m_regex->code, nullptr);
+        m_regex->context = pcre2_match_context_create(nullptr);
+        pcre2_set_match_limit(m_regex->context, kMatchLimit);
+        return;
+    }
+    m_text = pattern;
+    const bool anchored = !pattern.empty() && pattern[0] == '^';
+    bool plain = true;
+    for (size_t i = anchored ? 1 : 0; i < pattern.size(); ++i) plain = plain && !IsMagic(pattern[i]);
+    if (plain) {
+        m_kind = Kind::Plain;
+        m_literal = pattern.substr(anchored ? 1 : 0);
+        m_anchored = anchored;
+        return;
+    }
+    m_kind = Kind::Lua;
+    m_error = LuaPatternFault(pattern);
+    RequiredLiteral(pattern, m_literal, m_anchored);
+}
+
+ScriptPattern::~ScriptPattern() = default;
+ScriptPattern::ScriptPattern(ScriptPattern&&) noexcept = default;
+ScriptPattern& ScriptPattern::operator=(ScriptPattern&&) noexcept = default;
+
+ScriptPattern::Result ScriptPattern::Find(std::string_view line, size_t start, std::vector<Span>& spans) const
+{
+    spans.clear();
+    if (m_kind == Kind::Plain) {
+        if (m_anchored) {
+            if (start > 0 || !MayMatch(line)) return Result::NoMatch;
+            spans.push_back({0, m_literal.size()});
+            return Result::Match;
+        }
+        const size_t at = line.find(m_literal, start);
+        if (at == std::string_view::npos || (m_literal.empty() && start > 0)) return Result::NoMatch;
+        spans.push_back({at, at + m_literal.size()});
+        return Result::Match;
+    }
+    if (!m_regex || start > line.size()) return Result::NoMatch;
+    const int rc = pcre2_match(m_regex->code, reinterpret_cast<PCRE2_SPTR>(line.data()), line.size(), start, 0,
+                               m_regex->data, m_regex->context);
+    if (rc == PCRE2_ERROR_NOMATCH) return Result::NoMatch;
+    if (rc < 0) return Result::TooComplex;
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(m_regex->data);
+    const uint32_t groups = pcre2_get_ovector_count(m_regex->data);
+    for (uint32_t g = 0; g < groups; ++g) {
+        const size_t b = ovector[2 * g], e = ovector[2 * g + 1];
+        spans.push_back(b == PCRE2_UNSET ? Span{std::string_view::npos, std::string_view::npos} : Span{b, e});
+    }
+    return Result::Match;
+}

@@ -1,0 +1,108 @@
+// Changes to text already in an output pane: the last line taken away again (a gag) and a stretch
+// given other colours (a highlight), across the buffer's blocks, with wide lines, and in the
+// wrapping that the view keeps.
+#include "output/OutputBuffer.h"
+#include "output/OutputView.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include <string>
+
+namespace {
+
+std::wstring Text(const OutputBuffer& buffer) { return buffer.GetRange(0, buffer.LastPosition()).ToStdWstring(); }
+
+void Append(OutputBuffer& buffer, const std::wstring& text, StyleId style = 0)
+{
+    buffer.Append(text.data(), text.size(), style);
+}
+
+} // namespace
+
+TEST(OutputChanges, RemovingTheLastLineGivesTheTextAsIfItNeverCame)
+{
+    // Through several blocks (a block takes about a thousand lines), narrow and wide lines.
+    OutputBuffer buffer, expected;
+    const StyleId red = buffer.InternStyle({0xFF0000, 0}), expectedRed = expected.InternStyle({0xFF0000, 0});
+    for (int i = 0; i < 3000; ++i) {
+        const std::wstring line = (i % 7 == 0 ? L"wide \u4e16 " : L"line ") + std::to_wstring(i) + L"\n";
+        Append(buffer, line, i % 2 ? red : 0);
+        Append(buffer, L"gagged " + std::to_wstring(i) + (i % 5 ? L"\n" : L" \u00e9\u4e16\r\n"), red);
+        ASSERT_TRUE(buffer.RemoveLastLine());
+        Append(expected, line, i % 2 ? expectedRed : 0);
+    }
+    Append(buffer, L"end");
+    Append(expected, L"end");
+    EXPECT_EQ(Text(buffer), Text(expected));
+    EXPECT_EQ(buffer.LineCount(), expected.LineCount());
+    EXPECT_EQ(buffer.LastPosition(), expected.LastPosition());
+    for (size_t line : {0u, 999u, 1000u, 1024u, 2047u, 2999u}) {
+        EXPECT_EQ(buffer.LineStart(line), expected.LineStart(line)) << line;
+        EXPECT_EQ(buffer.Line(line).StyleAt(0), expected.Line(line).StyleAt(0)) << line;
+    }
+    // Not when something was written after the line end, nor without an ended line.
+    EXPECT_FALSE(buffer.RemoveLastLine());
+    OutputBuffer fresh;
+    EXPECT_FALSE(fresh.RemoveLastLine());
+}
+
+TEST(OutputChanges, RestylingAStretchSplitsAndKeepsTheRunsAround)
+{
+    OutputBuffer buffer;
+    const StyleId green = buffer.InternStyle({0x00FF00, 0}), blue = buffer.InternStyle({0x0000FF, 0});
+    Append(buffer, L"aaa");
+    Append(buffer, L"bbb\n", green);
+    Append(buffer, L"next line\n", blue);
+    // Highlight "aab": the highlight's colour over whatever each character had.
+    const StyleId highlighted = buffer.InternStyle({0xFF8000, 0});
+    buffer.Restyle(0, 1, 4, [&](StyleId) { return highlighted; });
+    const OutputLine line = buffer.Line(0);
+    const StyleId want[] = {0, highlighted, highlighted, highlighted, green, green};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(line.StyleAt(i), want[i]) << i;
+    EXPECT_EQ(line.StyleAt(6), green);   // the line end keeps its style
+    EXPECT_EQ(buffer.Line(1).StyleAt(0), blue);
+    EXPECT_EQ(buffer.Line(1).runCount, 1u);
+    // Beyond the line's end nothing happens; the open line can be restyled and written on.
+    buffer.Restyle(1, 20, 30, [&](StyleId) { return highlighted; });
+    Append(buffer, L"open");
+    buffer.Restyle(2, 0, 2, [&](StyleId) { return highlighted; });
+    Append(buffer, L"ed", green);
+    EXPECT_EQ(buffer.Line(2).StyleAt(1), highlighted);
+    EXPECT_EQ(buffer.Line(2).StyleAt(2), 0u);
+    EXPECT_EQ(buffer.Line(2).StyleAt(4), green);
+    EXPECT_EQ(Text(buffer), L"aaabbb\nnext line\nopened");
+}
+
+TEST(OutputChanges, TheViewWrapsAndScrollsAsIfTheRemovedLineNeverCame)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "pane", wxDefaultPosition, wxSize(300, 200));
+    auto* pane = new OutputView(frame);
+    auto* expected = new OutputView(frame);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(pane, 1, wxEXPAND);
+    sizer->Add(expected, 1, wxEXPAND);
+    frame->SetSizer(sizer);
+    frame->Show();
+    frame->Layout();
+    const wxString longLine = wxString('x', 500) + "\n";
+    for (int i = 0; i < 50; ++i) {
+        pane->AppendText("short\n");
+        expected->AppendText("short\n");
+        pane->GetRowCount();   // the view measures the lines so far
+        pane->AppendText(longLine);
+        pane->RemoveLastLine();
+    }
+    pane->AppendText("partial");
+    pane->GetRowCount();
+    pane->AppendText(" line\n" + longLine);
+    pane->RemoveLastLine();
+    expected->AppendText("partial line\n");
+    EXPECT_EQ(pane->GetValue(), expected->GetValue());
+    EXPECT_EQ(pane->GetRowCount(), expected->GetRowCount());
+    EXPECT_EQ(pane->XYToPosition(0, 50), 300);
+    EXPECT_EQ(pane->XYToPosition(12, 50), 312);
+    EXPECT_EQ(pane->XYToPosition(13, 50), -1);
+    frame->Destroy();
+}

@@ -1,0 +1,257 @@
+// The Lua script engine without windows: triggers, highlights and gags on lines, aliases on
+// commands, the sandbox and its limits, and how errors reach the player.
+#include "filter/ScriptEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingHost : public ScriptHost
+{
+public:
+    void SendCommand(const wxString& command) override { events.push_back("send:" + command); }
+    void Echo(const wxString& text) override { events.push_back("echo:" + text); }
+    void ToFilterWindow(const wxString& window, const wxString& text) override
+    {
+        events.push_back("filter:" + window + ":" + text);
+    }
+    std::vector<wxString> events;
+
+    std::vector<wxString> Errors() const
+    {
+        std::vector<wxString> errors;
+        for (const wxString& e : events)
+            if (e.StartsWith("echo:Script error: ")) errors.push_back(e.Mid(19));
+        return errors;
+    }
+};
+
+Script Named(const wxString& name, const wxString& body, const wxString& group = wxString())
+{
+    Script script;
+    script.name = name;
+    script.group = group;
+    script.body = body;
+    return script;
+}
+
+class ScriptEngineTest : public testing::Test
+{
+protected:
+    void Load(const wxString& body, const ScriptLimits& limits = ScriptLimits())
+    {
+        ScriptSet set;
+        set.scripts.push_back(Named("Test", body));
+        engine = std::make_unique<ScriptEngine>(host, limits);
+        engine->Load(set);
+    }
+    // Runs one line through the triggers and delivers what they did.
+    LineVerdict Line(const wxString& line)
+    {
+        LineVerdict verdict = engine->OnLine(line);
+        engine->DeliverQueued();
+        return verdict;
+    }
+
+    RecordingHost host;
+    std::unique_ptr<ScriptEngine> engine;
+};
+
+TEST_F(ScriptEngineTest, TriggersSeeTheirCapturesOrTheWholeMatch)
+{
+    struct Case
+    {
+        const char* pattern;
+        const wchar_t* line;
+        const wchar_t* expected;   // what the trigger echoed, or nullptr when it must not fire
+    };
+    const Case cases[] = {
+        {"hungry", L"You are hungry.", L"hungry"},
+        {"hungry", L"You are thirsty.", nullptr},
+        {"^You", L"You are hungry.", L"You"},
+        {"^You", L"Are You there?", nullptr},
+        {"(%w+) tells you '(.*)'", L"Bob tells you 'hi there'", L"Bob|hi there"},
+        {"(%w+) tells you '(.*)'", L"Bob says 'hi there'", nullptr},
+        {"^%d+hp", L"120hp 30mp >", L"120hp"},
+        {"^%d+hp", L"hp 120hp", nullptr},
+        {"re:^(\\w+) arrives from the (north|south)\\.$", L"Anna arrives from the north.", L"Anna|north"},
+        {"re:^(\\w+) arrives from the (north|south)\\.$", L"Anna arrives from the east.", nullptr},
+        {"re:(a)|(b)", L"b", L"nil|b"},
+        {"caf\xc3\xa9", L"Le caf\u00e9 est ferm\u00e9", L"caf\u00e9"},
+        {"re:(\\w+)\u00e9", L"Le caf\u00e9", L"caf"},
+        {"", L"anything", L""},
+    };
+    for (const Case& c : cases) {
+        Load(wxString::Format("trigger(%s, function(...) local t = {} for i = 1, select('#', ...) do "
+                              "t[i] = tostring((select(i, ...))) end echo(table.concat(t, '|')) end)",
+                              wxString::FromUTF8(("[==[" + std::string(c.pattern) + "]==]").c_str())));
+        host.events.clear();
+        Line(c.line);
+        SCOPED_TRACE(std::string(c.pattern) + " on " + wxString(c.line).utf8_string());
+        if (c.expected)
+            EXPECT_EQ(host.events, std::vector<wxString>{wxString("echo:") + c.expected});
+        else
+            EXPECT_TRUE(host.events.empty()) << host.events.front();
+    }
+}
+
+TEST_F(ScriptEngineTest, HighlightsMarkEveryMatchInCharactersAndGagsHideWholeLines)
+{
+    Load("highlight('red', 'bright red')\n"
+         "highlight('^%d+', 'yellow on blue')\n"
+         "highlight('re:\\\\bdragon\\\\b', '#ff8000')\n"
+         "gag('^%[OOC%]')\n"
+         "gag('spam')\n");
+    LineVerdict verdict = Line(L"12 \u00e9t\u00e9 red, red dragon, dragonfly");
+    EXPECT_FALSE(verdict.gag);
+    ASSERT_EQ(verdict.highlights.size(), 4u);
+    EXPECT_EQ(verdict.highlights[0].from, 7u);   // characters, though é takes two bytes
+    EXPECT_EQ(verdict.highlights[0].to, 10u);
+    EXPECT_EQ(verdict.highlights[1].from, 12u);
+    EXPECT_TRUE(verdict.highlights[1].hasText);
+    EXPECT_FALSE(verdict.highlights[1].hasBackground);
+    EXPECT_EQ(verdict.highlights[2].from, 0u);
+    EXPECT_EQ(verdict.highlights[2].to, 2u);
+    EXPECT_TRUE(verdict.highlights[2].hasBackground);
+    EXPECT_EQ(verdict.highlights[3].from, 16u);   // "dragonfly" is no dragon
+    EXPECT_EQ(verdict.highlights[3].to, 22u);
+    EXPECT_EQ(verdict.highlights[3].text, (Rgb{255, 128, 0}));
+
+    EXPECT_TRUE(Line("[OOC] Bob: hi").gag);
+    EXPECT_TRUE(Line("more spam here").gag);
+    EXPECT_FALSE(Line("Bob [OOC] hi").gag);
+    EXPECT_TRUE(Line("").highlights.empty());
+    EXPECT_TRUE(host.Errors().empty());
+}
+
+TEST_F(ScriptEngineTest, AliasesTakeCommandsWithCapturesAndNestWithinALimit)
+{
+    Load("alias('^k (%w+)$', function(who) send('kill ' .. who) end)\n"
+         "alias('^north$', function() send('north') echo('going north') end)\n"
+         "alias('^walk$', function() send('north') send('k rat') end)\n"
+         "alias('re:^say (.*)', function(text) send('say ' .. text:upper()) end)\n"
+         "alias('^loop$', function() send('loop2') end)\n"
+         "alias('^loop2$', function() send('loop') end)\n");
+    EXPECT_TRUE(engine->OnCommand("k orc"));
+    EXPECT_FALSE(engine->OnCommand("kill orc"));
+    EXPECT_TRUE(engine->OnCommand("walk"));
+    EXPECT_TRUE(engine->OnCommand("say hello"));
+    EXPECT_EQ(host.events, (std::vector<wxString>{"send:kill orc", "send:north", "echo:going north",
+                                                  "send:kill rat", "send:say HELLO"}));
+    // An alias whose function runs does not take its own commands: loop -> loop2 -> loop is sent.
+    host.events.clear();
+    EXPECT_TRUE(engine->OnCommand("loop"));
+    EXPECT_EQ(host.events, std::vector<wxString>{"send:loop"});
+
+    // A chain longer than the limit is cut with a message naming the alias's script and line.
+    wxString chain;
+    for (int i = 0; i < 20; ++i) chain += wxString::Format("alias('^a%d$', function() send('a%d') end)\n", i, i + 1);
+    ScriptLimits limits;
+    limits.aliasDepth = 5;
+    Load(chain, limits);
+    host.events.clear();
+    EXPECT_TRUE(engine->OnCommand("a0"));
+    ASSERT_EQ(host.Errors().size(), 1u);
+    EXPECT_TRUE(host.Errors()[0].StartsWith("Test:5: aliases sent commands to aliases more than 5 deep"))
+        << host.Errors()[0];
+    for (const wxString& e : host.events) EXPECT_FALSE(e.StartsWith("send:")) << e;
+}
+
+TEST_F(ScriptEngineTest, WhatTriggersDoWaitsUntilTheLineWasHandled)
+{
+    Load("trigger('^Bob', function() echo('seen') send('wave bob') filter('People', 'Bob came') end)");
+    engine->OnLine("Bob arrives.");
+    EXPECT_TRUE(host.events.empty());
+    engine->DeliverQueued();
+    EXPECT_EQ(host.events, (std::vector<wxString>{"echo:seen", "send:wave bob", "filter:People:Bob came"}));
+}
+
+TEST_F(ScriptEngineTest, ScriptsThatRunForeverOrEatMemoryAreStoppedAndTheRestGoesOn)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+        const char* error;   // what the message says after the script's name
+    };
+    const Case cases[] = {
+        {"loop", "\n\nwhile true do end", "loop:3: stopped: it ran longer than"},
+        {"pcall loop", "while true do pcall(function() while true do end end) end", "stopped: it ran longer than"},
+        {"coroutine loop", "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
+         "stopped: it ran longer than"},
+        {"table", "local t = {} for i = 1, 1e9 do t[i] = i end", "stopped: the scripts used more than 8 MB"},
+        {"string", "local s = string.rep('x', 1e9)", "stopped: the scripts used more than 8 MB"},
+        {"pcall string", "while true do pcall(string.rep, 'x', 1e9) end", "stopped: the scripts used more than 8 MB"},
+        {"syntax", "trigger('x', function()\n  echo('x'\nend)", "syntax:3: ')' expected (to close '(' at line 2)"},
+        {"runtime", "local x = nil\nx.y = 1", "runtime:2: attempt to index a nil value"},
+        {"pattern", "\ntrigger('(%w+', function() end)", "pattern:2: unfinished capture"},
+        {"set", "gag('[abc')", "set:1: malformed pattern (missing ']')"},
+        {"capture index", "gag('(a)%2')", "capture index:1: invalid capture index %2"},
+        {"regex", "trigger('re:(a', function() end)", "regex:1: bad regular expression"},
+        {"colour", "highlight('x', 'mauve')", "colour:1: unknown colour \"mauve\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptSet set;
+        set.scripts.push_back(Named(c.name, c.body));
+        set.scripts.push_back(Named("after", "trigger('ping', function() send('pong') end)"));
+        ScriptLimits limits;
+        limits.instructions = 1000000;
+        limits.memoryBytes = 8 << 20;
+        host.events.clear();
+        engine = std::make_unique<ScriptEngine>(host, limits);
+        engine->Load(set);
+        ASSERT_EQ(host.Errors().size(), 1u);
+        EXPECT_NE(host.Errors()[0].Find(wxString(c.name) + ":"), wxNOT_FOUND) << host.Errors()[0];
+        EXPECT_NE(host.Errors()[0].Find(c.error), wxNOT_FOUND) << host.Errors()[0];
+        EXPECT_LT(engine->MemoryUsed(), size_t(4) << 20);
+        host.events.clear();
+        Line("ping");
+        EXPECT_EQ(host.events, std::vector<wxString>{"send:pong"});
+    }
+}
+
+TEST_F(ScriptEngineTest, AnErrorInATriggerIsToldOnceWithItsScriptAndLine)
+{
+    Load("trigger('hit', function()\n  local n = nil\n  return n + 1\nend)\n"
+         "trigger('loop', function() while true do end end)");
+    for (int i = 0; i < 3; ++i) Line("a hit");
+    ASSERT_EQ(host.Errors(), std::vector<wxString>{"Test:3: attempt to perform arithmetic on a nil value (local 'n')"});
+    host.events.clear();
+    for (int i = 0; i < 2; ++i) Line("loop");
+    ASSERT_EQ(host.Errors().size(), 1u);
+    EXPECT_TRUE(host.Errors()[0].StartsWith("Test:5: stopped: it ran longer than")) << host.Errors()[0];
+}
+
+TEST_F(ScriptEngineTest, TheSandboxHasNoFilesProcessOrInternals)
+{
+    Load("for _, name in ipairs({'io', 'os', 'package', 'debug', 'require', 'dofile', 'loadfile'}) do\n"
+         "  if _G[name] ~= nil then echo('has ' .. name) end\n"
+         "end\n"
+         "if string.dump then echo('has string.dump') end\n"
+         "local ok, err = load('\\27Lua\\84\\0')\n"
+         "if ok then echo('loaded bytecode') else echo('refused: ' .. err) end\n"
+         "echo(load('return 1 + 1')())\n"
+         "print('a', 1, nil)\n");
+    EXPECT_EQ(host.events, (std::vector<wxString>{"echo:refused: attempt to load a binary chunk (mode is 't')",
+                                                  "echo:2", "echo:a\t1\tnil"}));
+}
+
+TEST_F(ScriptEngineTest, ScriptsAndGroupsThatAreOffDoNotRun)
+{
+    ScriptSet set;
+    set.scripts.push_back(Named("a", "echo('a')", "g1"));
+    set.scripts.push_back(Named("b", "echo('b')", "g2"));
+    set.scripts.push_back(Named("c", "echo('c')", "g1"));
+    set.scripts[2].enabled = false;
+    set.groupsOff.insert("g2");
+    engine = std::make_unique<ScriptEngine>(host);
+    engine->Load(set);
+    EXPECT_EQ(host.events, std::vector<wxString>{"echo:a"});
+    EXPECT_FALSE(engine->WatchesLines());
+}
+
+} // namespace
