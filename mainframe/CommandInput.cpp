@@ -11,6 +11,7 @@ void Ombrel::OnInputEnter(wxCommandEvent&)
     const wxString command = m_input->GetLineText(0);
     const wxString line = command + "\n";
     m_output->AppendText(line);
+    LogCommand(command);
     // Only an established connection takes commands; otherwise the text waits in the field.
     if (!m_session->IsConnected()) return;
     if (!SendLine(line)) return;
