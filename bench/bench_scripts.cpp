@@ -4,6 +4,7 @@
 // Prints nanoseconds of CPU time per line and MB/s for each.
 //
 //   bench_scripts CORPUS   (under xvfb-run when there is no display)
+#include "bench/BenchCorpus.h"
 #include "bench/bench_busy_scripts.h"
 #include "colour/colourise.h"
 #include "connection/ReceivePath.h"
@@ -56,14 +57,15 @@ wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CORPUS\n", argv[0]);
+    const std::string path = bench::CorpusFile(argc > 1 ? argv[1] : nullptr);
+    if (path.empty()) {
+        std::fprintf(stderr, "usage: %s [CORPUS|SIZE]\n", argv[0]);
         return 2;
     }
-    std::ifstream file(argv[1], std::ios::binary);
+    std::ifstream file(path, std::ios::binary);
     const std::string corpus((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (corpus.empty()) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
         return 2;
     }
     if (!wxEntryStart(argc, argv)) return 2;

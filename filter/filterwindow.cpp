@@ -7,6 +7,7 @@
 #include "output/OutputView.h"
 
 #include <wx/fontdlg.h>
+#include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -25,6 +26,8 @@ wxEND_EVENT_TABLE()
 
 FilterWindow::FilterWindow() { Init(); }
 
+FilterWindow::~FilterWindow() = default;
+
 FilterWindow::FilterWindow(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                            const wxSize& size, long style)
 {
@@ -36,6 +39,7 @@ void FilterWindow::Init()
 {
     m_sizer = nullptr;
     m_output = nullptr;
+    m_progress = nullptr;
     m_filterText = nullptr;
     m_toolBar = nullptr;
     m_onTop = false;
@@ -60,6 +64,12 @@ void FilterWindow::CreateControls()
     m_output->SetForegroundColour(wxColour(255, 255, 255));
     m_output->SetBackgroundColour(wxColour(0, 0, 0));
     m_sizer->Add(m_output, 1, wxEXPAND | wxALL, 0);
+
+    // Shown only while a long history is being replayed.
+    m_progress = new wxGauge(this, ID_FILTER_PROGRESS, 1000, wxDefaultPosition, wxSize(-1, 6),
+                             wxGA_HORIZONTAL | wxGA_SMOOTH);
+    m_sizer->Add(m_progress, 0, wxEXPAND | wxALL, 0);
+    m_sizer->Hide(m_progress);
 
     m_filterText = new wxTextCtrl(this, ID_FILTER_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxFULL_REPAINT_ON_RESIZE | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
@@ -91,15 +101,30 @@ wxBitmap FilterWindow::GetBitmapResource(const wxString& name)
 
 wxIcon FilterWindow::GetIconResource(const wxString& name) { return BuiltinIcon(name, "images/filter.png"); }
 
+// A new Enter ends the replay or live view of the filter before, whatever point it had reached.
 void FilterWindow::OnTextctrl7Enter(wxCommandEvent&)
 {
     auto* mainWindow = wxDynamicCast(GetParent(), Ombrel);
+    m_filter.reset();
+    ShowProgress(1.0);
     m_output->Clear();
     m_filterText->SetSelection(-1, -1);
     if (!mainWindow) return;
-    PaneFilter snapshot(*m_output, m_filterText->GetValue());
-    snapshot.Replay(*mainWindow->GetMudOutput());
-    snapshot.Finish();
+    m_filter = std::make_unique<PaneFilter>(*m_output, m_filterText->GetValue());
+    m_filter->SetProgressHandler([this](double done) { ShowProgress(done); });
+    m_filter->Follow(*mainWindow->GetMudOutput());
+}
+
+bool FilterWindow::Replaying() const { return m_filter && m_filter->Replaying(); }
+
+void FilterWindow::ShowProgress(double done)
+{
+    const bool show = done < 1.0;
+    m_progress->SetValue(static_cast<int>(done * m_progress->GetRange()));
+    if (m_sizer->IsShown(m_progress) != show) {
+        m_sizer->Show(m_progress, show);
+        m_sizer->Layout();
+    }
 }
 
 void FilterWindow::OnTool3Click(wxCommandEvent&)

@@ -2,7 +2,11 @@
 
 #include <wx/frame.h>
 
+#include <memory>
+
 class OutputView;
+class PaneFilter;
+class wxGauge;
 class wxBoxSizer;
 class wxTextCtrl;
 class wxToolBar;
@@ -17,6 +21,7 @@ public:
     FilterWindow();
     FilterWindow(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                  long style);
+    ~FilterWindow() override;
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                 long style);
     void Init();
@@ -27,7 +32,9 @@ public:
     wxIcon GetIconResource(const wxString& name);
     static bool ShowToolTips() { return true; }
 
-    void OnTextctrl7Enter(wxCommandEvent& event);   // runs the filter over the whole history
+    void OnTextctrl7Enter(wxCommandEvent& event);   // shows the history through the filter, then follows it
+    // Until the window has shown all that the history held when its filter was set.
+    bool Replaying() const;
     void OnTool3Click(wxCommandEvent& event);       // hides or shows the filter field
     void OnTool4Click(wxCommandEvent& event);       // opens the filter script editor
     void OnSetFontClick(wxCommandEvent& event);
@@ -35,8 +42,12 @@ public:
     void OnContextMenu(wxContextMenuEvent& event);
 
 private:
+    void ShowProgress(double done);
+
     wxBoxSizer* m_sizer;
     OutputView* m_output;
+    wxGauge* m_progress;
+    std::unique_ptr<PaneFilter> m_filter;
     wxTextCtrl* m_filterText;
     wxToolBar* m_toolBar;
     bool m_onTop;

@@ -80,10 +80,10 @@ void Ombrel::SessionConnected()
     GameConnected();
 }
 
+// The sub-window's capture and the filter windows follow the history themselves.
 void Ombrel::SessionText(const wxString& text)
 {
     m_scriptedOutput->Write(text);
-    if (m_capture) m_capture->Feed(text);
     GameText(text);
 }
 

@@ -61,6 +61,16 @@ void Ombrel::OnTextctrlContentInserted(wxCommandEvent&)
 
 void Ombrel::OnApplyClick(wxCommandEvent&)
 {
+    m_capture.reset();   // the capture before ends here, wherever its replay had come to
     m_capture = std::make_unique<PaneFilter>(*m_subWindow, m_subWindowFilter->GetValue());
-    m_capture->Replay(m_session->History());
+    m_capture->Follow(m_session->History());
 }
+
+void Ombrel::SetMaxLines(size_t lines)
+{
+    m_output->SetMaxLines(lines);
+    m_subWindow->SetMaxLines(lines);
+    m_session->History().SetMaxLines(lines);
+}
+
+size_t Ombrel::GetMaxLines() const { return m_output->GetMaxLines(); }

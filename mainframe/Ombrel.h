@@ -52,6 +52,10 @@ public:
     // The received-text history, one entry per read, exactly the text that was shown.
     ReceivedHistory* GetMudOutput();
     SettingsStore* GetSettingsStore() override { return m_config.get(); }
+    // How many lines the output pane keeps; the sub-window and the history keep no more, so that a
+    // long session or a flood costs a bounded amount of memory. The oldest lines go first.
+    void SetMaxLines(size_t lines);
+    size_t GetMaxLines() const;
 
     // Main window commands.
     void OnMenuitem1Click(wxCommandEvent& event);   // Exit

@@ -76,9 +76,9 @@ bool IsShownForReal(const wxDialog* dialog)
     return dialog && dialog == g_shownForReal;
 }
 
-wxString SharedDir()
+wxString FixtureDir()
 {
-    return wxString(OMBREL_SHARED_DIR) + wxFileName::GetPathSeparator();
+    return wxString(OMBREL_SOURCE_DIR) + "/tests/fixtures/";
 }
 
 } // namespace testsupport

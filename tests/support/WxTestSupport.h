@@ -46,7 +46,7 @@ int ShowModalForReal(wxDialog* dialog, const std::function<void()>& whileShown, 
 // Whether this dialog is being shown by ShowModalForReal.
 bool IsShownForReal(const wxDialog* dialog);
 
-// Folder of the read-only sample data (corpus/, tinymux/).
-wxString SharedDir();
+// Folder of the test fixtures kept in the repository (tests/fixtures/).
+wxString FixtureDir();
 
 } // namespace testsupport
