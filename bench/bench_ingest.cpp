@@ -5,6 +5,7 @@
 //   bench_ingest CORPUS [SEND_BUFFER_BYTES, default 65536]   (under xvfb-run when there is no display)
 #include "mainframe/Ombrel.h"
 #include "app/OmbrelApp.h"
+#include "app/SettingsLocation.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -98,6 +99,7 @@ int main(int argc, char** argv)
     if (!wxEntryStart(argc, argv)) return 2;
     wxTheApp->CallOnInit();
     SetSettingsFolder(wxFileName::GetTempDir() + "/");
+    SetUserSettingsFolder(wxFileName::GetTempDir() + "/");
     int rc = 0;
     {
         wxEventLoopGuarantor loopGuard;

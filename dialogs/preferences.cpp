@@ -1,10 +1,13 @@
 #include "dialogs/preferences.h"
 
+#include "app/OmbrelApp.h"
+#include "app/SettingsLocation.h"
 #include "app/SettingsStore.h"
 #include "dialogs/customcolours.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -114,15 +117,12 @@ void Preferences::CreateControls()
     auto* generalGrid = new wxFlexGridSizer(2, 0, 0);
     generalGrid->AddGrowableCol(1);
     general->Add(generalGrid, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_globalConfig = new wxRadioButton(box, 10079, _("Global configuration"));
-    m_globalConfig->SetValue(true);
-    m_globalConfig->Enable(false);
+    m_globalConfig = new wxRadioButton(box, 10079, _("Global configuration"), wxDefaultPosition, wxDefaultSize,
+                                       wxRB_GROUP);
     generalGrid->Add(m_globalConfig, 0, wxEXPAND | wxALL, 5);
     m_quickConnectSave = new wxCheckBox(box, 10078, _("Save QuickConnect settings"));
     generalGrid->Add(m_quickConnectSave, 0, wxEXPAND | wxALL, 5);
     m_perUserConfig = new wxRadioButton(box, 10076, _("Per-user configuration"));
-    m_perUserConfig->SetValue(false);
-    m_perUserConfig->Enable(false);
     generalGrid->Add(m_perUserConfig, 0, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;
@@ -138,6 +138,13 @@ void Preferences::CreateControls()
 
 void Preferences::ReadSettings()
 {
+    const bool perUser = m_config && IsPerUser(*m_config);
+    m_globalConfig->SetValue(!perUser);
+    m_perUserConfig->SetValue(perUser);
+    if (!CanWriteGlobalSettings()) {
+        m_globalConfig->Enable(false);
+        m_globalConfig->SetToolTip(wxString::Format(_("The folder of \"%s\" cannot be written."), SettingsFilePath()));
+    }
     if (!m_config) {
         for (wxCheckBox* box : {m_useColours, m_useCustomColours, m_enterRepeat, m_localEcho, m_quickConnectSave,
                                 m_multipleCommands}) {
@@ -176,6 +183,20 @@ void Preferences::OnSelectCustomColours(wxCommandEvent&)
     colours->Destroy();
 }
 
+bool Preferences::MoveSettings()
+{
+    auto* owner = FindSettingsOwner(GetParent());
+    wxString error;
+    std::unique_ptr<SettingsStore> moved = ::MoveSettings(*m_config, m_perUserConfig->GetValue(), &error);
+    if (!moved || !owner) {
+        wxMessageBox(error, "Message", wxOK | wxCENTRE);
+        return false;
+    }
+    m_config = moved.get();
+    owner->ReplaceSettingsStore(std::move(moved));
+    return true;
+}
+
 void Preferences::OnOkClick(wxCommandEvent&)
 {
     if (m_config) {
@@ -192,6 +213,7 @@ void Preferences::OnOkClick(wxCommandEvent&)
         config.SetPath("/General");
         config.Write("QuickConnectSave", m_quickConnectSave->GetValue());
         if (!SaveSettingsOrReport(*m_config)) return;   // stays open: the player may fix the folder and retry
+        if (m_perUserConfig->GetValue() != IsPerUser(*m_config) && !MoveSettings()) return;
     }
     EndModal(wxID_OK);
 }

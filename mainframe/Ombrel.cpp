@@ -2,6 +2,7 @@
 
 #include "app/ToolPicture.h"
 #include "app/OmbrelApp.h"
+#include "app/SettingsLocation.h"
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
 
@@ -188,7 +189,7 @@ void Ombrel::CreateControls()
     m_subWindow->SetDefaultStyle(whiteOnBlack);
 
     m_mudOutput = std::make_unique<ReceivedHistory>();
-    m_config = std::make_unique<SettingsStore>(SettingsFilePath());
+    m_config = OpenChosenSettings();
 }
 
 wxBitmap Ombrel::GetBitmapResource(const wxString& name)

@@ -46,6 +46,7 @@ public:
     // The received-text history, one entry per read, exactly the text that was shown.
     ReceivedHistory* GetMudOutput() { return m_mudOutput.get(); }
     SettingsStore* GetSettingsStore() override { return m_config.get(); }
+    void ReplaceSettingsStore(std::unique_ptr<SettingsStore> store) override { m_config = std::move(store); }
 
     // Main window commands.
     void OnMenuitem1Click(wxCommandEvent& event);   // Exit

@@ -20,5 +20,6 @@ protected:
     void Command(wxWindowID id);
 
     testsupport::TempDir m_settingsDir;
+    wxString m_previousSettingsFolder;
     wxWeakRef<Ombrel> m_frame;
 };
