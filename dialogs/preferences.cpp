@@ -1,6 +1,7 @@
 #include "dialogs/preferences.h"
 
 #include "app/OmbrelApp.h"
+#include "app/PreferenceValues.h"
 #include "app/SettingsLocation.h"
 #include "app/SettingsStore.h"
 #include "dialogs/customcolours.h"
@@ -145,22 +146,15 @@ void Preferences::ReadSettings()
         m_globalConfig->Enable(false);
         m_globalConfig->SetToolTip(wxString::Format(_("The folder of \"%s\" cannot be written."), SettingsFilePath()));
     }
-    if (!m_config) {
-        for (wxCheckBox* box : {m_useColours, m_useCustomColours, m_enterRepeat, m_localEcho, m_quickConnectSave,
-                                m_multipleCommands}) {
-            box->SetValue(true);
-        }
-        return;
-    }
-    const wxConfigBase& config = m_config->Config();
-    m_useColours->SetValue(config.ReadLong("/Colours/UseColours", 1) != 0);
-    m_useCustomColours->SetValue(config.ReadLong("/Colours/UseCustomColours", 1) != 0);
-    m_enterRepeat->SetValue(config.ReadLong("/Terminal/EnterRepeat", 1) != 0);
-    m_localEcho->SetValue(config.ReadLong("/Terminal/LocalEcho", 1) != 0);
-    m_separator->SetValue(config.Read("/Terminal/CommandSeperator", wxString()));
-    m_commandChar->SetValue(config.Read("/Terminal/CommandChar", wxString()));
-    m_quickConnectSave->SetValue(config.ReadLong("/General/QuickConnectSave", 1) != 0);
-    m_multipleCommands->SetValue(config.ReadLong("/Terminal/MultipleCommands", 1) != 0);
+    const PreferenceValues values = m_config ? PreferenceValues::Read(m_config->Config()) : PreferenceValues();
+    m_useColours->SetValue(values.useColours);
+    m_useCustomColours->SetValue(values.useCustomColours);
+    m_enterRepeat->SetValue(values.enterRepeat);
+    m_localEcho->SetValue(values.localEcho);
+    m_separator->SetValue(values.separator);
+    m_commandChar->SetValue(values.commandChar);
+    m_quickConnectSave->SetValue(values.quickConnectSave);
+    m_multipleCommands->SetValue(values.multipleCommands);
 }
 
 void Preferences::FollowMultipleCommands()
@@ -200,18 +194,16 @@ bool Preferences::MoveSettings()
 void Preferences::OnOkClick(wxCommandEvent&)
 {
     if (m_config) {
-        wxConfigBase& config = m_config->Config();
-        config.SetPath("/Colours");
-        config.Write("UseColours", m_useColours->GetValue());
-        config.Write("UseCustomColours", m_useCustomColours->GetValue());
-        config.SetPath("/Terminal");
-        config.Write("EnterRepeat", m_enterRepeat->GetValue());
-        config.Write("LocalEcho", m_localEcho->GetValue());
-        config.Write("CommandSeperator", m_separator->GetValue());
-        config.Write("CommandChar", m_commandChar->GetValue());
-        config.Write("MultipleCommands", m_multipleCommands->GetValue());
-        config.SetPath("/General");
-        config.Write("QuickConnectSave", m_quickConnectSave->GetValue());
+        PreferenceValues values;
+        values.useColours = m_useColours->GetValue();
+        values.useCustomColours = m_useCustomColours->GetValue();
+        values.enterRepeat = m_enterRepeat->GetValue();
+        values.localEcho = m_localEcho->GetValue();
+        values.separator = m_separator->GetValue();
+        values.commandChar = m_commandChar->GetValue();
+        values.quickConnectSave = m_quickConnectSave->GetValue();
+        values.multipleCommands = m_multipleCommands->GetValue();
+        values.Write(m_config->Config());
         if (!SaveSettingsOrReport(*m_config)) return;   // stays open: the player may fix the folder and retry
         if (m_perUserConfig->GetValue() != IsPerUser(*m_config) && !MoveSettings()) return;
     }
