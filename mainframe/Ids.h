@@ -33,5 +33,4 @@ enum MainWindowId
     ID_MENU_ABOUT = 10083,
     ID_ABOUT_DIALOG = 10084,
     ID_MENU_CHECK_UPDATES = 10086,
-    ID_SOCKET = 6000,
 };

@@ -61,5 +61,5 @@ void Ombrel::OnTextctrlContentInserted(wxCommandEvent&)
 void Ombrel::OnApplyClick(wxCommandEvent&)
 {
     m_capture = std::make_unique<PaneFilter>(*m_subWindow, m_subWindowFilter->GetValue());
-    m_capture->Replay(*m_mudOutput);
+    m_capture->Replay(m_session->History());
 }

@@ -9,8 +9,8 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/sckaddr.h>
 #include <wx/sizer.h>
-#include <wx/socket.h>
 #include <wx/splitter.h>
 #include <wx/statline.h>
 #include <wx/stattext.h>
@@ -31,7 +31,6 @@ wxBEGIN_EVENT_TABLE(Ombrel, wxFrame)
     EVT_MENU(ID_MENU_QUICK_CONNECT, Ombrel::OnMenuitem5Click)
     EVT_MENU(ID_TOOL_DISCONNECT, Ombrel::OnDisconnectClick)
     EVT_MENU(ID_MENU_DISCONNECT, Ombrel::OnDisconnectClick)
-    EVT_SOCKET(ID_SOCKET, Ombrel::OnSocketEvent)
     EVT_TEXT_ENTER(ID_INPUT, Ombrel::OnInputEnter)
     EVT_MENU(ID_MENU_CONNECTIONS, Ombrel::OnMenuClick)
     EVT_MENU(ID_MENU_NEW_FILTER_WINDOW, Ombrel::OnMenuitem3Click)
@@ -52,8 +51,7 @@ Ombrel::Ombrel(wxWindow* parent, wxWindowID id, const wxString& caption, const w
     Create(parent, id, caption, pos, size, style);
 }
 
-// The socket must not deliver notifications to a window that is gone.
-Ombrel::~Ombrel() { CloseSocket(); }
+Ombrel::~Ombrel() = default;
 
 void Ombrel::Init()
 {
@@ -66,7 +64,6 @@ void Ombrel::Init()
     m_subWindowFilter = nullptr;
     m_applyButton = nullptr;
     m_statusBar = nullptr;
-    m_socket = nullptr;
 }
 
 bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
@@ -188,7 +185,7 @@ void Ombrel::CreateControls()
     m_output->SetDefaultStyle(whiteOnBlack);
     m_subWindow->SetDefaultStyle(whiteOnBlack);
 
-    m_mudOutput = std::make_unique<ReceivedHistory>();
+    m_session = std::make_unique<Session>(*this);
     m_config = OpenChosenSettings();
 }
 

@@ -2,8 +2,8 @@
 
 #include "app/SettingsStore.h"
 #include "connection/CommandHistory.h"
-#include "connection/ReceivePath.h"
 #include "connection/ReceivedHistory.h"
+#include "connection/Session.h"
 #include "filter/PaneFilter.h"
 
 #include <wx/frame.h>
@@ -14,9 +14,6 @@
 class OutputView;
 class wxButton;
 class wxIPV4address;
-class wxSocketBase;
-class wxSocketClient;
-class wxSocketEvent;
 class wxSplitterWindow;
 class wxStaticText;
 class wxStatusBar;
@@ -24,7 +21,7 @@ class wxTextCtrl;
 class wxToolBar;
 
 // The main window: output pane, sub-window, command field, and the connection to the game.
-class Ombrel : public wxFrame, public SettingsOwner
+class Ombrel : public wxFrame, public SettingsOwner, public SessionListener
 {
     wxDECLARE_CLASS(Ombrel);
     wxDECLARE_EVENT_TABLE();
@@ -44,7 +41,7 @@ public:
     static bool ShowToolTips() { return true; }
 
     // The received-text history, one entry per read, exactly the text that was shown.
-    ReceivedHistory* GetMudOutput() { return m_mudOutput.get(); }
+    ReceivedHistory* GetMudOutput();
     SettingsStore* GetSettingsStore() override { return m_config.get(); }
     void ReplaceSettingsStore(std::unique_ptr<SettingsStore> store) override { m_config = std::move(store); }
 
@@ -67,7 +64,6 @@ public:
     void OnToolClick(wxCommandEvent& event);        // Connect tool: Quick Connect, then connect
     void OnMenuitem5Click(wxCommandEvent& event);   // File, Quick Connect
     void OnDisconnectClick(wxCommandEvent& event);
-    void OnSocketEvent(wxSocketEvent& event);
 
     // Command input.
     void OnInputEnter(wxCommandEvent& event);
@@ -75,17 +71,24 @@ public:
     void OnKeyDown(wxKeyEvent& event);               // keys pressed in the output pane
     void OnOutputChar(wxKeyEvent& event);
 
+    // Writes a short note of the client's own (never the game's text) on a line of its own in the
+    // output pane, in the notes colour; it is not part of the received-text history.
+    void WriteNote(const wxString& note);
+
     // Opens a connection to the address; false (after telling the player) when it failed at once.
     bool ConnectTo(const wxIPV4address& address);
-    bool IsConnected() const { return m_connected; }
+    bool IsConnected() const;
 
 private:
-    void ReceiveAvailable(wxSocketBase& socket);
+    void SessionConnected() override;
+    void SessionText(const wxString& text) override;
+    void SessionLost() override;
+    void SessionReport(const wxString& message) override;
+    void ShowQueuedReports();
+    // Appends text in a colour of the client's own; the server's colour goes on afterwards.
+    void WriteInColour(const wxString& text, const wxColour& colour);
     void SetConnectedState();
     void SetDisconnectedState();
-    void CloseSocket();
-    void QueueReport(const wxString& message);
-    void ShowQueuedReports();
     bool SendLine(const wxString& line);
 
     bool IsSubWindowShown() const;
@@ -101,15 +104,10 @@ private:
     wxTextCtrl* m_subWindowFilter;
     wxButton* m_applyButton;
     wxStatusBar* m_statusBar;
-    wxSocketClient* m_socket;
     std::unique_ptr<wxIPV4address> m_address;
-    std::unique_ptr<ReceivedHistory> m_mudOutput;
     std::unique_ptr<SettingsStore> m_config;
 
-    bool m_connected = false;
-    // Each socket carries its number: notifications of a replaced socket are recognised and ignored.
-    size_t m_socketNumber = 0;
-    ReceivePath m_receivePath;
+    std::unique_ptr<Session> m_session;
     std::deque<wxString> m_reports;   // telnet reports waiting to be shown, one box at a time
     bool m_showingReport = false;
     CommandHistory m_commandHistory;

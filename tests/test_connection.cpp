@@ -228,3 +228,19 @@ TEST_F(Connection, UpAndDownWalkThroughSentCommands)
     press(WXK_DOWN);
     EXPECT_EQ(Input()->GetValue(), "");
 }
+
+TEST_F(Connection, ClientNotesStandOnALineOfTheirOwnInTheirColour)
+{
+    ScriptedServer server;
+    server.Accept().Send("\x1B[32mgreen prompt> ").ReceiveLine("go").Send("still green\r\n").Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(OutputContains("prompt> "));
+    m_frame->WriteNote("a note");
+    Type("go");
+    ASSERT_TRUE(OutputContains("still green"));
+    const wxString shown = Output()->GetValue();
+    EXPECT_TRUE(shown.StartsWith("green prompt> \na note\n")) << shown;
+    EXPECT_EQ(TextColourAt(shown.Find("a note")), wxColour(255, 160, 64));
+    EXPECT_EQ(TextColourAt(shown.Find("still green")), wxColour(0, 187, 0));
+    EXPECT_EQ(Joined(*m_frame->GetMudOutput()), "\x1B[32mgreen prompt> still green\r\n");
+}

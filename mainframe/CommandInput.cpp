@@ -3,7 +3,6 @@
 #include "mainframe/Ombrel.h"
 #include "output/OutputView.h"
 
-#include <wx/socket.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
@@ -13,24 +12,17 @@ void Ombrel::OnInputEnter(wxCommandEvent&)
     const wxString line = command + "\n";
     m_output->AppendText(line);
     // Only an established connection takes commands; otherwise the text waits in the field.
-    if (!m_socket || !m_connected) return;
+    if (!m_session->IsConnected()) return;
     if (!SendLine(line)) return;
     m_commandHistory.Add(command);
     m_input->Clear();
     m_input->SetFocus();
 }
 
-// Sends the line as 7-bit ASCII ("_" for anything else), whole; a failure is shown in the status bar.
+// A failure is shown in the status bar.
 bool Ombrel::SendLine(const wxString& line)
 {
-    const wxCharBuffer bytes = line.ToAscii('_');
-    size_t sent = 0;
-    while (sent < bytes.length()) {   // a partial write is continued
-        m_socket->Write(bytes.data() + sent, bytes.length() - sent);
-        if (m_socket->LastCount() == 0) break;
-        sent += m_socket->LastCount();
-    }
-    if (sent == bytes.length()) {
+    if (m_session->SendLine(line)) {
         m_statusBar->SetStatusText(wxEmptyString, 1);
         return true;
     }
