@@ -13,8 +13,11 @@ wxFont ReadFont(const wxConfigBase& config, const wxString& key, const wxFont& f
     if (description.empty()) return fallback;
     wxFont font;
     if (!font.SetNativeFontInfo(description) || !font.IsOk()) return fallback;
-    // Fontconfig puts some other face in place of one that is gone; the player's fallback is ours.
-    if (!wxFontEnumerator::IsValidFacename(font.GetFaceName())) return fallback;
+    // A face that is gone comes back as some other face (Pango's "Sans"); the fallback is ours to choose.
+    const wxString face = font.GetFaceName();
+    if (face.empty() || !description.Lower().StartsWith(face.Lower()) || !wxFontEnumerator::IsValidFacename(face)) {
+        return fallback;
+    }
     return font;
 }
 

@@ -8,6 +8,9 @@ class wxTopLevelWindow;
 
 // Fonts and window places the player chose, kept in the settings so that the next start has them again.
 
+constexpr const char* OutputFontKey = "/Fonts/Output";
+constexpr const char* FilterFontKey = "/Fonts/FilterWindow";
+
 // The font saved under key; fallback when none is saved, it cannot be read, or its face is no longer
 // installed.
 wxFont ReadFont(const wxConfigBase& config, const wxString& key, const wxFont& fallback);

@@ -8,14 +8,7 @@
 
 void Ombrel::OnInputEnter(wxCommandEvent&)
 {
-    const wxString command = m_input->GetLineText(0);
-    const wxString line = command + "\n";
-    m_output->AppendText(line);
-    // Only an established connection takes commands; otherwise the text waits in the field.
-    if (!m_session->IsConnected()) return;
-    if (!SendLine(line)) return;
-    m_commandHistory.Add(command);
-    m_input->Clear();
+    if (EnterTypedLine(m_input->GetLineText(0))) m_input->Clear();
     m_input->SetFocus();
 }
 

@@ -73,6 +73,8 @@ bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
     CreateControls();
     SetIcon(GetIconResource("images/xconsole.png"));
     Centre(wxBOTH);
+    RestoreRemembered();
+    Bind(wxEVT_CLOSE_WINDOW, &Ombrel::OnCloseWindow, this);
     // A damaged settings file is told once, after the window is up; the file stays untouched
     // until the player saves settings again.
     if (!m_config->Problem().empty()) {
@@ -187,6 +189,7 @@ void Ombrel::CreateControls()
 
     m_session = std::make_unique<Session>(*this);
     m_config = OpenChosenSettings();
+    ApplySettings();
 }
 
 wxBitmap Ombrel::GetBitmapResource(const wxString& name)

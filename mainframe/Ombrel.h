@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/PreferenceValues.h"
 #include "app/SettingsStore.h"
+#include "connection/CommandLine.h"
 #include "connection/CommandHistory.h"
 #include "connection/ReceivedHistory.h"
 #include "connection/Session.h"
@@ -11,6 +13,7 @@
 #include <deque>
 #include <memory>
 
+class FilterWindow;
 class OutputView;
 class wxButton;
 class wxIPV4address;
@@ -43,7 +46,10 @@ public:
     // The received-text history, one entry per read, exactly the text that was shown.
     ReceivedHistory* GetMudOutput();
     SettingsStore* GetSettingsStore() override { return m_config.get(); }
-    void ReplaceSettingsStore(std::unique_ptr<SettingsStore> store) override { m_config = std::move(store); }
+    void ReplaceSettingsStore(std::unique_ptr<SettingsStore> store) override;
+    // Acts on the settings as they are stored now (after Preferences or Custom Colours).
+    void ApplySettings();
+    void OnCloseWindow(wxCloseEvent& event);   // remembers the window's place
 
     // Main window commands.
     void OnMenuitem1Click(wxCommandEvent& event);   // Exit
@@ -70,6 +76,11 @@ public:
     void OnInputKeyDown(wxKeyEvent& event);
     void OnKeyDown(wxKeyEvent& event);               // keys pressed in the output pane
     void OnOutputChar(wxKeyEvent& event);
+    // Acts on a line typed into the command field, as the player's preferences say; false when it is to
+    // stay in the field (nothing could be sent).
+    bool EnterTypedLine(const wxString& typed);
+    // Opens a filter window, filtering at once when text is given.
+    FilterWindow* OpenFilterWindow(const wxString* text = nullptr);
 
     // Writes a short note of the client's own (never the game's text) on a line of its own in the
     // output pane, in the notes colour; it is not part of the received-text history.
@@ -90,7 +101,10 @@ private:
     void SetConnectedState();
     void SetDisconnectedState();
     bool SendLine(const wxString& line);
+    void RunClientCommand(const ClientCommand& command);
 
+    // The output font, window place and sub-window height of the last session.
+    void RestoreRemembered();
     bool IsSubWindowShown() const;
     void ToggleSubWindow();
     void SetSubWindowToolPicture(const wxString& file);
@@ -106,10 +120,12 @@ private:
     wxStatusBar* m_statusBar;
     std::unique_ptr<wxIPV4address> m_address;
     std::unique_ptr<SettingsStore> m_config;
+    PreferenceValues m_preferences;
 
     std::unique_ptr<Session> m_session;
     std::deque<wxString> m_reports;   // telnet reports waiting to be shown, one box at a time
     bool m_showingReport = false;
     CommandHistory m_commandHistory;
+    int m_subWindowHeight = 100;
     std::unique_ptr<PaneFilter> m_capture;   // while the sub-window captures
 };

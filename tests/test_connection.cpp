@@ -161,10 +161,10 @@ TEST_F(Connection, CommandsAreEchoedAndSentAsAsciiLines)
     Type("look");
     EXPECT_EQ(Input()->GetValue(), "");
     Type(wxString::FromUTF8("say caf\xC3\xA9"));
-    Type("");
-    ASSERT_TRUE(WaitUntil([&] { return server.Received().size() >= 15; }, 5000));
-    EXPECT_EQ(server.Received(), "look\nsay caf_\n\n");
-    EXPECT_TRUE(Output()->GetValue().Contains(wxString::FromUTF8("look\nsay caf\xC3\xA9\n\n")));
+    Type("");   // "Carriage return repeats last command" is on while its setting is absent
+    ASSERT_TRUE(WaitUntil([&] { return server.Received().size() >= 23; }, 5000));
+    EXPECT_EQ(server.Received(), "look\nsay caf_\nsay caf_\n");
+    EXPECT_TRUE(Output()->GetValue().Contains(wxString::FromUTF8("look\nsay caf\xC3\xA9\nsay caf\xC3\xA9\n")));
 }
 
 TEST_F(Connection, WithoutAConnectionCommandsAreEchoedAndKept)
