@@ -134,10 +134,8 @@ void QuickConnect::SetSecure(bool secure)
     m_secure->SetValue(secure);
 }
 
-bool QuickConnect::Resolve(wxIPV4address& address, wxString* problem) const
+bool ResolveAddress(const wxString& host, const wxString& port, wxIPV4address& address, wxString* problem)
 {
-    const wxString host = m_host->GetValue();
-    const wxString port = m_port->GetValue();
     unsigned short number = 0;
     if (host.empty() || !address.Hostname(host)) {
         *problem = wxString::Format(_("The host \"%s\" could not be found. Please check its name."), host);
@@ -150,6 +148,11 @@ bool QuickConnect::Resolve(wxIPV4address& address, wxString* problem) const
     }
     address.Service(number);
     return true;
+}
+
+bool QuickConnect::Resolve(wxIPV4address& address, wxString* problem) const
+{
+    return ResolveAddress(m_host->GetValue(), m_port->GetValue(), address, problem);
 }
 
 bool QuickConnect::getAddr(wxIPV4address* address) const

@@ -66,3 +66,6 @@ private:
 // Whether text names a TCP port: a decimal number from 1 to 65535 or a service name the system knows.
 // The number is stored into *port when it does.
 bool ParsePort(const wxString& text, unsigned short* port);
+
+// Resolves a host and port as Quick Connect does; on failure returns false with the message for the player.
+bool ResolveAddress(const wxString& host, const wxString& port, wxIPV4address& address, wxString* problem);

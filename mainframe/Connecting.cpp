@@ -26,7 +26,10 @@ void Ombrel::OnToolClick(wxCommandEvent&)
     }
     const bool accepted = dialog->ShowModal() == wxID_OK && dialog->getAddr(m_address.get());
     dialog->Destroy();
-    if (accepted) ConnectTo(*m_address);
+    if (accepted && ConnectTo(*m_address)) {
+        m_lastAddressOnly = true;
+        ShowRecentGames();
+    }
 }
 
 bool Ombrel::ConnectTo(const wxIPV4address& address)
@@ -63,16 +66,25 @@ void Ombrel::SetConnectedState()
 void Ombrel::SetDisconnectedState()
 {
     m_statusBar->SetStatusText("Disconnected!", 0);
+    GameEnded();
     m_toolBar->EnableTool(ID_TOOL_CONNECT, true);
     m_toolBar->EnableTool(ID_TOOL_DISCONNECT, false);
 }
 
-void Ombrel::SessionConnected() { SetConnectedState(); }
+void Ombrel::SessionConnected()
+{
+    SetConnectedState();
+    GameConnected();
+}
 
 void Ombrel::SessionText(const wxString& text)
 {
     Colourise(text, m_output);
+    LogReceived(text);
     if (m_capture) m_capture->Feed(text);
+    // Text that stops with a line left open is the game waiting for an answer; the answer is sent
+    // once the session has finished handing over this read.
+    if (!text.empty() && !text.EndsWith("\n") && !text.EndsWith("\r")) CallAfter(&Ombrel::GamePrompted);
 }
 
 void Ombrel::SessionLost() { SetDisconnectedState(); }

@@ -70,6 +70,7 @@ bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
                     const wxSize& size, long style)
 {
     wxFrame::Create(parent, id, caption, pos, size, style);
+    m_baseTitle = caption;
     CreateControls();
     SetIcon(GetIconResource("images/xconsole.png"));
     Centre(wxBOTH);
@@ -102,6 +103,7 @@ void Ombrel::CreateControls()
     auto* fileMenu = new wxMenu;
     fileMenu->Append(ID_MENU_QUICK_CONNECT, _("Quick Connect"));
     fileMenu->Append(ID_MENU_CONNECTIONS, _("Connections"));
+    AddGameMenuItems(fileMenu);
     fileMenu->Append(ID_MENU_SAVE_GLOBAL_CONFIG, _("Save global configuration"));
     fileMenu->Enable(ID_MENU_SAVE_GLOBAL_CONFIG, false);
     fileMenu->Append(ID_MENU_LOAD_GLOBAL_CONFIG, _("Load global configuration"));
@@ -165,7 +167,7 @@ void Ombrel::CreateControls()
     SetToolBar(m_toolBar);
 
     m_statusBar = new wxStatusBar(this, ID_STATUSBAR, wxST_SIZEGRIP | wxNO_BORDER);
-    m_statusBar->SetFieldsCount(2);
+    m_statusBar->SetFieldsCount(3);   // the connection, a failed send, the session log
     SetStatusBar(m_statusBar);
 
     m_splitter->Unsplit(m_subWindow);
@@ -190,6 +192,7 @@ void Ombrel::CreateControls()
     m_session = std::make_unique<Session>(*this);
     m_config = OpenChosenSettings();
     ApplySettings();
+    ShowRecentGames();
 }
 
 wxBitmap Ombrel::GetBitmapResource(const wxString& name)

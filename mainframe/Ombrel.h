@@ -4,6 +4,9 @@
 #include "app/SettingsStore.h"
 #include "connection/CommandLine.h"
 #include "connection/CommandHistory.h"
+#include "connection/LoginScript.h"
+#include "connection/SessionLog.h"
+#include "connection/WorldList.h"
 #include "connection/ReceivedHistory.h"
 #include "connection/Session.h"
 #include "filter/PaneFilter.h"
@@ -17,6 +20,7 @@ class FilterWindow;
 class OutputView;
 class wxButton;
 class wxIPV4address;
+class wxMenu;
 class wxSplitterWindow;
 class wxStaticText;
 class wxStatusBar;
@@ -90,6 +94,19 @@ public:
     bool ConnectTo(const wxIPV4address& address);
     bool IsConnected() const;
 
+    // Games and characters (Worlds.cpp).
+    void OnReconnect(wxCommandEvent& event);
+    void OnRecentGame(wxCommandEvent& event);
+    void OnStartLog(wxCommandEvent& event);
+    void OnStopLog(wxCommandEvent& event);
+    // Connects to a saved game, and logs the character in when one is named (asking for a password that
+    // the keyring does not hold); false, after telling the player, when it could not start.
+    bool ConnectToGame(const wxString& world, const wxString& character);
+    // Starts logging the session to the file; false, after telling the player, when it cannot be written.
+    bool StartLog(const wxString& path, SessionLog::Format format, bool timeStamps);
+    void StopLog();
+    bool IsLogging() const { return m_log != nullptr; }
+
 private:
     void SessionConnected() override;
     void SessionText(const wxString& text) override;
@@ -105,6 +122,16 @@ private:
 
     // The output font, window place and sub-window height of the last session.
     void RestoreRemembered();
+    void AddGameMenuItems(wxMenu* fileMenu);
+    void ShowRecentGames();
+    void GameConnected();
+    void GamePrompted();
+    void GameEnded();
+    void SendLogin(std::vector<wxString> lines);
+    void LogReceived(const wxString& text);
+    void LogCommand(const wxString& command);
+    void LogFailed();
+
     bool IsSubWindowShown() const;
     void ToggleSubWindow();
     void SetSubWindowToolPicture(const wxString& file);
@@ -128,4 +155,12 @@ private:
     CommandHistory m_commandHistory;
     int m_subWindowHeight = 100;
     std::unique_ptr<PaneFilter> m_capture;   // while the sub-window captures
+
+    wxString m_baseTitle;
+    wxMenu* m_fileMenu = nullptr;
+    size_t m_recentGamesAt = 0;      // where the recent games stand in the File menu
+    RecentGame m_game;               // the game connected to, when it is a saved one
+    bool m_lastAddressOnly = false;  // the last connection was made through Quick Connect
+    LoginScript m_login;
+    std::unique_ptr<SessionLog> m_log;
 };

@@ -1,18 +1,9 @@
 // Commands of the main window that open another window.
 #include "dialogs/aboutombrel.h"
-#include "dialogs/connections.h"
 #include "dialogs/preferences.h"
 #include "filter/filterwindow.h"
 #include "mainframe/Ids.h"
 #include "mainframe/Ombrel.h"
-
-void Ombrel::OnMenuClick(wxCommandEvent&)
-{
-    auto* dialog = new Connections(this, ID_CONNECTIONS_DIALOG, _("Connections"), wxDefaultPosition,
-                                   wxSize(500, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
-    dialog->ShowModal();
-    dialog->Destroy();
-}
 
 void Ombrel::OnMenuitem3Click(wxCommandEvent&) { OpenFilterWindow(); }
 

@@ -21,8 +21,9 @@ bool Ombrel::EnterTypedLine(const wxString& typed)
 
     const std::vector<wxString> commands =
         m_preferences.multipleCommands ? SplitCommands(line, m_preferences.separator) : std::vector<wxString>{line};
-    if (m_preferences.localEcho) {
-        for (const wxString& part : commands) m_output->AppendText(part + "\n");
+    for (const wxString& part : commands) {
+        if (m_preferences.localEcho) m_output->AppendText(part + "\n");
+        LogCommand(part);
     }
     // Only an established connection takes commands; otherwise the text waits in the field.
     if (!IsConnected()) return false;

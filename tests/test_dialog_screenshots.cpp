@@ -2,7 +2,10 @@
 // kept there (docs/screenshots/ holds the README's gallery); otherwise they go to a temporary folder and
 // the test only checks that each dialog drew itself.
 #include "dialogs/aboutombrel.h"
+#include "dialogs/characterdialog.h"
 #include "dialogs/connections.h"
+#include "dialogs/startlogdialog.h"
+#include "dialogs/worlddialog.h"
 #include "dialogs/customcolours.h"
 #include "dialogs/editfilterdlg.h"
 #include "dialogs/preferences.h"
@@ -55,7 +58,26 @@ TEST(DialogScreenshots, EveryDialogIsPhotographed)
              dialog->SuggestAddress("127.0.0.1", "4201");
              return dialog;
          }},
-        {"connections.png", [&] { return new Connections(frame); }},
+        {"connections.png",
+         [&] {
+             WorldList list;
+             list.worlds = {{"Elendor MUSH", "mush.example.org", "1893", false, {{"Aranel", ""}, {"Brego", ""}}},
+                            {"Local TinyMUX", "127.0.0.1", "4201", false, {{"Wizard", ""}}}};
+             list.recent = {{"Elendor MUSH", "Aranel"}};
+             list.Write(frame->Store().Config());
+             return new Connections(frame);
+         }},
+        {"worlddialog.png",
+         [&] {
+             return new WorldDialog(frame, "New Game", {"Elendor MUSH", "mush.example.org", "1893", true, {}},
+                                    wxArrayString());
+         }},
+        {"characterdialog.png",
+         [&] {
+             return new CharacterDialog(frame, "New Character", {"Aranel", "{name}\n{password}"}, wxArrayString(),
+                                        true, true);
+         }},
+        {"startlogdialog.png", [&] { return new StartLogDialog(frame); }},
         {"preferences.png", [&] { return new Preferences(frame); }},
         {"customcolours.png", [&] { return new CustomColours(frame); }},
         {"editfilterdlg.png", [&] { return new editFilterDlg(frame); }},

@@ -1,4 +1,5 @@
-// The dialogs that hold no data: Connections, the filter script editor and About.
+// The dialogs that hold no data of their own: the filter script editor and About, and the layout of
+// Connections (its lists are tested in test_connections_dialog).
 #include "dialogs/aboutombrel.h"
 #include "dialogs/connections.h"
 #include "dialogs/editfilterdlg.h"
@@ -46,37 +47,6 @@ protected:
 const wxWindowID kListButtons[] = {10021, 10022, 10023, 10024, 10026, 10027, 10028, 10029};
 
 } // namespace
-
-TEST_F(ViewDialogTest, ConnectionsButtonsChangeNothingAndTypedTextIsDropped)
-{
-    for (int round = 0; round < 2; ++round) {
-        auto* dialog = new Connections(m_frame);
-        EXPECT_FALSE(dialog->HasFlag(wxRESIZE_BORDER));
-        auto* muds = FindById<wxListBox>(dialog, 10020);
-        auto* characters = FindById<wxListBox>(dialog, 10025);
-        ASSERT_NE(muds, nullptr);
-        ASSERT_NE(characters, nullptr);
-        EXPECT_EQ(muds->GetCount(), 0u);
-        EXPECT_EQ(characters->GetCount(), 0u);
-        EXPECT_FALSE(muds->HasMultipleSelection());
-        auto* name = FindById<wxTextCtrl>(dialog, 10019);
-        EXPECT_TRUE(name->IsEmpty());   // nothing survives the last opening
-
-        bool stayedOpen = true;
-        int result = ShowModalForReal(dialog, [&] {
-            name->SetValue("My game");
-            for (wxWindowID id : kListButtons) {
-                Click(dialog, id);
-                stayedOpen = stayedOpen && dialog->IsModal();
-            }
-            Click(dialog, round == 0 ? wxID_OK : wxID_CANCEL);
-        });
-        EXPECT_TRUE(stayedOpen);
-        EXPECT_EQ(result, round == 0 ? wxID_OK : wxID_CANCEL);
-        EXPECT_EQ(muds->GetCount() + characters->GetCount(), 0u);
-        dialog->Destroy();
-    }
-}
 
 TEST_F(ViewDialogTest, ConnectionsButtonLabels)
 {

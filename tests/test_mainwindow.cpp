@@ -133,7 +133,7 @@ TEST_F(MainWindow, ControlTreeAndStartStates)
     wxStatusBar* status = m_frame->GetStatusBar();
     ASSERT_TRUE(status);
     EXPECT_EQ(status->GetId(), ID_STATUSBAR);
-    EXPECT_EQ(status->GetFieldsCount(), 2);
+    EXPECT_EQ(status->GetFieldsCount(), 3);
     EXPECT_EQ(status->GetStatusText(0), "");
     EXPECT_EQ(status->GetStatusText(1), "");
 
