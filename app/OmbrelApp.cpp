@@ -71,7 +71,12 @@ wxString& SettingsFolderOverride()
 }
 } // namespace
 
-void SetSettingsFolder(const wxString& folderWithSeparator) { SettingsFolderOverride() = folderWithSeparator; }
+wxString SetSettingsFolder(const wxString& folderWithSeparator)
+{
+    wxString previous = SettingsFolderOverride();
+    SettingsFolderOverride() = folderWithSeparator;
+    return previous;
+}
 
 wxString SettingsFilePath()
 {

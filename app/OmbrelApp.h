@@ -32,6 +32,7 @@ Ombrel* CreateMainWindow();
 // The running executable's folder, with a trailing separator. The settings file lives there.
 wxString GetExePathWithoutName();
 
-// "ombrel.cfg" in the executable's folder, or in the folder tests chose with SetSettingsFolder.
+// "ombrel.cfg" in the executable's folder, or in the folder tests chose with SetSettingsFolder (which
+// returns the folder chosen before; empty stands for the executable's folder).
 wxString SettingsFilePath();
-void SetSettingsFolder(const wxString& folderWithSeparator);
+wxString SetSettingsFolder(const wxString& folderWithSeparator);

@@ -18,6 +18,7 @@
 #include "app/OmbrelApp.h"
 #include "bench/bench_busy_scripts.h"
 #include "filter/ScriptStore.h"
+#include "app/SettingsLocation.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -191,6 +192,7 @@ int main(int argc, char** argv)
     wxRemoveFile(folder);
     wxFileName::Mkdir(folder);
     SetSettingsFolder(folder + "/");
+    SetUserSettingsFolder(folder + "/");
     if (options.scripts) ScriptStore(ScriptStore::PathBeside(SettingsFilePath())).Save(BusyScripts());
     int rc = 0;
     {

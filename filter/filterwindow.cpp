@@ -1,6 +1,8 @@
 #include "filter/filterwindow.h"
 
+#include "app/SettingsStore.h"
 #include "app/ToolPicture.h"
+#include "app/WindowSettings.h"
 #include "filter/FilterWindowIds.h"
 #include "filter/PaneFilter.h"
 #include "mainframe/Ombrel.h"
@@ -91,6 +93,9 @@ void FilterWindow::CreateControls()
     m_filterText->MoveBeforeInTabOrder(m_output);
     m_output->SetDefaultStyle(wxTextAttr(wxColour(255, 255, 255), wxColour(0, 0, 0), wxNullFont));
     m_onTop = HasFlag(wxSTAY_ON_TOP);
+    if (SettingsStore* settings = FindSettingsStore(GetParent())) {
+        m_output->SetFont(ReadFont(settings->Config(), FilterFontKey, m_output->GetFont()));
+    }
 }
 
 wxBitmap FilterWindow::GetBitmapResource(const wxString& name)
@@ -127,6 +132,15 @@ void FilterWindow::ShowProgress(double done)
     }
 }
 
+void FilterWindow::Filter(const wxString& text)
+{
+    m_filterText->ChangeValue(text);
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, m_filterText->GetId());
+    enter.SetEventObject(m_filterText);
+    enter.SetString(text);
+    m_filterText->ProcessWindowEvent(enter);
+}
+
 void FilterWindow::OnTool3Click(wxCommandEvent&)
 {
     m_sizer->Show(m_filterText, !m_filterText->IsShown());
@@ -141,10 +155,15 @@ void FilterWindow::OnTool4Click(wxCommandEvent&)
 
 void FilterWindow::OnSetFontClick(wxCommandEvent&)
 {
-    const wxFont font = wxGetFontFromUser(m_output, wxNullFont, wxEmptyString);
+    const wxFont font = wxGetFontFromUser(m_output, m_output->GetFont(), wxEmptyString);
     if (!font.IsOk()) return;
     m_output->SetFont(font);
     m_output->SetDefaultStyle(wxTextAttr(wxColour(255, 255, 255), wxColour(0, 0, 0)));
+    // The next filter window opens in it too.
+    if (SettingsStore* settings = FindSettingsStore(GetParent())) {
+        WriteFont(settings->Config(), FilterFontKey, font);
+        SaveSettingsOrReport(*settings);
+    }
 }
 
 void FilterWindow::OnTool8Click(wxCommandEvent&)

@@ -28,6 +28,8 @@ public:
     void CreateControls();
 
     OutputView* GetOutputWindow() const { return m_output; }
+    // Shows the lines that contain text, as Enter in the filter field would.
+    void Filter(const wxString& text);
     wxBitmap GetBitmapResource(const wxString& name);
     wxIcon GetIconResource(const wxString& name);
     static bool ShowToolTips() { return true; }

@@ -8,11 +8,10 @@
 
 void Ombrel::OnInputEnter(wxCommandEvent&)
 {
-    const wxString command = m_input->GetLineText(0);
-    if (!SendTypedCommand(command)) return;
-    m_output->ShowPosition(m_output->GetLastPosition());   // back to the game's latest text
-    m_commandHistory.Add(command);
-    m_input->Clear();
+    if (EnterTypedLine(m_input->GetLineText(0))) {
+        m_input->Clear();
+        m_output->ShowPosition(m_output->GetLastPosition());   // back to the game's latest text
+    }
     m_input->SetFocus();
 }
 
@@ -20,7 +19,7 @@ void Ombrel::OnInputEnter(wxCommandEvent&)
 bool Ombrel::SendTypedCommand(const wxString& command)
 {
     if (m_session->IsConnected() && m_scripts->OnCommand(command)) {
-        EchoCommand(command);
+        if (m_preferences.localEcho) EchoCommand(command);
         LogCommand(command);
         return true;
     }
@@ -29,7 +28,7 @@ bool Ombrel::SendTypedCommand(const wxString& command)
         return false;
     }
     m_statusBar->SetStatusText(wxEmptyString, 1);
-    EchoCommand(command);
+    if (m_preferences.localEcho) EchoCommand(command);
     LogCommand(command);
     return true;
 }

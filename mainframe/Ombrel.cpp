@@ -2,6 +2,7 @@
 
 #include "app/ToolPicture.h"
 #include "app/OmbrelApp.h"
+#include "app/SettingsLocation.h"
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
 
@@ -77,6 +78,8 @@ bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
     StartScripts();
     SetIcon(GetIconResource("images/xconsole.png"));
     Centre(wxBOTH);
+    RestoreRemembered();
+    Bind(wxEVT_CLOSE_WINDOW, &Ombrel::OnCloseWindow, this);
     // A damaged settings file is told once, after the window is up; the file stays untouched
     // until the player saves settings again.
     if (!m_config->Problem().empty()) {
@@ -196,7 +199,8 @@ void Ombrel::CreateControls()
     m_subWindow->SetDefaultStyle(whiteOnBlack);
 
     m_session = std::make_unique<Session>(*this);
-    m_config = std::make_unique<SettingsStore>(SettingsFilePath());
+    m_config = OpenChosenSettings();
+    ApplySettings();
     ShowRecentGames();
 }
 

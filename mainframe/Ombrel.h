@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/PreferenceValues.h"
 #include "app/SettingsStore.h"
+#include "connection/CommandLine.h"
 #include "connection/CommandHistory.h"
 #include "connection/LoginScript.h"
 #include "connection/SessionLog.h"
@@ -56,6 +58,10 @@ public:
     // long session or a flood costs a bounded amount of memory. The oldest lines go first.
     void SetMaxLines(size_t lines);
     size_t GetMaxLines() const;
+    void ReplaceSettingsStore(std::unique_ptr<SettingsStore> store) override;
+    // Acts on the settings as they are stored now (after Preferences or Custom Colours).
+    void ApplySettings();
+    void OnCloseWindow(wxCloseEvent& event);   // remembers the window's place
 
     // Main window commands.
     void OnMenuitem1Click(wxCommandEvent& event);   // Exit
@@ -76,7 +82,7 @@ public:
     // Opens the script editor over parent; OK saves the scripts and runs them at once.
     void EditScripts(wxWindow* parent);
     // A new filter window with this title, shown.
-    FilterWindow* OpenFilterWindow(const wxString& title);
+    FilterWindow* OpenFilterWindow(const wxString& title, const wxString* text = nullptr);
 
     // What the scripts do.
     void SendCommand(const wxString& command) override;
@@ -92,6 +98,9 @@ public:
     void OnInputEnter(wxCommandEvent& event);
     void OnInputKeyDown(wxKeyEvent& event);
     void OnOutputChar(wxKeyEvent& event);            // typing in the output pane
+    // Acts on a line typed into the command field, as the player's preferences say; false when it is to
+    // stay in the field (nothing could be sent).
+    bool EnterTypedLine(const wxString& typed);
 
     // Writes a short note of the client's own (never the game's text) on a line of its own in the
     // output pane, in the notes colour; it is not part of the received-text history.
@@ -137,6 +146,10 @@ private:
     void UpdateWindowSize();
 
     void StartScripts();
+    void RunClientCommand(const ClientCommand& command);
+
+    // The output font, window place and sub-window height of the last session.
+    void RestoreRemembered();
     void AddGameMenuItems(wxMenu* fileMenu);
     void ShowRecentGames();
     void GameConnected();
@@ -164,11 +177,13 @@ private:
     wxStatusBar* m_statusBar;
     std::unique_ptr<wxIPV4address> m_address;
     std::unique_ptr<SettingsStore> m_config;
+    PreferenceValues m_preferences;
 
     std::unique_ptr<Session> m_session;
     std::deque<wxString> m_reports;   // telnet reports waiting to be shown, one box at a time
     bool m_showingReport = false;
     CommandHistory m_commandHistory;
+    int m_subWindowHeight = 100;
     std::unique_ptr<PaneFilter> m_capture;   // while the sub-window captures
     std::unique_ptr<ScriptStore> m_scriptStore;
     std::unique_ptr<ScriptEngine> m_scripts;
