@@ -1,10 +1,12 @@
 #include "connection/Session.h"
 
+#include "connection/CommandEncoding.h"
 #include "connection/TlsEngine.h"
 
-#include <wx/socket.h>
+#include <wx/sckaddr.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -13,35 +15,34 @@ constexpr size_t kPiecesPerRead = 32;
 // What one notification takes while the socket has more: enough to keep up with a flood, little
 // enough that the window stays responsive.
 constexpr size_t kBytesPerNotification = 256 * 1024;
-constexpr long kWriteTimeoutSeconds = 10;
+// Window size changes while the player drags the window go out at most this often.
+constexpr int kWindowSizeDelayMs = 250;
+
+wxString SystemReason(int error) { return wxString(std::strerror(error)); }
 
 } // namespace
 
-Session::Session(SessionListener& listener) : m_listener(listener), m_handshakeTimer(this)
+Session::Session(SessionListener& listener)
+    : m_listener(listener), m_socket(*this), m_windowSizeTimer(this), m_handshakeTimer(this)
 {
-    Bind(wxEVT_SOCKET, &Session::OnSocketEvent, this);
-    Bind(wxEVT_TIMER, &Session::OnHandshakeTimer, this);
+    Bind(wxEVT_TIMER, &Session::OnWindowSizeTimer, this, m_windowSizeTimer.GetId());
+    Bind(wxEVT_TIMER, &Session::OnHandshakeTimer, this, m_handshakeTimer.GetId());
 }
 
-// The socket must not deliver notifications to a session that is gone.
-Session::~Session() { CloseSocket(); }
+Session::~Session() = default;
 
 bool Session::Connect(const wxIPV4address& address, const wxString& tlsHost)
 {
-    CloseSocket();
-    m_receivePath.Reset();
+    EndConnection();
     m_tlsHost = tlsHost;
     m_receivedAny = false;
     m_sentAny = false;
-    // Reads take what has arrived and never wait: a notification can come with nothing to read.
-    m_socket = new wxSocketClient(wxSOCKET_NOWAIT_READ);
-    m_socket->SetTimeout(kWriteTimeoutSeconds);
-    m_socket->SetEventHandler(*this);
-    m_socket->SetClientData(reinterpret_cast<void*>(++m_socketNumber));
-    m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
-    m_socket->Notify(true);
-    if (!m_socket->Connect(address, false) && m_socket->LastError() != wxSOCKET_WOULDBLOCK) {
-        CloseSocket();
+    const wxString host = address.OrigHostname().empty() ? address.IPAddress() : address.OrigHostname();
+    m_peer = wxString::Format("%s:%u", host, static_cast<unsigned>(address.Service()));
+    m_listener.SessionNote(wxString::Format("Connecting to %s ...", m_peer));
+    int error = 0;
+    if (!m_socket.Connect(address.IPAddress().ToStdString(), address.Service(), error)) {
+        m_listener.SessionNote(wxString::Format("Could not connect to %s: %s.", m_peer, SystemReason(error)));
         return false;
     }
     return true;
@@ -49,50 +50,45 @@ bool Session::Connect(const wxIPV4address& address, const wxString& tlsHost)
 
 void Session::Close()
 {
+    if (!IsOpen()) return;
     // A secure connection says goodbye, so that the server can tell a close from a cut.
-    if (m_socket && m_tls && m_tls->IsOpen()) {
+    if (m_tls && m_tls->IsOpen()) {
         m_tls->Close();
         FlushTls();
+        if (!IsOpen()) return;
     }
-    CloseSocket();
+    EndConnection();
+    m_listener.SessionNote("Disconnected.");
 }
 
-void Session::CloseSocket()
+void Session::EndConnection()
 {
+    ++m_connection;
     m_handshakeTimer.Stop();
     m_tls.reset();
+    m_plainIn.clear();
+    m_plainAt = 0;
+    m_cipherOut.clear();
     m_awaitingTrust = false;
-    if (!m_socket) return;
-    m_socket->Notify(false);
-    m_socket->Destroy();
-    m_socket = nullptr;
+    m_socket.Close();
     m_connected = false;
+    m_outgoing.Clear();
+    m_reported.clear();
+    m_receivePath.Reset();
+    SetPasswordMode(false);
 }
 
-void Session::OnSocketEvent(wxSocketEvent& event)
+void Session::Lost(const wxString& note)
 {
-    // A socket that was replaced or closed may still have notifications on their way.
-    if (!m_socket || event.GetSocket() != m_socket ||
-        event.GetClientData() != reinterpret_cast<void*>(m_socketNumber))
-        return;
-
-    switch (event.GetSocketEvent()) {
-    case wxSOCKET_CONNECTION:
-        Connected();
-        break;
-    case wxSOCKET_INPUT:
-        // A server that speaks at once can be heard before the connection is reported.
-        if (!m_connected) Connected();
-        ReceiveAvailable();
-        break;
-    case wxSOCKET_LOST:
-        NoteTlsLoss();
-        CloseSocket();
-        m_listener.SessionLost();
-        break;
-    default:
-        break;
+    // Bytes of a character the stream ended inside are shown as they are.
+    const wxString rest = m_receivePath.Finish();
+    if (!rest.empty()) {
+        m_history.Add(rest);
+        m_listener.SessionText(rest);
     }
+    EndConnection();
+    m_listener.SessionNote(note);
+    m_listener.SessionLost();
 }
 
 void Session::Connected()
@@ -103,59 +99,139 @@ void Session::Connected()
         return;
     }
     m_connected = true;
+    m_listener.SessionNote(wxString::Format("Connected to %s.", m_peer));
     m_listener.SessionConnected();
+    Drain();
 }
 
-size_t Session::ReadWire(void* buffer, size_t size)
+void Session::ConnectFailed(int error)
 {
-    m_socket->Read(buffer, size);
-    return m_socket->LastCount();
+    EndConnection();
+    m_listener.SessionNote(wxString::Format("Could not connect to %s: %s.", m_peer, SystemReason(error)));
+    m_listener.SessionLost();
 }
 
-size_t Session::WriteWire(const void* data, size_t size)
+void Session::Readable() { Receive(); }
+
+void Session::Writable()
 {
-    m_socket->Write(data, size);
-    return m_socket->LastCount();
+    if (m_tls && !FlushTls()) return;
+    Drain();
 }
 
-void Session::ReceiveAvailable()
+void Session::Receive()
 {
     // One system call takes many pieces at once; each piece of up to 512 bytes is then handled, and
     // recorded, as a read of its own.
     unsigned char buffer[kReadSize * kPiecesPerRead];
-    wxString text;
-    std::vector<wxString> reports;
-    for (size_t taken = 0; taken < kBytesPerNotification && m_socket;) {
-        const size_t count = ReadSocket(buffer, sizeof buffer);
-        if (count == 0) break;
+    const unsigned connection = m_connection;
+    for (size_t taken = 0; taken < kBytesPerNotification;) {
+        size_t count = 0;
+        int error = 0;
+        const TcpConnection::Status status = ReadPlain(buffer, sizeof buffer, count, error);
+        if (connection != m_connection) return;   // TLS ended the connection
+        switch (status) {
+        case TcpConnection::Status::Data:
+            break;
+        case TcpConnection::Status::Waiting:
+            return;
+        case TcpConnection::Status::Closed:
+            Lost(ClosedNote());
+            return;
+        case TcpConnection::Status::Failed:
+            Lost(wxString::Format("Connection lost: %s.", SystemReason(error)));
+            return;
+        }
         taken += count;
         for (size_t offset = 0; offset < count; offset += kReadSize) {
-            reports.clear();
-            m_receivePath.Read(buffer + offset, std::min(kReadSize, count - offset), text, reports);
-            m_history.Add(text);
-            m_listener.SessionText(text);
-            for (const wxString& report : reports) m_listener.SessionReport(report);
+            m_receivePath.Read(buffer + offset, std::min(kReadSize, count - offset), m_read);
+            HandleRead(m_read);
+            if (connection != m_connection) return;   // the read ended the connection
         }
     }
     // Text already decrypted raises no socket notification: it is taken on the next turn of the loop.
-    if (m_socket && m_tls && m_plainAt < m_plainIn.size()) {
-        const size_t number = m_socketNumber;
-        CallAfter([this, number] {
-            if (m_socket && number == m_socketNumber) ReceiveAvailable();
+    if (m_tls && m_plainAt < m_plainIn.size()) {
+        CallAfter([this, connection] {
+            if (connection == m_connection) Receive();
         });
     }
 }
 
-// Sends the line as 7-bit ASCII ("_" for anything else), whole.
-bool Session::SendLine(const wxString& line)
+void Session::HandleRead(const ReceivedRead& read)
 {
-    if (!m_socket || !m_connected) return false;
-    const wxCharBuffer bytes = line.ToAscii('_');
-    size_t sent = 0;
-    while (sent < bytes.length()) {   // a partial write is continued
-        const size_t count = WriteSocket(bytes.data() + sent, bytes.length() - sent);
-        if (count == 0) break;
-        sent += count;
+    const unsigned connection = m_connection;
+    m_history.Add(read.text);
+    m_listener.SessionText(read.text);
+    for (const wxString& report : read.reports) {
+        if (m_reported.insert(report).second) m_listener.SessionReport(report);
     }
-    return sent == bytes.length();
+    if (read.promptEnded) m_listener.SessionPromptEnd();
+    SetPasswordMode(m_receivePath.ServerEchoes());
+    if (!read.answers.empty()) Queue(read.answers);
+    if (!read.failure.empty() && connection == m_connection) Lost(read.failure);
+}
+
+bool Session::SendCommand(const wxString& command)
+{
+    if (!m_connected) {
+        m_listener.SessionNote("not connected: command not sent");
+        return false;
+    }
+    if (!m_outgoing.Append(EncodeCommandLine(command, m_receivePath.SendsUtf8()))) {
+        m_listener.SessionNote("The server is not taking what is sent: command not sent.");
+        return false;
+    }
+    Drain();
+    return true;
+}
+
+// Telnet answers are small and bounded by what the server asks; past the limit they are dropped
+// whole, as a server that reads nothing has no use for them.
+void Session::Queue(const std::string& bytes)
+{
+    if (m_outgoing.Append(bytes)) Drain();
+}
+
+void Session::Drain()
+{
+    if (!m_connected) return;
+    bool failed = false;
+    int error = 0;
+    m_outgoing.Drain([&](const char* data, size_t size) -> size_t {
+        m_sentAny = true;
+        if (m_tls) {   // TLS takes it all; its ciphertext goes out below
+            m_tls->Send(data, size);
+            return size;
+        }
+        size_t count = 0;
+        if (m_socket.Write(data, size, count, error) == TcpConnection::Status::Failed) failed = true;
+        return count;
+    });
+    if (m_tls && !FlushTls()) return;
+    if (failed) {
+        Lost(wxString::Format("Connection lost: %s.", SystemReason(error)));
+    } else if (!m_outgoing.Empty()) {
+        m_socket.WatchWritable();
+    }
+}
+
+void Session::SetPasswordMode(bool on)
+{
+    if (on == m_passwordMode) return;
+    m_passwordMode = on;
+    m_listener.SessionPasswordMode(on);
+}
+
+void Session::SetWindowSize(unsigned columns, unsigned rows)
+{
+    m_columns = columns;
+    m_rows = rows;
+    if (!m_windowSizeTimer.IsRunning()) m_windowSizeTimer.StartOnce(kWindowSizeDelayMs);
+}
+
+void Session::OnWindowSizeTimer(wxTimerEvent&)
+{
+    std::string answer;
+    m_receivePath.SetWindowSize(m_columns, m_rows, answer);
+    if (!answer.empty() && m_connected) Queue(answer);
 }

@@ -4,8 +4,6 @@
 
 #include "connection/TlsEngine.h"
 
-#include <wx/socket.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -15,8 +13,6 @@ std::chrono::milliseconds g_handshakeTimeout = Session::kDefaultHandshakeTimeout
 
 // Ciphertext taken from the socket per system call.
 constexpr size_t kWireRead = 32 * 1024;
-
-const char* const kUseTls = "Connect again with \"Secure connection (TLS)\" ticked.";
 
 } // namespace
 
@@ -33,133 +29,131 @@ wxString Session::SecurityDescription() const
 void Session::StartTls()
 {
     m_tls = std::make_unique<TlsEngine>(m_tlsHost.utf8_string());
-    m_plainIn.clear();
-    m_plainAt = 0;
-    m_awaitingTrust = false;
     if (m_tls->GetState() == TlsEngine::State::Failed) {
-        EndTls(wxString::FromUTF8(m_tls->Error()));
+        Lost(wxString::FromUTF8(m_tls->Error()));
         return;
     }
-    FlushTls();
+    m_listener.SessionNote(wxString::Format("Connected to %s; securing the connection (TLS) ...", m_peer));
     m_handshakeTimer.StartOnce(static_cast<int>(g_handshakeTimeout.count()));
+    FlushTls();
 }
 
-size_t Session::ReadSocket(void* buffer, size_t size)
+TcpConnection::Status Session::ReadPlain(void* buffer, size_t size, size_t& count, int& error)
 {
-    if (m_tls) return ReadTls(buffer, size);
-    const size_t count = ReadWire(buffer, size);
-    if (count > 0 && !m_receivedAny) {
-        m_receivedAny = true;
-        if (m_tlsHost.empty() && LooksLikeTls(static_cast<const unsigned char*>(buffer), count))
-            m_listener.SessionNote(wxString("The server answered with TLS: this port seems to be for secure "
-                                            "connections. ") + kUseTls);
+    if (!m_tls) {
+        const TcpConnection::Status status = m_socket.Read(buffer, size, count, error);
+        if (status == TcpConnection::Status::Data && !m_receivedAny) {
+            m_receivedAny = true;
+            if (m_tlsHost.empty() && LooksLikeTls(static_cast<const unsigned char*>(buffer), count))
+                m_listener.SessionNote("The server answered with TLS: this port seems to be for secure "
+                                       "connections. Connect again with \"Secure connection (TLS)\" ticked.");
+        }
+        return status;
     }
-    return count;
-}
-
-size_t Session::WriteSocket(const void* data, size_t size)
-{
-    m_sentAny = true;
-    if (!m_tls) return WriteWire(data, size);
-    m_tls->Send(data, size);
-    if (m_tls->GetState() == TlsEngine::State::Failed) return 0;
-    return FlushTls() ? size : 0;
-}
-
-size_t Session::ReadTls(void* buffer, size_t size)
-{
+    const unsigned connection = m_connection;
     unsigned char wire[kWireRead];
     while (m_plainAt == m_plainIn.size()) {
         // While the player looks at the certificate, the connection waits: nothing is taken or shown.
-        if (!m_tls || m_awaitingTrust) return 0;
+        if (m_awaitingTrust) return TcpConnection::Status::Waiting;
         m_plainIn.clear();
         m_plainAt = 0;
         if (m_tls->ReadPlain(m_plainIn)) break;
         if (m_tls->GetState() == TlsEngine::State::Failed) {
-            EndTls(wxString::FromUTF8(m_tls->Error()));
-            return 0;
+            Lost(wxString::FromUTF8(m_tls->Error()));
+            return TcpConnection::Status::Waiting;
         }
-        const size_t count = ReadWire(wire, sizeof wire);
-        if (count == 0) return 0;
+        size_t got = 0;
+        const TcpConnection::Status status = m_socket.Read(wire, sizeof wire, got, error);
+        if (status != TcpConnection::Status::Data) return status;
         m_receivedAny = true;
         const bool wasHandshaking = m_tls->GetState() == TlsEngine::State::Handshaking;
-        m_tls->Receive(wire, count);
-        FlushTls();
+        m_tls->Receive(wire, got);
+        if (!FlushTls()) return TcpConnection::Status::Waiting;
         if (m_tls->GetState() == TlsEngine::State::Failed) {
-            EndTls(wxString::FromUTF8(m_tls->Error()) +
-                   (m_tls->PeerSpokePlainText() ? wxString(" Connect again without \"Secure connection (TLS)\".")
-                                                : wxString()));
-            return 0;
+            Lost(wxString::FromUTF8(m_tls->Error()) +
+                 (m_tls->PeerSpokePlainText() ? wxString(" Connect again without \"Secure connection (TLS)\".")
+                                              : wxString()));
+            return TcpConnection::Status::Waiting;
         }
-        if (wasHandshaking && m_tls->IsOpen()) TlsOpened();
+        if (wasHandshaking && m_tls->IsOpen()) {
+            TlsOpened();
+            if (connection != m_connection || !m_tls) return TcpConnection::Status::Waiting;
+        }
     }
-    const size_t count = std::min(size, m_plainIn.size() - m_plainAt);
+    count = std::min(size, m_plainIn.size() - m_plainAt);
     std::memcpy(buffer, m_plainIn.data() + m_plainAt, count);
     m_plainAt += count;
-    return count;
+    return TcpConnection::Status::Data;
 }
 
 bool Session::FlushTls()
 {
-    m_cipherOut.clear();
-    if (!m_tls || !m_tls->TakeCiphertext(m_cipherOut)) return true;
+    if (!m_tls) return true;
+    m_tls->TakeCiphertext(m_cipherOut);
     size_t sent = 0;
+    int error = 0;
     while (sent < m_cipherOut.size()) {
-        const size_t count = WriteWire(m_cipherOut.data() + sent, m_cipherOut.size() - sent);
-        if (count == 0) return false;
+        size_t count = 0;
+        const TcpConnection::Status status =
+            m_socket.Write(m_cipherOut.data() + sent, m_cipherOut.size() - sent, count, error);
+        if (status == TcpConnection::Status::Failed) {
+            Lost(wxString::Format("Connection lost: %s.", wxString(std::strerror(error))));
+            return false;
+        }
+        if (status != TcpConnection::Status::Data || count == 0) break;
         sent += count;
     }
+    m_cipherOut.erase(0, sent);
+    if (!m_cipherOut.empty()) m_socket.WatchWritable();
     return true;
 }
 
 void Session::TlsOpened()
 {
     m_handshakeTimer.Stop();
+    const unsigned connection = m_connection;
     if (m_listener.SessionCertificate(m_tls->Check())) {
-        if (!m_tls) return;   // the listener closed the session
-        m_connected = true;
-        m_listener.SessionConnected();
-    } else if (m_tls) {
+        if (connection == m_connection) SecureConnected();
+    } else if (connection == m_connection) {
         m_awaitingTrust = true;
     }
+}
+
+void Session::SecureConnected()
+{
+    m_connected = true;
+    m_listener.SessionConnected();
+    Drain();
 }
 
 void Session::TrustCertificate()
 {
     if (!m_tls || !m_awaitingTrust) return;
     m_awaitingTrust = false;
-    const size_t number = m_socketNumber;
+    const unsigned connection = m_connection;
     // Told from the event loop, as every listener call is; what arrived meanwhile follows at once.
-    CallAfter([this, number] {
-        if (!m_socket || number != m_socketNumber) return;
-        m_connected = true;
-        m_listener.SessionConnected();
-        if (m_socket && number == m_socketNumber) ReceiveAvailable();
+    CallAfter([this, connection] {
+        if (connection != m_connection) return;
+        SecureConnected();
+        if (connection == m_connection) Receive();
     });
-}
-
-void Session::EndTls(const wxString& note)
-{
-    CloseSocket();
-    m_listener.SessionNote(note);
-    m_listener.SessionLost();
 }
 
 void Session::OnHandshakeTimer(wxTimerEvent&)
 {
     if (!m_tls || m_tls->GetState() != TlsEngine::State::Handshaking) return;
-    EndTls(wxString::Format("The secure connection could not be set up: the server did not finish the TLS "
-                            "handshake within %d seconds. Is this port for TLS?",
-                            static_cast<int>((g_handshakeTimeout.count() + 999) / 1000)));
+    Lost(wxString::Format("The secure connection could not be set up: the server did not finish the TLS "
+                          "handshake within %d seconds. Is this port for TLS?",
+                          static_cast<int>((g_handshakeTimeout.count() + 999) / 1000)));
 }
 
-// Why a connection ended without a word of the game, when the reason is likely to be TLS.
-void Session::NoteTlsLoss()
+// Why the server closed the connection, when the reason is likely to be TLS.
+wxString Session::ClosedNote() const
 {
-    if (m_tls && m_tls->GetState() == TlsEngine::State::Handshaking) {
-        m_listener.SessionNote("The server closed the connection during the TLS handshake.");
-    } else if (!m_tls && m_tlsHost.empty() && m_connected && !m_receivedAny && m_sentAny) {
-        m_listener.SessionNote("The server closed the connection without a word. If this port is for secure "
-                               "connections, connect again with \"Secure connection (TLS)\" ticked.");
-    }
+    if (m_tls && m_tls->GetState() == TlsEngine::State::Handshaking)
+        return "The server closed the connection during the TLS handshake.";
+    if (!m_tls && m_tlsHost.empty() && m_connected && !m_receivedAny && m_sentAny)
+        return "The server closed the connection without a word. If this port is for secure connections, "
+               "connect again with \"Secure connection (TLS)\" ticked.";
+    return "Connection closed by the server.";
 }
