@@ -183,7 +183,7 @@ TEST_F(Connection, CommandsAreEchoedInTheirColourAndSentAsLatin1WhileTheServerSe
     Type(wxString::FromUTF8("say caf\xC3\xA9 \xC3\xBF"));
     Type(wxString::FromUTF8("\xE2\x82\xAC \xE6\x97\xA5"));   // does not fit Latin-1: UTF-8
     Type("");
-    ASSERT_TRUE(WaitUntil([&] { return server.Received().size() >= 27; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return server.Received().size() >= 26; }, 5000));
     EXPECT_EQ(server.Received(), "look\nsay caf\xE9 \xFF\xFF\n\xE2\x82\xAC \xE6\x97\xA5\n\n");
     const wxString shown = Output()->GetValue();
     EXPECT_TRUE(shown.Contains(wxString::FromUTF8("hi\nlook\nsay caf\xC3\xA9 \xC3\xBF\n"))) << shown;
