@@ -1,5 +1,8 @@
 #include "colour/AnsiPalette.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr Rgb kText[8] = {{0, 0, 0},     {187, 0, 0},   {0, 187, 0},   {255, 187, 0},
@@ -14,16 +17,33 @@ constexpr unsigned char kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
 
 } // namespace
 
-namespace AnsiPalette {
-
-Rgb Text(int index, bool bold) { return index == 3 && bold ? kBoldYellow : kText[index & 7]; }
-Rgb Background(int index) { return kBackground[index & 7]; }
-Rgb Bright(int index) { return kBright[index & 7]; }
-
-Rgb Indexed(int index)
+AnsiPalette::AnsiPalette() : m_boldYellow(kBoldYellow)
 {
-    if (index < 8) return kText[index];
-    if (index < 16) return kBright[index - 8];
+    std::copy(std::begin(kText), std::end(kText), m_text);
+    std::copy(std::begin(kBackground), std::end(kBackground), m_background);
+    std::copy(std::begin(kBright), std::end(kBright), m_bright);
+}
+
+const AnsiPalette& AnsiPalette::Standard()
+{
+    static const AnsiPalette palette;
+    return palette;
+}
+
+Rgb AnsiPalette::Text(int index, bool bold) const
+{
+    index &= 7;
+    if (!bold) return m_text[index];
+    return index == 3 ? m_boldYellow : m_bright[index];
+}
+
+Rgb AnsiPalette::Background(int index) const { return m_background[index & 7]; }
+Rgb AnsiPalette::Bright(int index) const { return m_bright[index & 7]; }
+
+Rgb AnsiPalette::Indexed(int index) const
+{
+    if (index < 8) return m_text[index];
+    if (index < 16) return m_bright[index - 8];
     if (index < 232) {
         const int cube = index - 16;
         return {kCubeLevels[cube / 36], kCubeLevels[cube / 6 % 6], kCubeLevels[cube % 6]};
@@ -31,5 +51,3 @@ Rgb Indexed(int index)
     const auto grey = static_cast<unsigned char>(8 + 10 * (index - 232));
     return {grey, grey, grey};
 }
-
-} // namespace AnsiPalette

@@ -22,10 +22,40 @@ struct Scan
     bool isSgr = false;            // a colour change whose parameters are [esc + 2, next - 1)
 };
 
+constexpr wxChar Bell = 0x07;
+constexpr wxChar EscapeChar = 0x1B;
+
+// ESC ] (OSC), ESC P (DCS), ESC X (SOS), ESC ^ (PM), ESC _ (APC).
+bool OpensString(wxChar c) { return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_'; }
+bool CancelsString(wxChar c) { return c == '\r' || c == '\n' || c == 0x18 || c == 0x1A; }
+
+// Where a scan stops: at the sequence's size limit when the text goes on beyond it, else at the end.
+const wxChar* Limit(const wxChar* esc, const wxChar* end, std::size_t maximum, bool& atMaximum)
+{
+    atMaximum = static_cast<std::size_t>(end - esc) >= maximum;
+    return atMaximum ? esc + maximum : end;
+}
+
+Scan ScanString(const wxChar* esc, const wxChar* end)
+{
+    bool atMaximum;
+    const wxChar* limit = Limit(esc, end, AnsiParser::MaxStringLength, atMaximum);
+    for (const wxChar* p = esc + 2; p < limit; ++p) {
+        const wxChar c = *p;
+        if (c == Bell) return {Outcome::Finished, p + 1};
+        if (CancelsString(c)) return {Outcome::Cancelled, p};
+        if (c != EscapeChar) continue;
+        if (p + 1 < limit) return p[1] == '\\' ? Scan{Outcome::Finished, p + 2} : Scan{Outcome::Cancelled, p};
+        break;   // an ESC at the limit: ST or not, the string is given up or unfinished
+    }
+    return atMaximum ? Scan{Outcome::Cancelled, limit} : Scan{Outcome::Unfinished, end};
+}
+
 Scan ScanSequence(const wxChar* esc, const wxChar* end)
 {
-    const wxChar* limit =
-        static_cast<std::size_t>(end - esc) >= AnsiParser::MaxSequenceLength ? esc + AnsiParser::MaxSequenceLength : end;
+    if (esc + 1 < end && OpensString(esc[1])) return ScanString(esc, end);
+    bool atMaximum;
+    const wxChar* limit = Limit(esc, end, AnsiParser::MaxSequenceLength, atMaximum);
     const wxChar* p = esc + 1;
     if (p < limit && *p == '[') {
         bool sgr = true, inIntermediates = false;
@@ -51,7 +81,7 @@ Scan ScanSequence(const wxChar* esc, const wxChar* end)
             return {Outcome::Cancelled, p};
         }
     }
-    if (static_cast<std::size_t>(limit - esc) == AnsiParser::MaxSequenceLength) return {Outcome::Cancelled, limit};
+    if (atMaximum) return {Outcome::Cancelled, limit};
     return {Outcome::Unfinished, end};
 }
 
@@ -111,11 +141,11 @@ Rgb MakeRgb(int r, int g, int b)
 enum class Extended { Colour, Invalid, UnknownKind };
 
 // 38 / 48 written with ":" (38:5:n, 38:2:r:g:b, 38:2:space:r:g:b).
-Extended ExtendedFromSubValues(const SgrField& field, Rgb& colour)
+Extended ExtendedFromSubValues(const SgrField& field, const AnsiPalette& palette, Rgb& colour)
 {
     const int* v = field.values;
     if (field.count == 3 && v[1] == 5 && IsByte(v[2])) {
-        colour = AnsiPalette::Indexed(v[2]);
+        colour = palette.Indexed(v[2]);
         return Extended::Colour;
     }
     if (v[1] == 2 && (field.count == 5 || field.count == 6)) {
@@ -138,7 +168,7 @@ bool NextPlainByte(SgrReader& reader, int& value)
 
 // 38 / 48 written with ";": the numbers that belong to it are taken even when they are out of range,
 // so that they are never read as codes of their own.
-Extended ExtendedFromFields(SgrReader& reader, Rgb& colour)
+Extended ExtendedFromFields(SgrReader& reader, const AnsiPalette& palette, Rgb& colour)
 {
     SgrField kind;
     if (!reader.Next(kind)) return Extended::Invalid;
@@ -146,7 +176,7 @@ Extended ExtendedFromFields(SgrReader& reader, Rgb& colour)
     if (kind.values[0] == 5) {
         int index;
         if (!NextPlainByte(reader, index)) return Extended::Invalid;
-        colour = AnsiPalette::Indexed(index);
+        colour = palette.Indexed(index);
         return Extended::Colour;
     }
     if (kind.values[0] == 2) {
@@ -174,56 +204,89 @@ void AnsiParser::ApplySgr(const wxChar* begin, const wxChar* end)
     if (std::all_of(begin, end, IsSgrParameter)) ApplyCheckedSgr(begin, end);
 }
 
+void AnsiParser::SetAttribute(TextStyle::Attribute attribute, bool on)
+{
+    m_colours.attributes = on ? (m_colours.attributes | attribute) : (m_colours.attributes & ~attribute);
+}
+
+void AnsiParser::SetBold(bool on)
+{
+    SetAttribute(TextStyle::Bold, on);
+    if (m_colours.paletteEntry != TextStyle::NoPaletteEntry)
+        m_colours.text = m_palette->Text(m_colours.paletteEntry, on);
+}
+
 void AnsiParser::ApplyCheckedSgr(const wxChar* begin, const wxChar* end)
 {
     if (begin == end) {
         m_colours = ResetColours();
         return;
     }
-    // Bold lives for one list and only picks the yellow of a later 33 in it.
-    bool bold = false;
     SgrReader reader(begin, end);
     SgrField field;
     while (reader.Next(field)) {
         const int code = field.values[0];
         if (field.count > 1) {
             Rgb colour;
-            if ((code == 38 || code == 48) && ExtendedFromSubValues(field, colour) == Extended::Colour)
-                (code == 38 ? m_colours.text : m_colours.background) = colour;
+            if ((code == 38 || code == 48) && ExtendedFromSubValues(field, *m_palette, colour) == Extended::Colour) {
+                if (code == 38) {
+                    m_colours.text = colour;
+                    m_colours.paletteEntry = TextStyle::NoPaletteEntry;
+                } else {
+                    m_colours.background = colour;
+                }
+            }
             continue;
         }
-        if (code == 0) {
-            bold = false;
-            m_colours = ResetColours();
-        } else if (code == 1) {
-            bold = true;
-        } else if (code >= 30 && code <= 37) {
-            m_colours.text = AnsiPalette::Text(code - 30, bold);
-        } else if (code == 39) {
+        switch (code) {
+        case 0: m_colours = ResetColours(); break;
+        case 1: SetBold(true); break;
+        case 22: SetBold(false); break;
+        case 3: case 23: SetAttribute(TextStyle::Italic, code == 3); break;
+        case 4: case 24: SetAttribute(TextStyle::Underline, code == 4); break;
+        case 7: case 27: SetAttribute(TextStyle::Inverse, code == 7); break;
+        case 8: case 28: SetAttribute(TextStyle::Concealed, code == 8); break;
+        case 9: case 29: SetAttribute(TextStyle::Strike, code == 9); break;
+        case 39:
             m_colours.text = ResetColours().text;
-        } else if (code >= 40 && code <= 47) {
-            m_colours.background = AnsiPalette::Background(code - 40);
-        } else if (code == 49) {
-            m_colours.background = ResetColours().background;
-        } else if (code >= 90 && code <= 97) {
-            m_colours.text = AnsiPalette::Bright(code - 90);
-        } else if (code >= 100 && code <= 107) {
-            m_colours.background = AnsiPalette::Bright(code - 100);
-        } else if (code == 38 || code == 48) {
-            Rgb colour;
-            const Extended result = ExtendedFromFields(reader, colour);
-            if (result == Extended::Colour) (code == 38 ? m_colours.text : m_colours.background) = colour;
-            // How many numbers an unknown kind takes is unknown: none of the rest can be trusted.
-            if (result == Extended::UnknownKind) return;
+            m_colours.paletteEntry = TextStyle::NoPaletteEntry;
+            break;
+        case 49: m_colours.background = ResetColours().background; break;
+        default:
+            if (code >= 30 && code <= 37) {
+                m_colours.paletteEntry = static_cast<uint8_t>(code - 30);
+                m_colours.text = m_palette->Text(code - 30, m_colours.Has(TextStyle::Bold));
+            } else if (code >= 40 && code <= 47) {
+                m_colours.background = m_palette->Background(code - 40);
+            } else if (code >= 90 && code <= 97) {
+                m_colours.text = m_palette->Bright(code - 90);
+                m_colours.paletteEntry = TextStyle::NoPaletteEntry;
+            } else if (code >= 100 && code <= 107) {
+                m_colours.background = m_palette->Bright(code - 100);
+            } else if (code == 38 || code == 48) {
+                Rgb colour;
+                const Extended result = ExtendedFromFields(reader, *m_palette, colour);
+                if (result == Extended::Colour) {
+                    if (code == 38) {
+                        m_colours.text = colour;
+                        m_colours.paletteEntry = TextStyle::NoPaletteEntry;
+                    } else {
+                        m_colours.background = colour;
+                    }
+                }
+                // How many numbers an unknown kind takes is unknown: none of the rest can be trusted.
+                if (result == Extended::UnknownKind) return;
+            }
         }
     }
 }
 
 std::size_t AnsiParser::IncompleteEscapeLength(const wxChar* begin, const wxChar* end)
 {
-    // No sequence holds an ESC but its first character, so only the last ESC can start one that is
-    // still open; and an open one is shorter than MaxSequenceLength.
-    const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(end - begin), MaxSequenceLength - 1);
+    // An ESC within a sequence either ends it (ST) or cancels it and starts the next, so only the last
+    // ESC can start one that is still open (or be the first half of the ST of an open string, which
+    // the next read finishes with the same result); and an open one is shorter than MaxStringLength.
+    const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(end - begin), MaxStringLength - 1);
     for (const wxChar* p = end; p != end - window;) {
         if (*--p == Escape) return ScanSequence(p, end).outcome == Outcome::Unfinished ? static_cast<std::size_t>(end - p) : 0;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colour/AnsiPalette.h"
 #include "colour/TextColours.h"
 
 #include <wx/chartype.h>
@@ -12,21 +13,33 @@ static_assert(std::is_same<wxChar, wchar_t>::value, "the parser scans wxString's
 
 // Turns server text into runs of visible text with their colours, following ECMA-48:
 // - ESC [ parameters (0x30-0x3F), intermediates (0x20-0x2F), one final (0x40-0x7E) is a control
-//   sequence; only the final "m" with a plain numeric list (digits, ";", ":") changes colours, every
-//   other one is removed with no effect, as is one that breaks the grammar.
+//   sequence; only the final "m" with a plain numeric list (digits, ";", ":") changes colours and
+//   attributes, every other one is removed with no effect, as is one that breaks the grammar.
+// - ESC ], ESC P, ESC X, ESC ^ and ESC _ open a control string (an OSC such as a hyperlink or a
+//   window title, a DCS ...) that ends at ST (ESC \) or BEL; the whole string is removed. A line
+//   end or CAN or SUB cancels it; an ESC that does not start ST cancels it and starts a sequence.
 // - ESC, intermediates, one final (0x30-0x7E) is removed (ESC ( B, ESC 7, ESC M ...).
 // - Any other character inside a sequence (a line end, another ESC, Latin-1 text) cancels it: the
 //   sequence so far is removed and that character is read as usual, so no text is swallowed.
-// - A sequence still unfinished after MaxSequenceLength characters is removed up to there and what
-//   follows is text again; so holding back an unfinished sequence never needs more than that.
+// - A sequence still unfinished after MaxSequenceLength characters (a control string after
+//   MaxStringLength) is removed up to there and what follows is text again; so holding back an
+//   unfinished sequence never needs more than MaxStringLength characters.
 // A sequence unfinished at the end of the text is removed: the receive path holds it back with
 // IncompleteEscapeLength and puts it in front of the next read, so that splitting never matters.
+//
+// SGR follows what terminals do: bold (1, off with 22 or 0) lasts from list to list and, while on,
+// shows codes 30-37 in the palette's bold colours whichever comes first; italic (3/23), underline
+// (4/24), inverse (7/27), concealed (8/28) and strike-through (9/29) are attributes of the text.
 class AnsiParser
 {
 public:
     static constexpr std::size_t MaxSequenceLength = 256;
+    static constexpr std::size_t MaxStringLength = 2048;
 
-    explicit AnsiParser(const TextColours& start = ResetColours()) : m_colours(start) {}
+    explicit AnsiParser(const TextColours& start = ResetColours(), const AnsiPalette& palette = AnsiPalette::Standard())
+        : m_colours(start), m_palette(&palette)
+    {
+    }
 
     const TextColours& Colours() const { return m_colours; }
     void SetColours(const TextColours& colours) { m_colours = colours; }
@@ -51,7 +64,7 @@ public:
     void ApplySgr(const wxChar* begin, const wxChar* end);
 
     // How many characters at the end of [begin, end) form an escape sequence that is not finished yet
-    // (0 when none); always less than MaxSequenceLength.
+    // (0 when none); always less than MaxStringLength.
     static std::size_t IncompleteEscapeLength(const wxChar* begin, const wxChar* end);
 
 private:
@@ -61,6 +74,9 @@ private:
     const wxChar* ConsumeSequence(const wxChar* esc, const wxChar* end);
     // ApplySgr for a list known to hold only digits, ";" and ":".
     void ApplyCheckedSgr(const wxChar* begin, const wxChar* end);
+    void SetAttribute(TextStyle::Attribute attribute, bool on);
+    void SetBold(bool on);
 
     TextColours m_colours;
+    const AnsiPalette* m_palette;
 };

@@ -4,27 +4,11 @@
 
 namespace {
 
-Rgb ToRgb(const wxColour& colour, const Rgb& fallback)
-{
-    return colour.IsOk() ? Rgb{colour.Red(), colour.Green(), colour.Blue()} : fallback;
-}
+uint32_t Pack(const Rgb& rgb) { return (uint32_t(rgb.r) << 16) | (uint32_t(rgb.g) << 8) | rgb.b; }
 
-// A wxColour allocates shared data on GTK; a run's colours are nearly always among a handful, so the
-// last ones made are kept (GUI thread only).
-const wxColour& ToColour(const Rgb& rgb)
+Rgb Unpack(uint32_t rgb)
 {
-    struct Slot
-    {
-        Rgb rgb;
-        wxColour colour;
-    };
-    static Slot slots[64];
-    Slot& slot = slots[(rgb.r * 7 + rgb.g * 3 + rgb.b) & 63];
-    if (!slot.colour.IsOk() || slot.rgb != rgb) {
-        slot.rgb = rgb;
-        slot.colour.Set(rgb.r, rgb.g, rgb.b);
-    }
-    return slot.colour;
+    return {static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8), static_cast<unsigned char>(rgb)};
 }
 
 } // namespace
@@ -33,18 +17,14 @@ OutputWriter::OutputWriter(OutputView& output) : m_output(output) {}
 
 TextColours OutputWriter::Colours() const
 {
-    const wxTextAttr& style = m_output.GetDefaultStyle();
-    const TextColours reset = ResetColours();
-    return {style.HasTextColour() ? ToRgb(style.GetTextColour(), reset.text) : reset.text,
-            style.HasBackgroundColour() ? ToRgb(style.GetBackgroundColour(), reset.background) : reset.background};
+    const TextStyle& style = m_output.GetTextStyle();
+    return {Unpack(style.text), Unpack(style.background), static_cast<uint8_t>(style.attributes),
+            static_cast<uint8_t>(style.paletteEntry)};
 }
 
 void OutputWriter::SetColours(const TextColours& colours)
 {
-    if (colours == Colours()) return;
-    m_style.SetTextColour(ToColour(colours.text));
-    m_style.SetBackgroundColour(ToColour(colours.background));
-    m_output.SetDefaultStyle(m_style);
+    m_output.SetTextStyle(TextStyle(Pack(colours.text), Pack(colours.background), colours.attributes, colours.paletteEntry));
 }
 
 void OutputWriter::Write(const wxChar* text, std::size_t length, const TextColours& colours)

@@ -2,15 +2,15 @@
 
 #include "colour/TextColours.h"
 
-#include <wx/textctrl.h>
+#include <wx/chartype.h>
 
 #include <cstddef>
 
 class OutputView;
 
-// Writes coloured runs into an output pane. The pane's default style carries the colours from one
-// write (and one call) to the next; it is changed only when a run's colours differ from it, and it
-// is read each time, so that whoever else sets it (a font choice) is never overruled by a stale copy.
+// Writes coloured runs into an output pane. The pane's text style carries the colours and attributes
+// from one write (and one call) to the next; it is changed only when a run's differ from it, and it is
+// read each time, so that whoever else sets it (a font choice) is never overruled by a stale copy.
 class OutputWriter
 {
 public:
@@ -18,7 +18,7 @@ public:
 
     // The colours the pane writes in now.
     TextColours Colours() const;
-    // Makes colours the pane's default style (text and background colour only: the font stays).
+    // Makes colours the pane's text style (colours and attributes only: the font stays).
     void SetColours(const TextColours& colours);
 
     void Write(const wxChar* text, std::size_t length, const TextColours& colours);
@@ -26,5 +26,4 @@ public:
 
 private:
     OutputView& m_output;
-    wxTextAttr m_style;
 };

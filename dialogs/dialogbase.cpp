@@ -1,5 +1,6 @@
 #include "dialogs/dialogbase.h"
 
+#include <wx/button.h>
 #include <wx/sizer.h>
 
 wxBitmap OmbrelDialog::GetBitmapResource(const wxString&)
@@ -23,7 +24,23 @@ bool OmbrelDialog::CreateFitted(wxWindow* parent, wxWindowID id, const wxString&
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style)) return false;
     CreateControls();
+    // Enter in any field confirms the dialog, as players expect.
+    if (auto* ok = dynamic_cast<wxButton*>(FindWindow(wxID_OK))) {
+        ok->SetDefault();
+        SetAffirmativeId(wxID_OK);
+    }
     if (GetSizer()) GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
     return true;
+}
+
+wxSizer* OmbrelDialog::OkCancelButtons()
+{
+    auto* buttons = new wxStdDialogButtonSizer;
+    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
+    ok->SetDefault();
+    buttons->AddButton(ok);
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
+    buttons->Realize();
+    return buttons;
 }

@@ -2,7 +2,7 @@
 // - the visible text is the input with its sequences removed, checked against a plain state machine;
 // - cutting the input into reads, holding back what IncompleteEscapeLength names as the receive path
 //   does, never changes the characters shown nor their colours;
-// - what is held back is an ESC and less than MaxSequenceLength characters;
+// - what is held back is an ESC and less than MaxStringLength characters;
 // - work stays linear: an input starting with 0xA5 is repeated to 30,000 characters
 //   (long parameter lists, thousands of sequences in a row) and libFuzzer's -timeout bounds it.
 #include "colour/AnsiParser.h"
@@ -24,17 +24,20 @@ struct Shown
 // The grammar as a plain character-at-a-time machine, independent of the parser's scanning.
 std::wstring StripSequences(const std::wstring& text)
 {
-    enum { Text, Escape, EscapeIntermediate, Control } state = Text;
+    enum { Text, Escape, EscapeIntermediate, Control, String, StringEscape } state = Text;
     std::size_t start = 0;
     std::wstring out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
-        if (state != Text && i - start == AnsiParser::MaxSequenceLength) state = Text;   // given up
+        const bool inString = state == String || state == StringEscape;
+        const std::size_t limit = inString ? AnsiParser::MaxStringLength : AnsiParser::MaxSequenceLength;
+        if (state != Text && i - start == limit) state = Text;   // given up
         switch (state) {
         case Text:
             break;
         case Escape:
             if (c == '[') { state = Control; continue; }
+            if (c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') { state = String; continue; }
             if (c >= 0x20 && c <= 0x2F) { state = EscapeIntermediate; continue; }
             state = Text;
             if (c >= 0x30 && c <= 0x7E) continue;
@@ -49,6 +52,18 @@ std::wstring StripSequences(const std::wstring& text)
             state = Text;
             if (c >= 0x40 && c <= 0x7E) continue;
             break;
+        case String:
+            if (c == 0x07) { state = Text; continue; }
+            if (c == 0x1B) { state = StringEscape; continue; }
+            if (c == '\r' || c == '\n' || c == 0x18 || c == 0x1A) { state = Text; break; }
+            continue;
+        case StringEscape:
+            if (c == '\\') { state = Text; continue; }
+            // That ESC cancelled the string and starts a sequence of its own.
+            state = Escape;
+            start = i - 1;
+            --i;
+            continue;
         }
         if (c == 0x1B) {
             state = Escape;
@@ -75,7 +90,7 @@ std::vector<Shown> Parse(const std::wstring& text, const std::vector<std::size_t
         pending.append(text, from, to - from);
         from = to;
         const std::size_t held = AnsiParser::IncompleteEscapeLength(pending.data(), pending.data() + pending.size());
-        if (held >= AnsiParser::MaxSequenceLength || (held > 0 && pending[pending.size() - held] != 0x1B)) std::abort();
+        if (held >= AnsiParser::MaxStringLength || (held > 0 && pending[pending.size() - held] != 0x1B)) std::abort();
         parser.Parse(pending.data(), pending.data() + pending.size() - held, sink);
         pending.erase(0, pending.size() - held);
     }

@@ -8,6 +8,8 @@ namespace {
 const wxColour kNoteColour(255, 160, 64);
 const wxColour kEchoColour(150, 190, 255);
 
+uint32_t PackedRgb(const wxColour& c) { return (uint32_t(c.Red()) << 16) | (uint32_t(c.Green()) << 8) | c.Blue(); }
+
 } // namespace
 
 void Ombrel::WriteNote(const wxString& note)
@@ -20,10 +22,12 @@ void Ombrel::WriteNote(const wxString& note)
 
 void Ombrel::WriteInColour(const wxString& text, const wxColour& colour)
 {
-    const wxTextAttr serverStyle = m_output->GetDefaultStyle();
-    m_output->SetDefaultStyle(wxTextAttr(colour, m_output->GetBackgroundColour()));
+    // The game's style (bold, underline ...) neither shows in the client's text nor is lost for the
+    // game's next text.
+    const TextStyle serverStyle = m_output->GetTextStyle();
+    m_output->SetTextStyle(TextStyle(PackedRgb(colour), PackedRgb(m_output->GetBackgroundColour())));
     m_output->AppendText(text);
-    m_output->SetDefaultStyle(serverStyle);
+    m_output->SetTextStyle(serverStyle);
 }
 
 void Ombrel::EchoCommand(const wxString& command)

@@ -8,23 +8,35 @@
 
 void Ombrel::OnInputEnter(wxCommandEvent&)
 {
-    const wxString command = m_input->GetLineText(0);
-    if (!SendCommand(command)) return;
-    m_commandHistory.Add(command);
-    m_input->Clear();
+    if (EnterTypedLine(m_input->GetLineText(0))) {
+        m_input->Clear();
+        m_output->ShowPosition(m_output->GetLastPosition());   // back to the game's latest text
+    }
     m_input->SetFocus();
 }
 
-bool Ombrel::SendCommand(const wxString& command)
+// The player's aliases see a typed command first; what they do not take goes to the game as typed.
+bool Ombrel::SendTypedCommand(const wxString& command)
 {
+    if (m_session->IsConnected() && m_scripts->OnCommand(command)) {
+        if (m_preferences.localEcho) EchoCommand(command);
+        LogCommand(command);
+        return true;
+    }
     if (!m_session->SendCommand(command)) {
         m_statusBar->SetStatusText(_("The command could not be sent."), 1);
         return false;
     }
     m_statusBar->SetStatusText(wxEmptyString, 1);
-    EchoCommand(command);
+    if (m_preferences.localEcho) EchoCommand(command);
     LogCommand(command);
     return true;
+}
+
+// What a script sends is not echoed: the player sees the command they typed.
+void Ombrel::SendCommand(const wxString& command)
+{
+    if (!m_session->SendCommand(command)) m_statusBar->SetStatusText(_("The command could not be sent."), 1);
 }
 
 // A password is neither shown nor kept in the command history.
@@ -57,6 +69,13 @@ void Ombrel::OnInputKeyDown(wxKeyEvent& event)
     case WXK_DOWN:
         moved = m_commandHistory.Newer(shown);
         break;
+    // Paging reads back through the game's text without leaving the command field.
+    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP:
+        m_output->ScrollPages(-1);
+        return;
+    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN:
+        m_output->ScrollPages(1);
+        return;
     default:
         event.Skip();
         return;
@@ -67,23 +86,12 @@ void Ombrel::OnInputKeyDown(wxKeyEvent& event)
     }
 }
 
-// A key pressed in the output pane belongs to the command field, unless the pane uses it itself
-// (copying, paging); a typed character goes on into the field.
-void Ombrel::OnKeyDown(wxKeyEvent& event)
-{
-    if (OutputView::IsViewKey(event)) {
-        event.Skip();
-        return;
-    }
-    const bool typed = event.GetUnicodeKey() != WXK_NONE && !event.ControlDown() && !event.AltDown();
-    if (typed) event.Skip();   // the character arrives as a char event: OnOutputChar
-    m_input->SetFocus();
-}
-
+// A character typed while the output pane has the focus goes on in the command field; every other
+// key (Ctrl+C, paging, a modifier on its own) stays with the pane.
 void Ombrel::OnOutputChar(wxKeyEvent& event)
 {
     const wxChar typed = event.GetUnicodeKey();
-    if (typed >= ' ') {
+    if (typed >= ' ' && !(event.GetModifiers() & ~wxMOD_SHIFT)) {
         m_input->SetFocus();
         m_input->SetInsertionPointEnd();
         m_input->WriteText(wxString(typed));

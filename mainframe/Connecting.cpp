@@ -3,7 +3,7 @@
 #include "dialogs/quickconnect.h"
 #include "mainframe/Ids.h"
 #include "mainframe/Ombrel.h"
-#include "colour/colourise.h"
+#include "filter/ScriptedOutput.h"
 #include "output/OutputView.h"
 
 #include <wx/msgdlg.h>
@@ -40,6 +40,7 @@ bool Ombrel::ConnectTo(const wxIPV4address& address)
         m_session->Close();
         SetDisconnectedState();
     }
+    m_scriptedOutput->Reset();
     if (!m_session->Connect(address)) {
         wxMessageBox("error", "Message", wxOK | wxCENTRE);
         return false;
@@ -79,14 +80,11 @@ void Ombrel::SessionConnected()
     GameConnected();
 }
 
+// The sub-window's capture and the filter windows follow the history themselves.
 void Ombrel::SessionText(const wxString& text)
 {
-    Colourise(text, m_output);
-    LogReceived(text);
-    if (m_capture) m_capture->Feed(text);
-    // Text that stops with a line left open is the game waiting for an answer; the answer is sent
-    // once the session has finished handing over this read.
-    if (!text.empty() && !text.EndsWith("\n") && !text.EndsWith("\r")) CallAfter(&Ombrel::GamePrompted);
+    m_scriptedOutput->Write(text);
+    GameText(text);
 }
 
 void Ombrel::SessionLost() { SetDisconnectedState(); }

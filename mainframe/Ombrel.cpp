@@ -2,6 +2,7 @@
 
 #include "app/ToolPicture.h"
 #include "app/OmbrelApp.h"
+#include "app/SettingsLocation.h"
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
 
@@ -35,6 +36,7 @@ wxBEGIN_EVENT_TABLE(Ombrel, wxFrame)
     EVT_MENU(ID_MENU_CONNECTIONS, Ombrel::OnMenuClick)
     EVT_MENU(ID_MENU_NEW_FILTER_WINDOW, Ombrel::OnMenuitem3Click)
     EVT_MENU(ID_MENU_PREFERENCES, Ombrel::OnMenuitem4Click)
+    EVT_MENU(ID_MENU_SCRIPTS, Ombrel::OnScriptsClick)
     EVT_MENU(ID_TOOL_PREFERENCES, Ombrel::OnTool2Click)
     EVT_MENU(ID_MENU_ABOUT, Ombrel::OnAboutClick)
     EVT_BUTTON(ID_APPLY, Ombrel::OnApplyClick)
@@ -73,8 +75,11 @@ bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
     wxFrame::Create(parent, id, caption, pos, size, style);
     m_baseTitle = caption;
     CreateControls();
+    StartScripts();
     SetIcon(GetIconResource("images/xconsole.png"));
     Centre(wxBOTH);
+    RestoreRemembered();
+    Bind(wxEVT_CLOSE_WINDOW, &Ombrel::OnCloseWindow, this);
     // A damaged settings file is told once, after the window is up; the file stays untouched
     // until the player saves settings again.
     if (!m_config->Problem().empty()) {
@@ -114,6 +119,7 @@ void Ombrel::CreateControls()
     optionsMenu->Append(ID_MENU_TOGGLE_SUBWINDOW, _("Hide/Show SubWindow"));
     optionsMenu->Append(ID_MENU_NEW_FILTER_WINDOW, _("New Filter Window"));
     optionsMenu->Append(ID_MENU_PREFERENCES, _("Preferences"));
+    optionsMenu->Append(ID_MENU_SCRIPTS, _("Scripts"));
     menuBar->Append(optionsMenu, _("Options"));
     auto* helpMenu = new wxMenu;
     helpMenu->Append(ID_MENU_ABOUT, _("About"));
@@ -178,7 +184,6 @@ void Ombrel::CreateControls()
     // Keyboard navigation reaches the command field before the panes.
     m_input->MoveBeforeInTabOrder(m_splitter);
 
-    m_output->Bind(wxEVT_KEY_DOWN, &Ombrel::OnKeyDown, this);
     m_output->Bind(wxEVT_CHAR, &Ombrel::OnOutputChar, this);
     m_output->Bind(wxEVT_SIZE, &Ombrel::OnOutputSize, this);
     m_input->Bind(wxEVT_KEY_DOWN, &Ombrel::OnInputKeyDown, this);
@@ -194,7 +199,8 @@ void Ombrel::CreateControls()
     m_subWindow->SetDefaultStyle(whiteOnBlack);
 
     m_session = std::make_unique<Session>(*this);
-    m_config = std::make_unique<SettingsStore>(SettingsFilePath());
+    m_config = OpenChosenSettings();
+    ApplySettings();
     ShowRecentGames();
 }
 

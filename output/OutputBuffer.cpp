@@ -12,11 +12,6 @@ constexpr size_t kBlockBytes = 64 * 1024;
 constexpr size_t kRoomForLine = 256;
 constexpr uint32_t kWideFlag = 0x80000000u;
 
-uint64_t StyleKey(const TextStyle& style)
-{
-    return (uint64_t(style.text) << 32) | style.background;
-}
-
 // Gives back a closed block's spare room when it is worth a copy (fresh memory costs more to fill
 // than the room it saves).
 template <typename T>
@@ -27,7 +22,7 @@ void ShrinkToFit(std::vector<T>& v)
 
 } // namespace
 
-StyleId OutputLine::StyleAt(size_t i) const
+TextStyle OutputLine::StyleAt(size_t i) const
 {
     // Runs are few per line; the last one starting at or before i holds it.
     size_t n = runCount;
@@ -98,21 +93,10 @@ struct OutputBuffer::Block
 
 OutputBuffer::OutputBuffer(size_t maxLines) : m_maxLines(std::max<size_t>(maxLines, 1))
 {
-    InternStyle(TextStyle());
     Clear();
 }
 
 OutputBuffer::~OutputBuffer() = default;
-
-StyleId OutputBuffer::InternStyle(const TextStyle& style)
-{
-    auto found = m_styleIds.find(StyleKey(style));
-    if (found != m_styleIds.end()) return found->second;
-    StyleId id = static_cast<StyleId>(m_styles.size());
-    m_styles.push_back(style);
-    m_styleIds.emplace(StyleKey(style), id);
-    return id;
-}
 
 void OutputBuffer::Clear()
 {
@@ -123,7 +107,7 @@ void OutputBuffer::Clear()
     m_firstPosition = m_endPosition;
     m_afterCR = false;
     m_blocks.push_back(std::make_unique<Block>(m_firstLineNumber, m_endPosition, nullptr));
-    StartLine(0);
+    StartLine(TextStyle());
 }
 
 void OutputBuffer::SetMaxLines(size_t maxLines)
@@ -132,7 +116,7 @@ void OutputBuffer::SetMaxLines(size_t maxLines)
     DropOldLines();
 }
 
-void OutputBuffer::StartLine(StyleId style)
+void OutputBuffer::StartLine(TextStyle style)
 {
     if (Open().Full()) {
         Open().Trim();
@@ -145,7 +129,7 @@ void OutputBuffer::StartLine(StyleId style)
     ++m_lineCount;
 }
 
-void OutputBuffer::SetRunStyle(StyleId style)
+void OutputBuffer::SetRunStyle(TextStyle style)
 {
     Block& block = Open();
     OutputRun& last = block.runs.back();
@@ -163,7 +147,7 @@ void OutputBuffer::SetRunStyle(StyleId style)
         last.style = style;
 }
 
-void OutputBuffer::EndLine(StyleId style)
+void OutputBuffer::EndLine(TextStyle style)
 {
     m_afterCR = false;
     SetRunStyle(style);
@@ -173,7 +157,7 @@ void OutputBuffer::EndLine(StyleId style)
     DropOldLines();
 }
 
-void OutputBuffer::Append(const wxChar* text, size_t length, StyleId style)
+void OutputBuffer::Append(const wxChar* text, size_t length, TextStyle style)
 {
     size_t i = 0;
     if (m_afterCR && length > 0) {
@@ -197,7 +181,7 @@ void OutputBuffer::Append(const wxChar* text, size_t length, StyleId style)
 }
 
 // Appends characters that hold no line end to the open line.
-void OutputBuffer::AppendNarrow(const wxChar* text, size_t length, StyleId style)
+void OutputBuffer::AppendNarrow(const wxChar* text, size_t length, TextStyle style)
 {
     while (length > 0) {
         Block& block = Open();
@@ -249,7 +233,7 @@ bool OutputBuffer::RemoveLastLine()
     Block* open = &Open();
     const Block::LineRecord openLine = open->lines.back();
     if (open->chars != openLine.position) return false;
-    const StyleId style = open->runs[openLine.run].style;
+    const TextStyle style = open->runs[openLine.run].style;
     open->runs.resize(openLine.run);
     open->lines.pop_back();
     --m_lineCount;
@@ -270,7 +254,7 @@ bool OutputBuffer::RemoveLastLine()
     return true;
 }
 
-void OutputBuffer::Restyle(size_t line, size_t from, size_t to, const std::function<StyleId(StyleId)>& change)
+void OutputBuffer::Restyle(size_t line, size_t from, size_t to, const std::function<TextStyle(TextStyle)>& change)
 {
     if (line >= LineCount()) return;
     const Locator at = Locate(line);
@@ -280,7 +264,7 @@ void OutputBuffer::Restyle(size_t line, size_t from, size_t to, const std::funct
     if (from >= to) return;
 
     std::vector<OutputRun> runs;
-    auto add = [&runs](size_t begin, size_t end, StyleId style) {
+    auto add = [&runs](size_t begin, size_t end, TextStyle style) {
         if (begin >= end && !(begin == 0 && runs.empty())) return;
         if (!runs.empty() && runs.back().style == style) return;
         runs.push_back({static_cast<uint32_t>(begin), style});
@@ -289,7 +273,7 @@ void OutputBuffer::Restyle(size_t line, size_t from, size_t to, const std::funct
         const size_t begin = current.runs[k].offset;
         // The last run also holds the line end.
         const size_t end = k + 1 < current.runCount ? current.runs[k + 1].offset : SIZE_MAX;
-        const StyleId style = current.runs[k].style;
+        const TextStyle style = current.runs[k].style;
         add(begin, std::min(end, from), style);
         add(std::max(begin, from), std::min(end, to), change(style));
         add(std::max(begin, to), end, style);
@@ -397,7 +381,7 @@ wxString OutputBuffer::GetRange(uint64_t from, uint64_t to) const
     return result;
 }
 
-bool OutputBuffer::StyleAt(uint64_t position, StyleId& style) const
+bool OutputBuffer::StyleAt(uint64_t position, TextStyle& style) const
 {
     if (position >= LastPosition()) return false;
     size_t lineNo = LineOfPosition(position);
@@ -408,9 +392,7 @@ bool OutputBuffer::StyleAt(uint64_t position, StyleId& style) const
 
 size_t OutputBuffer::MemoryUsed() const
 {
-    size_t bytes = sizeof(*this) + m_styles.capacity() * sizeof(TextStyle) +
-                   m_styleIds.size() * (sizeof(uint64_t) + sizeof(StyleId) + 2 * sizeof(void*)) +
-                   m_blocks.size() * sizeof(void*);
+    size_t bytes = sizeof(*this) + m_blocks.size() * sizeof(void*);
     for (const auto& block : m_blocks) bytes += block->Memory();
     return bytes;
 }

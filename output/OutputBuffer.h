@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/TextStyle.h"
+
 #include <wx/string.h>
 
 #include <cstddef>
@@ -7,28 +9,14 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
-
-// Colours of a stretch of text, as 0xRRGGBB.
-struct TextStyle
-{
-    uint32_t text = 0xFFFFFF;
-    uint32_t background = 0x000000;
-    bool operator==(const TextStyle& other) const
-    {
-        return text == other.text && background == other.background;
-    }
-};
-
-using StyleId = uint32_t;
 
 // One line as held by the buffer: its characters (one byte each for Latin-1 lines, wide otherwise)
 // and its runs of style, each starting at a character offset within the line.
 struct OutputRun
 {
     uint32_t offset;
-    StyleId style;
+    TextStyle style;
 };
 
 struct OutputLine
@@ -41,7 +29,7 @@ struct OutputLine
 
     wchar_t At(size_t i) const { return narrow ? narrow[i] : wide[i]; }
     // The style of character i (i == length: the style of the line end).
-    StyleId StyleAt(size_t i) const;
+    TextStyle StyleAt(size_t i) const;
 };
 
 // The text of an output pane: lines of styled runs, kept compactly so that a long session fits in
@@ -60,20 +48,17 @@ public:
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
-    StyleId InternStyle(const TextStyle& style);
-    const TextStyle& Style(StyleId id) const { return m_styles[id]; }
-
     // Appends text in a style; LF, CR LF and a lone CR end a line, also when a CR ends one call and
     // the LF starts the next.
-    void Append(const wxChar* text, size_t length, StyleId style);
-    void EndLine(StyleId style);
+    void Append(const wxChar* text, size_t length, TextStyle style);
+    void EndLine(TextStyle style);
     void Clear();
 
     // Removes the last ended line, when the line after it is still empty (nothing was written after
     // its line end): false otherwise. A CR that ended it still joins an LF that comes next.
     bool RemoveLastLine();
     // Gives the characters [from, to) of a line the style that change makes of each one's style.
-    void Restyle(size_t line, size_t from, size_t to, const std::function<StyleId(StyleId)>& change);
+    void Restyle(size_t line, size_t from, size_t to, const std::function<TextStyle(TextStyle)>& change);
 
     void SetMaxLines(size_t maxLines);
     size_t GetMaxLines() const { return m_maxLines; }
@@ -92,9 +77,9 @@ public:
 
     wxString GetRange(uint64_t from, uint64_t to) const;
     // False when the position holds no character.
-    bool StyleAt(uint64_t position, StyleId& style) const;
+    bool StyleAt(uint64_t position, TextStyle& style) const;
 
-    // Bytes of memory the buffer holds for text, runs, lines and styles.
+    // Bytes of memory the buffer holds for text, runs and lines.
     size_t MemoryUsed() const;
 
 private:
@@ -108,15 +93,13 @@ private:
     Locator Locate(size_t line) const;
     OutputLine LineIn(const Block& block, size_t index) const;
     Block& Open() { return *m_blocks.back(); }
-    void StartLine(StyleId style);
-    void AppendNarrow(const wxChar* text, size_t length, StyleId style);
+    void StartLine(TextStyle style);
+    void AppendNarrow(const wxChar* text, size_t length, TextStyle style);
     void MakeOpenLineWide();
-    void SetRunStyle(StyleId style);
+    void SetRunStyle(TextStyle style);
     void DropOldLines();
     void DropFirstLine();
 
-    std::vector<TextStyle> m_styles;
-    std::unordered_map<uint64_t, StyleId> m_styleIds;
     std::deque<std::unique_ptr<Block>> m_blocks;
     size_t m_firstLive = 0;            // lines of the first block already dropped
     uint64_t m_firstLineNumber = 0;

@@ -53,7 +53,7 @@ bool OutputView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
     SetCursor(wxCursor(wxCURSOR_IBEAM));
     m_impl->autoScroll.SetOwner(this, kAutoScrollTimerId);
     m_impl->paintTimer.SetOwner(this, kPaintTimerId);
-    m_impl->style = m_impl->buffer.InternStyle({0xFFFFFF, 0x000000});
+    m_impl->style = TextStyle();
     wxScrolledCanvas::SetFont(wxFont(wxFontInfo(12).Family(wxFONTFAMILY_TELETYPE).FaceName("Courier New")));
     m_impl->UpdateMetrics();
     m_impl->Changed();
@@ -100,18 +100,38 @@ void OutputView::Newline()
 
 bool OutputView::SetDefaultStyle(const wxTextAttr& style)
 {
-    wxTextAttr& current = m_impl->defaultStyle;
-    if (style.IsDefault()) {
-        current = wxTextAttr(*wxWHITE, *wxBLACK);
-    } else {
-        if (style.HasTextColour()) current.SetTextColour(style.GetTextColour());
-        if (style.HasBackgroundColour()) current.SetBackgroundColour(style.GetBackgroundColour());
+    TextStyle next;   // an empty style resets to white on black
+    if (!style.IsDefault()) {
+        next = m_impl->style;
+        if (style.HasTextColour() && style.GetTextColour().IsOk()) {
+            next.text = ToRgb(style.GetTextColour());
+            next.paletteEntry = TextStyle::NoPaletteEntry;
+        }
+        if (style.HasBackgroundColour() && style.GetBackgroundColour().IsOk())
+            next.background = ToRgb(style.GetBackgroundColour());
     }
-    m_impl->style = m_impl->buffer.InternStyle({ToRgb(current.GetTextColour()), ToRgb(current.GetBackgroundColour())});
+    SetTextStyle(next);
     return true;
 }
 
-const wxTextAttr& OutputView::GetDefaultStyle() const { return m_impl->defaultStyle; }
+const wxTextAttr& OutputView::GetDefaultStyle() const
+{
+    Impl& d = *m_impl;
+    if (d.defaultStyleStale) {
+        d.defaultStyle = wxTextAttr(FromRgb(d.style.text), FromRgb(d.style.background));
+        d.defaultStyleStale = false;
+    }
+    return d.defaultStyle;
+}
+
+void OutputView::SetTextStyle(const TextStyle& style)
+{
+    if (style == m_impl->style) return;
+    m_impl->style = style;
+    m_impl->defaultStyleStale = true;
+}
+
+const TextStyle& OutputView::GetTextStyle() const { return m_impl->style; }
 
 void OutputView::Clear()
 {
@@ -171,12 +191,20 @@ wxString OutputView::GetLineText(long lineNo) const
 
 bool OutputView::GetStyle(long position, wxTextAttr& style)
 {
-    StyleId id;
-    if (position < 0 || !m_impl->buffer.StyleAt(static_cast<uint64_t>(position), id)) return false;
-    const TextStyle& found = m_impl->buffer.Style(id);
+    TextStyle found;
+    if (!GetStyle(position, found)) return false;
     style.SetTextColour(FromRgb(found.text));
     style.SetBackgroundColour(FromRgb(found.background));
+    style.SetFontWeight(found.Has(TextStyle::Bold) ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL);
+    style.SetFontStyle(found.Has(TextStyle::Italic) ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL);
+    style.SetFontUnderlined(found.Has(TextStyle::Underline));
+    style.SetFontStrikethrough(found.Has(TextStyle::Strike));
     return true;
+}
+
+bool OutputView::GetStyle(long position, TextStyle& style) const
+{
+    return position >= 0 && m_impl->buffer.StyleAt(static_cast<uint64_t>(position), style);
 }
 
 bool OutputView::SetFont(const wxFont& font)
@@ -185,6 +213,15 @@ bool OutputView::SetFont(const wxFont& font)
     m_impl->UpdateMetrics();
     m_impl->Changed();
     return true;
+}
+
+bool OutputView::ScrollPages(int pages) { return ScrollLines(pages * m_impl->PageRows()); }
+
+bool OutputView::ScrollLines(int lines)
+{
+    const uint64_t before = m_impl->TopRow();
+    m_impl->ScrollBy(lines);
+    return m_impl->TopRow() != before;
 }
 
 bool OutputView::IsFollowingEnd() const { return m_impl->following; }
@@ -257,6 +294,8 @@ bool OutputView::IsViewKey(const wxKeyEvent& event)
     if (modifiers == wxMOD_CONTROL)
         return key == 'C' || key == 'A' || key == WXK_INSERT || key == WXK_HOME || key == WXK_END ||
                key == WXK_NUMPAD_HOME || key == WXK_NUMPAD_END;
+    if (modifiers == wxMOD_SHIFT)
+        return key == WXK_PAGEUP || key == WXK_PAGEDOWN || key == WXK_NUMPAD_PAGEUP || key == WXK_NUMPAD_PAGEDOWN;
     if (modifiers != wxMOD_NONE) return false;
     switch (key) {
     case WXK_PAGEUP: case WXK_PAGEDOWN: case WXK_HOME: case WXK_END: case WXK_UP: case WXK_DOWN:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "output/TextStyle.h"
+
 #include <wx/event.h>
 #include <wx/scrolwin.h>
 #include <wx/textctrl.h>
@@ -35,9 +37,14 @@ public:
     // Ends the current line.
     void Newline();
     // Only the text and background colours are used; the pane has a single font (SetFont). Colours
-    // the style leaves unset keep their previous values; an empty style resets to white on black.
+    // the style leaves unset keep their previous values; an empty style resets to white on black
+    // with no attributes.
     bool SetDefaultStyle(const wxTextAttr& style);
     const wxTextAttr& GetDefaultStyle() const;
+    // The same with the attributes too (bold, underline ...), without toolkit types: for writers of
+    // received text.
+    void SetTextStyle(const TextStyle& style);
+    const TextStyle& GetTextStyle() const;
     void Clear();
     // Removes the last ended line when nothing was written after it (a line the player's scripts
     // hide); false otherwise.
@@ -54,10 +61,16 @@ public:
     wxString GetRange(long from, long to) const;
     int GetNumberOfLines() const;
     wxString GetLineText(long lineNo) const;
-    // Fills the text and background colour at a position; false when the position holds no character.
+    // Fills the text and background colour at a position, and bold, italic, underline and
+    // strike-through as font attributes; false when the position holds no character.
     bool GetStyle(long position, wxTextAttr& style);
+    bool GetStyle(long position, TextStyle& style) const;
     // Changes the font of all the text at once.
     bool SetFont(const wxFont& font) override;
+
+    // Scroll by pages or rows of text (negative: back); false when the view was already at that end.
+    bool ScrollPages(int pages) override;
+    bool ScrollLines(int lines) override;
 
     // True while the view shows the end of the text and so follows new text.
     bool IsFollowingEnd() const;
@@ -81,7 +94,8 @@ public:
     // Bytes of memory held for the text: lines, runs, styles and their wrapping.
     size_t GetMemoryUsed() const;
 
-    // Whether the view handles this key-down itself (copy, select all, paging, Home/End, Up/Down);
+    // Whether the view handles this key-down itself (copy, select all, paging with or without Shift,
+    // Home/End, Up/Down);
     // the window that owns the pane may take every other key for itself.
     static bool IsViewKey(const wxKeyEvent& event);
 

@@ -31,11 +31,13 @@ bool OutputView::SetStyle(long start, long end, const wxTextAttr& style)
     const uint32_t backgroundRgb = background ? ToRgb(style.GetBackgroundColour()) : 0;
     // Only the stretch within the start's line: a highlight never crosses a line end.
     d.buffer.Restyle(line, static_cast<size_t>(start - lineStart), static_cast<size_t>(end - lineStart),
-                     [&](StyleId id) {
-                         TextStyle changed = d.buffer.Style(id);
-                         if (text) changed.text = textRgb;
+                     [&](TextStyle changed) {
+                         if (text) {
+                             changed.text = textRgb;
+                             changed.paletteEntry = TextStyle::NoPaletteEntry;
+                         }
                          if (background) changed.background = backgroundRgb;
-                         return d.buffer.InternStyle(changed);
+                         return changed;
                      });
     d.Changed(true);
     return true;

@@ -10,16 +10,25 @@
 
 using namespace outputview;
 
+// The toolkit also asks for paints of parts of the pane (an overlay scroll bar's strip, what a menu
+// uncovered): those draw the current text in their part, but only a paint of the whole pane is the
+// repaint that changed text waits for, and only such a paint sets the pace of the next one.
 void OutputView::OnPaint(wxPaintEvent&)
 {
     Impl& d = *m_impl;
+    const wxRect area = GetUpdateRegion().GetBox();
+    const wxSize client = GetClientSize();
+    const bool whole = area.Contains(wxRect(0, 0, client.x, client.y));
     wxLongLong start = wxGetLocalTimeMillis();
     {
         wxPaintDC dc(this);
-        d.refreshPending = false;
-        d.paintTimer.Stop();
-        d.Paint(dc, GetUpdateRegion().GetBox());
+        if (whole) {
+            d.refreshPending = false;
+            d.paintTimer.Stop();
+        }
+        d.Paint(dc, area);
     }
+    if (!whole) return;
     wxLongLong end = wxGetLocalTimeMillis();
     d.nextPaint = std::max(end + (end - start) * kPaintPause, start + 1000 / kFramesPerSecond);
 }
@@ -164,8 +173,8 @@ void OutputView::OnKeyDown(wxKeyEvent& event)
     switch (event.GetKeyCode()) {
     case 'C': case WXK_INSERT: Copy(); break;
     case 'A': SelectAll(); break;
-    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: d.ScrollBy(-d.PageRows()); break;
-    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: d.ScrollBy(d.PageRows()); break;
+    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: ScrollPages(-1); break;
+    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: ScrollPages(1); break;
     case WXK_UP: case WXK_NUMPAD_UP: d.ScrollBy(-1); break;
     case WXK_DOWN: case WXK_NUMPAD_DOWN: d.ScrollBy(1); break;
     case WXK_HOME: case WXK_NUMPAD_HOME: d.ScrollToRow(0); break;

@@ -20,24 +20,51 @@ bool IsWordChar(wchar_t c)
 void OutputView::Impl::UpdateMetrics()
 {
     wxClientDC dc(window);
-    dc.SetFont(window->GetFont());
-    wxCoord w = 0, h = 0;
-    dc.GetTextExtent("M", &w, &h);
+    const wxFont& font = window->GetFont();
+    dc.SetFont(font);
+    wxCoord w = 0, h = 0, descent = 0;
+    dc.GetTextExtent("M", &w, &h, &descent);
     rowHeight = std::max(h, 1);
     charWidth = std::max(w, 1);
+    const int ascent = std::max(h - descent, 1);
+    lineThickness = std::max(rowHeight / 16, 1);
+    underlineY = std::min(ascent + 1, rowHeight - lineThickness);
+    strikeY = ascent * 2 / 3;
     wxCoord space = 0;
     dc.GetTextExtent(" ", &space, &h);
+    bool fixedWidth = true;
     for (int c = 0; c < 256; ++c) {
         wxCoord width = space;
         if (!IsControl(static_cast<wchar_t>(c))) dc.GetTextExtent(wxString(wxUniChar(c)), &width, &h);
         widths.SetNarrow(static_cast<unsigned char>(c), width);
+        if (c < 0x7F) fixedWidth = fixedWidth && width == space;
     }
-    graphicsFonts.clear();
-    widths.SetWideMeasure([this](wchar_t c) {
-        wxCoord width = 0, height = 0;
-        window->GetTextExtent(wxString(wxUniChar(static_cast<unsigned>(c))), &width, &height);
-        return static_cast<int>(width);
-    });
+
+    // Bold and italic keep the pane's font family and size; a face that would change the widths of
+    // the characters (a proportional font's bold) is left out, the colours still tell.
+    const wxString sample = "Mi .,Wl0";
+    auto sameWidths = [&](const wxFont& face) {
+        dc.SetFont(face);
+        wxCoord faceWidth = 0, regularWidth = 0, ignored = 0;
+        dc.GetTextExtent(sample, &faceWidth, &ignored);
+        dc.SetFont(font);
+        dc.GetTextExtent(sample, &regularWidth, &ignored);
+        return faceWidth == regularWidth;
+    };
+    const wxFont bold = font.Bold(), italic = font.Italic(), boldItalic = bold.Italic();
+    faces[0] = font;
+    faces[TextStyle::Bold] = sameWidths(bold) ? bold : font;
+    faces[TextStyle::Italic] = sameWidths(italic) ? italic : font;
+    faces[TextStyle::Bold | TextStyle::Italic] = sameWidths(boldItalic) ? boldItalic : faces[TextStyle::Italic];
+
+    graphicsFonts.Clear();
+    widths.SetWideMeasure(
+        [this](wchar_t c) {
+            wxCoord width = 0, height = 0;
+            window->GetTextExtent(wxString(wxUniChar(static_cast<unsigned>(c))), &width, &height);
+            return static_cast<int>(width);
+        },
+        fixedWidth ? space : 0);
     layout.Reset();
 }
 

@@ -3,6 +3,7 @@
 // The state behind an OutputView, shared by the files that implement it: text, wrapping, scrolling,
 // selection and painting.
 
+#include "output/LruCache.h"
 #include "output/OutputBuffer.h"
 #include "output/OutputView.h"
 #include "output/WrapLayout.h"
@@ -13,7 +14,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace outputview {
@@ -27,6 +27,9 @@ constexpr int kPaintTimerId = 2;
 constexpr long kPaintPause = 2;
 constexpr long kFramesPerSecond = 30;
 constexpr long kMaxPaintWaitMs = 100;
+// A screen of text seldom shows more than a few dozen styles; these hold several screens' worth.
+constexpr size_t kColourCacheSize = 512;
+constexpr size_t kFontCacheSize = 256;
 
 inline uint32_t ToRgb(const wxColour& colour)
 {
@@ -55,17 +58,24 @@ public:
     OutputBuffer buffer;
     CharWidths widths;
     WrapLayout layout;
-    std::vector<wxColour> colours;   // per StyleId, made as styles are first drawn
-    // The pane's font in each text colour, for drawing through the graphics context directly: the
-    // device context would measure every string it draws a second time.
-    std::unordered_map<uint32_t, wxGraphicsFont> graphicsFonts;
+    // Made as styles are drawn and kept for the styles drawn lately: text with a colour of its own on
+    // every character must not make the pane hold one of each for ever.
+    LruCache<uint32_t, wxColour> colours{outputview::kColourCacheSize};
+    // The pane's font in each text colour and face (bold, italic), for drawing through the graphics
+    // context directly: the device context would measure every string it draws a second time.
+    LruCache<uint32_t, wxGraphicsFont> graphicsFonts{outputview::kFontCacheSize};
     wxGraphicsContext* graphics = nullptr;   // of the paint in progress, if the platform has one
+    // The pane's font, bold and italic: faces[attributes & (Bold | Italic)]. Bold is drawn in the
+    // regular face when the bold one would not keep to the same character widths.
+    wxFont faces[4];
 
-    wxTextAttr defaultStyle{*wxWHITE, *wxBLACK};
-    StyleId style = 0;
+    mutable wxTextAttr defaultStyle{*wxWHITE, *wxBLACK};
+    mutable bool defaultStyleStale = false;
+    TextStyle style;
 
     int rowHeight = 1;
     int charWidth = 1;
+    int underlineY = 1, strikeY = 1, lineThickness = 1;   // within a row
 
     // The view shows the end of the text while following; otherwise the row `topRow` of the line
     // numbered `topLine` (numbered as OutputBuffer::FirstLineNumber counts) is at the top.
@@ -105,10 +115,12 @@ public:
     void SetSelection(uint64_t from, uint64_t to);
     void Selection(uint64_t& from, uint64_t& to) const;
 
-    const wxColour& Colour(uint32_t rgb, StyleId id, bool background);
+    const wxColour& Colour(uint32_t rgb);
+    const wxFont& Face(uint8_t attributes) const;
     void Paint(wxDC& dc, const wxRect& area);
     void PaintRow(wxDC& dc, const OutputLine& line, uint64_t lineStart, size_t begin, size_t end, int y,
                   uint64_t selFrom, uint64_t selTo);
     void DrawStretch(wxDC& dc, const OutputLine& line, size_t begin, size_t end, int x, int width, int y,
-                     const wxColour& fore, const wxColour* back);
+                     uint32_t fore, const uint32_t* back, uint8_t attributes);
+    void DrawText(wxDC& dc, const std::wstring& text, int x, int y, uint32_t fore, uint8_t attributes);
 };

@@ -8,12 +8,14 @@
 
 using namespace outputview;
 
-const wxColour& OutputView::Impl::Colour(uint32_t rgb, StyleId id, bool background)
+const wxColour& OutputView::Impl::Colour(uint32_t rgb)
 {
-    size_t slot = 2 * static_cast<size_t>(id) + (background ? 1 : 0);
-    if (slot >= colours.size()) colours.resize(slot + 2);
-    if (!colours[slot].IsOk()) colours[slot] = FromRgb(rgb);
-    return colours[slot];
+    return colours.Get(rgb, [rgb] { return FromRgb(rgb); });
+}
+
+const wxFont& OutputView::Impl::Face(uint8_t attributes) const
+{
+    return faces[attributes & (TextStyle::Bold | TextStyle::Italic)];
 }
 
 void OutputView::Impl::Paint(wxDC& dc, const wxRect& area)
@@ -57,8 +59,8 @@ void OutputView::Impl::PaintRow(wxDC& dc, const OutputLine& line, uint64_t lineS
     size_t rowSelTo = selTo > lineStart ? static_cast<size_t>(selTo - lineStart) : 0;
     int x = kMargin;
     const uint32_t paneBackground = ToRgb(window->GetBackgroundColour());
-    static const wxColour selectionBack = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
-    static const wxColour selectionFore = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
+    static const uint32_t selectionBack = ToRgb(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+    static const uint32_t selectionFore = ToRgb(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
     for (size_t i = begin; i < end;) {
         while (run + 1 < line.runCount && line.runs[run + 1].offset <= i) ++run;
         size_t stop = run + 1 < line.runCount ? std::min<size_t>(line.runs[run + 1].offset, end) : end;
@@ -69,50 +71,72 @@ void OutputView::Impl::PaintRow(wxDC& dc, const OutputLine& line, uint64_t lineS
             stop = std::min(stop, rowSelFrom);
         int width = 0;
         for (size_t k = i; k < stop; ++k) width += widths.Width(line.At(k));
-        StyleId id = line.runs[run].style;
-        const TextStyle& style = buffer.Style(id);
+        const TextStyle style = line.runs[run].style;
         if (selected) {
-            DrawStretch(dc, line, i, stop, x, width, y, selectionFore, &selectionBack);
+            DrawStretch(dc, line, i, stop, x, width, y, selectionFore, &selectionBack, style.attributes);
         } else {
-            const wxColour* back = style.background != paneBackground
-                                       ? &Colour(style.background, id, true) : nullptr;
-            DrawStretch(dc, line, i, stop, x, width, y, Colour(style.text, id, false), back);
+            const uint32_t back = style.ShownBackground();
+            DrawStretch(dc, line, i, stop, x, width, y, style.ShownText(), back != paneBackground ? &back : nullptr,
+                        style.attributes);
         }
         x += width;
         i = stop;
     }
     // A selected line end shows as a little selected space after the row.
     if (end == line.length && line.length < rowSelTo && line.length >= rowSelFrom && lineStart + line.length < buffer.LastPosition()) {
-        dc.SetBrush(wxBrush(selectionBack));
+        dc.SetBrush(wxBrush(Colour(selectionBack)));
         dc.DrawRectangle(x, y, charWidth / 2 + 1, rowHeight);
     }
 }
 
+// Draws a stretch of one style. Characters the font draws to their layout width go out as strings;
+// any other (a wide character, box drawing from a fallback font) is drawn on its own at its place, so
+// that what follows it stays in its column.
 void OutputView::Impl::DrawStretch(wxDC& dc, const OutputLine& line, size_t begin, size_t end, int x, int width,
-                                   int y, const wxColour& fore, const wxColour* back)
+                                   int y, uint32_t fore, const uint32_t* back, uint8_t attributes)
 {
     if (back) {
-        dc.SetBrush(wxBrush(*back));
+        dc.SetBrush(wxBrush(Colour(*back)));
         dc.DrawRectangle(x, y, width, rowHeight);
     }
     text.clear();
-    bool blank = true;
+    int textX = x;
+    bool placed = false;   // text holds one character drawn at its own place
+    int at = x;
     for (size_t k = begin; k < end; ++k) {
         wchar_t c = line.At(k);
         if (IsControl(c)) c = ' ';
-        blank = blank && c == ' ';
+        const int w = widths.Width(c);
+        const bool own = !widths.DrawnToWidth(c);
+        if (w > 0 && (own || placed)) {
+            DrawText(dc, text, textX, y, fore, attributes);
+            text.clear();
+            textX = at;
+            placed = own;
+        }
         text.push_back(c);
+        at += w;
     }
-    if (blank) return;
+    DrawText(dc, text, textX, y, fore, attributes);
+    if (attributes & (TextStyle::Underline | TextStyle::Strike)) {
+        dc.SetBrush(wxBrush(Colour(fore)));
+        if (attributes & TextStyle::Underline) dc.DrawRectangle(x, y + underlineY, width, lineThickness);
+        if (attributes & TextStyle::Strike) dc.DrawRectangle(x, y + strikeY, width, lineThickness);
+    }
+}
+
+void OutputView::Impl::DrawText(wxDC& dc, const std::wstring& chars, int x, int y, uint32_t fore, uint8_t attributes)
+{
+    if (std::all_of(chars.begin(), chars.end(), [](wchar_t c) { return c == ' '; })) return;
+    const wxString shown(chars.data(), chars.size());
+    const wxFont& face = Face(attributes);
     if (graphics) {
-        uint32_t key = ToRgb(fore);
-        auto found = graphicsFonts.find(key);
-        if (found == graphicsFonts.end())
-            found = graphicsFonts.emplace(key, graphics->CreateFont(window->GetFont(), fore)).first;
-        graphics->SetFont(found->second);
-        graphics->DrawText(wxString(text.data(), text.size()), x, y);
+        const uint32_t key = fore | uint32_t(attributes & (TextStyle::Bold | TextStyle::Italic)) << 24;
+        graphics->SetFont(graphicsFonts.Get(key, [&] { return graphics->CreateFont(face, Colour(fore)); }));
+        graphics->DrawText(shown, x, y);
         return;
     }
-    dc.SetTextForeground(fore);
-    dc.DrawText(wxString(text.data(), text.size()), x, y);
+    dc.SetFont(face);
+    dc.SetTextForeground(Colour(fore));
+    dc.DrawText(shown, x, y);
 }

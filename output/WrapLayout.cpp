@@ -1,5 +1,7 @@
 #include "output/WrapLayout.h"
 
+#include "output/CharCells.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -8,9 +10,10 @@ CharWidths::CharWidths()
     std::fill(std::begin(m_narrow), std::end(m_narrow), uint16_t(1));
 }
 
-void CharWidths::SetWideMeasure(std::function<int(wchar_t)> measure)
+void CharWidths::SetWideMeasure(std::function<int(wchar_t)> measure, int cellWidth)
 {
     m_measure = std::move(measure);
+    m_cellWidth = std::max(cellWidth, 0);
     m_wide.clear();
 }
 
@@ -19,13 +22,19 @@ bool CharWidths::Uniform() const
     return std::all_of(std::begin(m_narrow), std::end(m_narrow), [this](uint16_t w) { return w == m_narrow[0]; });
 }
 
-int CharWidths::Wide(wchar_t c) const
+const CharWidths::Measured& CharWidths::Wide(wchar_t c) const
 {
     auto found = m_wide.find(c);
     if (found != m_wide.end()) return found->second;
-    int width = m_measure ? std::clamp(m_measure(c), 0, 0xFFFF) : m_narrow[static_cast<unsigned char>('M')];
-    m_wide.emplace(c, static_cast<uint16_t>(width));
-    return width;
+    const int drawn = m_measure ? std::clamp(m_measure(c), 0, 0xFFFF) : m_narrow[static_cast<unsigned char>('M')];
+    Measured measured{static_cast<uint16_t>(drawn), true};
+    if (m_cellWidth > 0) {
+        const int cells = CharCells(static_cast<uint32_t>(c));
+        measured.width = static_cast<uint16_t>(cells * m_cellWidth);
+        // A combining mark joins the string it follows, wherever the font puts it.
+        measured.drawnToWidth = cells == 0 || drawn == measured.width;
+    }
+    return m_wide.emplace(c, measured).first->second;
 }
 
 int RowBreaker::Feed(wchar_t c, int width)

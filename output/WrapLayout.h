@@ -8,24 +8,36 @@
 #include <unordered_map>
 #include <vector>
 
-// Pixel widths of characters in one font. Characters below 256 come from a table; others are
-// measured once each and remembered.
+// Pixel widths of characters in one font. Characters below 256 come from a table. Others, in a
+// fixed-width font, take their character cells (CharCells), so that wide characters take two cells
+// and box drawing lines up with the text whichever font the toolkit draws them from; in a
+// proportional font they are measured. Each is measured once and remembered.
 class CharWidths
 {
 public:
     CharWidths();   // every character one unit wide: character cells
     void SetNarrow(unsigned char c, int width) { m_narrow[c] = static_cast<uint16_t>(width); }
-    void SetWideMeasure(std::function<int(wchar_t)> measure);
-    int Width(wchar_t c) const { return static_cast<uint32_t>(c) < 256 ? m_narrow[c] : Wide(c); }
+    // cellWidth is the width of one cell of a fixed-width font, or 0 for a proportional one.
+    void SetWideMeasure(std::function<int(wchar_t)> measure, int cellWidth = 0);
+    int Width(wchar_t c) const { return static_cast<uint32_t>(c) < 256 ? m_narrow[c] : Wide(c).width; }
+    // Whether the font itself draws the character Width(c) wide, so that it may be drawn as part of a
+    // string; otherwise it is drawn on its own at its place.
+    bool DrawnToWidth(wchar_t c) const { return static_cast<uint32_t>(c) < 256 || Wide(c).drawnToWidth; }
     // True when every character below 256 has the same width.
     bool Uniform() const;
 
 private:
-    int Wide(wchar_t c) const;
+    struct Measured
+    {
+        uint16_t width;
+        bool drawnToWidth;
+    };
+    const Measured& Wide(wchar_t c) const;
 
     uint16_t m_narrow[256];
+    int m_cellWidth = 0;
     std::function<int(wchar_t)> m_measure;
-    mutable std::unordered_map<wchar_t, uint16_t> m_wide;
+    mutable std::unordered_map<wchar_t, Measured> m_wide;
 };
 
 // Where a line breaks into rows for a given width: after the last space before the row overflows,

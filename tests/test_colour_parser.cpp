@@ -85,9 +85,10 @@ TEST(AnsiParserTest, IncompleteEscapeLengthCountsOnlyAnOpenSequenceAtTheEnd)
 TEST(AnsiParserTest, SplittingTheTextNeverChangesWhatIsShown)
 {
     const std::wstring text = L"\x1b[1;33mgold\x1b[0m \x1b[38;5;196mred\x1b[48;2;1;2;3m on\r\n"
-                              L"\x1b[2Jclear\x1b(Bx\x1b[?25l\x1b[31\nbroken\x1b[ 31mY\x1b[38:2::9:8:7mZ\x1b";
+                              L"\x1b[2Jclear\x1b(Bx\x1b[?25l\x1b[31\nbroken\x1b[ 31mY\x1b[38:2::9:8:7mZ"
+                              L"\x1b]8;;http://x/\x1b\\L\x1b]0;title\x07\x1bPdcs\x1b\\M\x1b]0;t\x1b[4mN\x1b";
     const std::vector<Shown> whole = FeedInPieces(text, {});
-    EXPECT_EQ(Visible(whole), L"gold red on\r\nclearx\nbrokenYZ");
+    EXPECT_EQ(Visible(whole), L"gold red on\r\nclearx\nbrokenYZLMN");
     for (size_t cut = 0; cut <= text.size(); ++cut) EXPECT_EQ(FeedInPieces(text, {cut}), whole) << "cut at " << cut;
 
     std::mt19937 random(7);
@@ -107,6 +108,16 @@ TEST(AnsiParserTest, OverlongSequencesAreGivenUpAfterTheLimitWithoutLosingLaterT
     EXPECT_EQ(shown.size(), text.size() - AnsiParser::MaxSequenceLength);
     EXPECT_EQ(Visible(shown).substr(shown.size() - 2), L"mX");
     EXPECT_EQ(FeedInPieces(text, {}), shown);
+}
+
+TEST(AnsiParserTest, OverlongControlStringIsGivenUpAfterItsLimit)
+{
+    // An OSC that never ends: MaxStringLength characters are dropped, the rest is text again.
+    const std::wstring text = L"\x1b]8;;" + std::wstring(1 << 16, L'u') + L"X";
+    const std::vector<Shown> shown = FeedInPieces(text, {3, 1000, 2047, 2048, 2049, 40000});
+    EXPECT_EQ(shown.size(), text.size() - AnsiParser::MaxStringLength);
+    EXPECT_EQ(FeedInPieces(text, {}), shown);
+    EXPECT_LT(AnsiParser::IncompleteEscapeLength(text.data(), text.data() + text.size()), AnsiParser::MaxStringLength);
 }
 
 TEST(AnsiParserTest, ThousandsOfSequencesInARowLeaveTheTextAfterThem)

@@ -92,7 +92,7 @@ TEST_F(Connection, TextAroundCommandsAndSequencesCutByReadsArrivesWhole)
     ASSERT_TRUE(OutputContains(wxString::FromUTF8("Hello worldred plain\xC3\xBF\n")))
         << Output()->GetValue();
     const wxString shown = Output()->GetValue();
-    EXPECT_EQ(TextColourAt(shown.Find("red")), wxColour(187, 0, 0));
+    EXPECT_EQ(TextColourAt(shown.Find("red")), wxColour(255, 85, 85));   // bold red
     EXPECT_EQ(TextColourAt(shown.Find("plain")), wxColour(255, 255, 255));
     // The history holds exactly what was shown, sequences included, split as it was read.
     ASSERT_TRUE(WaitUntil([&] {
@@ -182,9 +182,11 @@ TEST_F(Connection, CommandsAreEchoedInTheirColourAndSentAsLatin1WhileTheServerSe
     EXPECT_EQ(Input()->GetValue(), "");
     Type(wxString::FromUTF8("say caf\xC3\xA9 \xC3\xBF"));
     Type(wxString::FromUTF8("\xE2\x82\xAC \xE6\x97\xA5"));   // does not fit Latin-1: UTF-8
-    Type("");
-    ASSERT_TRUE(WaitUntil([&] { return server.Received().size() >= 26; }, 5000));
-    EXPECT_EQ(server.Received(), "look\nsay caf\xE9 \xFF\xFF\n\xE2\x82\xAC \xE6\x97\xA5\n\n");
+    Type("");   // "Carriage return repeats last command" is on while its setting is absent
+    const std::string euro = "\xE2\x82\xAC \xE6\x97\xA5\n";
+    const std::string expected = "look\nsay caf\xE9 \xFF\xFF\n" + euro + euro;
+    ASSERT_TRUE(WaitUntil([&] { return server.Received().size() >= expected.size(); }, 5000));
+    EXPECT_EQ(server.Received(), expected);
     const wxString shown = Output()->GetValue();
     EXPECT_TRUE(shown.Contains(wxString::FromUTF8("hi\nlook\nsay caf\xC3\xA9 \xC3\xBF\n"))) << shown;
     EXPECT_EQ(TextColourAt(shown.Find("look")), wxColour(150, 190, 255));

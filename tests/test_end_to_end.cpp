@@ -74,17 +74,24 @@ TEST_F(EndToEnd, LogInSeeColoursAndQuit)
     EXPECT_FALSE(reply.StartsWith("size 78x24")) << reply;   // TinyMUX's default: no NAWS
     Type("@set me=ANSI");
     ASSERT_TRUE(Shows("Set."));
-    Type("think [ansi(hr,Red)] [ansi(hg,Green)] [ansi(hb,Blue)] plain");
-    ASSERT_TRUE(Shows("Red Green Blue plain"));
-    EXPECT_EQ(ColourOf("Red"), wxColour(187, 0, 0));
-    EXPECT_EQ(ColourOf("Green"), wxColour(0, 187, 0));
-    EXPECT_EQ(ColourOf("Blue"), wxColour(0, 0, 187));
+    // Highlighted colours come as ESC[1m and the colour in lists of their own: bright, and bold.
+    Type("think [ansi(hr,Red)] [ansi(hg,Green)] [ansi(hb,Blue)] [ansi(hx,Grey)] [ansi(r,dark)] plain");
+    ASSERT_TRUE(Shows("Red Green Blue Grey dark plain"));
+    EXPECT_EQ(ColourOf("Red"), wxColour(255, 85, 85));
+    EXPECT_EQ(ColourOf("Green"), wxColour(85, 255, 85));
+    EXPECT_EQ(ColourOf("Blue"), wxColour(85, 85, 255));
+    EXPECT_EQ(ColourOf("Grey"), wxColour(85, 85, 85));
+    EXPECT_EQ(ColourOf("dark"), wxColour(187, 0, 0));
     EXPECT_EQ(ColourOf("plain"), wxColour(255, 255, 255));
+    TextStyle red;
+    ASSERT_TRUE(Output()->GetStyle(Output()->GetValue().rfind("Red"), red));
+    EXPECT_TRUE(red.Has(TextStyle::Bold));
     Type("think 255:[chr(255)] 233:[chr(233)]");
     ASSERT_TRUE(Shows(wxString::FromUTF8("255:\xC3\xBF 233:\xC3\xA9")));
     Type("look");
-    Type("think [ansi(hy,The sun)] rises over [ansi(c,the sea)]; a [ansi(hm,gull)] cries.");
-    ASSERT_TRUE(Shows("cries."));
+    Type("think [ansi(hy,The sun)] rises over [ansi(c,the sea)]; a [ansi(hm,gull)] cries, [ansi(u,far)] and "
+         "[ansi(hx,faint)]. [ansi(i,Inverse)] [ansi(hrB,alarm)]");
+    ASSERT_TRUE(Shows("alarm"));
     if (!testsupport::ScreenshotFolder().empty()) {
         testsupport::Pump(300);
         EXPECT_TRUE(testsupport::SaveScreenshot(m_frame->GetScreenRect(), testsupport::ScreenshotFolder() + "ombrel.png"));

@@ -1,10 +1,13 @@
 // The output pane's text store and its wrapping, without a window: text, styles and positions
-// against a plain model, line ends, the line cap, wide characters, and rows for any width.
+// against a plain model, line ends, the line cap, wide characters and their cells, and rows for any
+// width.
+#include "output/CharCells.h"
 #include "output/OutputBuffer.h"
 #include "output/WrapLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,10 +18,10 @@ namespace {
 struct Model
 {
     std::wstring text;
-    std::vector<StyleId> styles;
+    std::vector<TextStyle> styles;
 };
 
-void Append(OutputBuffer& buffer, const std::wstring& text, StyleId style)
+void Append(OutputBuffer& buffer, const std::wstring& text, TextStyle style)
 {
     buffer.Append(text.data(), text.size(), style);
 }
@@ -42,14 +45,14 @@ TEST(OutputBuffer, MatchesAPlainModelThroughRandomAppendsAndTheLineCap)
     std::mt19937 random(7);
     for (size_t cap : {size_t(1000000), size_t(50), size_t(1)}) {
         OutputBuffer buffer(cap);
-        std::vector<StyleId> ids;
-        for (uint32_t i = 0; i < 6; ++i) ids.push_back(buffer.InternStyle({0x100000u * i, 0x10u * i}));
+        std::vector<TextStyle> ids;
+        for (uint32_t i = 0; i < 6; ++i) ids.push_back(TextStyle(0x100000u * i, 0x10u * i, static_cast<uint8_t>(i)));
         Model model;
         const std::wstring pieces[] = {L"a", L"word ", L"\n", L"\r\n", L"x\u00e9\u00ff", L"\u4e16",
                                        std::wstring(300, L'z'), L"\u2192!", L"tail"};
         for (int step = 0; step < 4000; ++step) {
             const std::wstring& piece = pieces[random() % std::size(pieces)];
-            StyleId style = ids[random() % ids.size()];
+            TextStyle style = ids[random() % ids.size()];
             Append(buffer, piece, style);
             for (wchar_t c : piece) {
                 if (c == '\r') continue;   // pieces hold CR only before LF
@@ -70,7 +73,7 @@ TEST(OutputBuffer, MatchesAPlainModelThroughRandomAppendsAndTheLineCap)
             uint64_t a = random() % kept.size(), b = random() % (kept.size() + 1);
             if (a > b) std::swap(a, b);
             ASSERT_EQ(buffer.GetRange(a, b).ToStdWstring(), kept.substr(a, b - a));
-            StyleId style;
+            TextStyle style;
             ASSERT_TRUE(buffer.StyleAt(a, style));
             EXPECT_EQ(style, model.styles[dropped + a]) << "at " << a << ", cap " << cap;
             size_t line = buffer.LineOfPosition(a);
@@ -112,12 +115,11 @@ TEST(OutputBuffer, LineEndsOfEveryKindAcrossAppends)
 TEST(OutputBuffer, LineEndKeepsTheStyleItWasWrittenIn)
 {
     OutputBuffer buffer;
-    StyleId red = buffer.InternStyle({0xBB0000, 0}), green = buffer.InternStyle({0x00BB00, 0});
-    EXPECT_EQ(buffer.InternStyle({0xBB0000, 0}), red);   // interned, not copied
+    const TextStyle red(0xBB0000, 0, TextStyle::Bold, 1), green(0x00BB00, 0, TextStyle::Underline);
     Append(buffer, L"ab", red);
     Append(buffer, L"\n", green);
     Append(buffer, L"c", red);
-    StyleId style;
+    TextStyle style;
     ASSERT_TRUE(buffer.StyleAt(1, style));
     EXPECT_EQ(style, red);
     ASSERT_TRUE(buffer.StyleAt(2, style));
@@ -161,10 +163,26 @@ TEST(OutputBuffer, LatinTextTakesAboutOneByteACharacter)
     OutputBuffer buffer;
     std::wstring line = L"The orc hits you hard. You parry the orc's attack, and swing back!\r\n";
     for (int i = 0; i < 20000; ++i) {
-        Append(buffer, line.substr(0, 30), static_cast<StyleId>(i % 3));
-        Append(buffer, line.substr(30), static_cast<StyleId>(i % 5));
+        Append(buffer, line.substr(0, 30), TextStyle(i % 3));
+        Append(buffer, line.substr(30), TextStyle(i % 5));
     }
     EXPECT_LT(buffer.MemoryUsed(), buffer.LastPosition() * 2);
+}
+
+TEST(OutputBuffer, AColourOnEveryCharacterCostsOnlyWhileItsTextIsHeld)
+{
+    // A server that gives each character a 24-bit colour of its own: the memory for those styles
+    // goes with the lines that are dropped.
+    OutputBuffer buffer(100);
+    uint32_t colour = 0;
+    size_t most = 0;
+    for (int line = 0; line < 20000; ++line) {
+        for (int i = 0; i < 40; ++i, ++colour) buffer.Append(L"#", 1, TextStyle(colour & 0xFFFFFF, ~colour & 0xFFFFFF));
+        buffer.EndLine(TextStyle());
+        if (line >= 1000) most = std::max(most, buffer.MemoryUsed());
+    }
+    // 800,000 styles were written; what is held is the last blocks of lines (freed a block at a time).
+    EXPECT_LT(most, 4u * 1024 * 1024);
 }
 
 // Rows of a line with every character one unit wide.
@@ -247,4 +265,35 @@ TEST(WrapLayout, WideCharactersAreMeasuredOnce)
     EXPECT_TRUE(widths.Uniform());
     widths.SetNarrow('i', 3);
     EXPECT_FALSE(widths.Uniform());
+}
+
+TEST(CharCells, WideCharactersTakeTwoCellsAndCombiningMarksNone)
+{
+    const struct { uint32_t c; int cells; } cases[] = {
+        {'a', 1},     {0xE9, 1},    {0x0416, 1},  {0x2500, 1},  {0x2588, 1},  {0x2192, 1},   // Latin, Cyrillic, box, arrow
+        {0x4E16, 2},  {0xAC00, 2},  {0x3042, 2},  {0xFF21, 2},  {0x3000, 2},  {0x1F600, 2},  // CJK, Hangul, kana, emoji
+        {0x20000, 2}, {0x2614, 2},  {0x0301, 0},  {0x200D, 0},  {0xFE0F, 0},  {0x303F, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CharCells(c.c), c.cells) << std::hex << c.c;
+}
+
+TEST(CharWidths, AFixedWidthFontGivesCellsAndSaysWhatTheFontDrawsOtherwise)
+{
+    CharWidths widths;
+    for (int c = 0; c < 256; ++c) widths.SetNarrow(static_cast<unsigned char>(c), 7);
+    // The font draws box drawing 8 wide (a fallback font), CJK 13, a combining mark 0.
+    widths.SetWideMeasure([](wchar_t c) { return c == 0x2500 ? 8 : c == 0x0301 ? 0 : c >= 0x4E00 ? 13 : 7; }, 7);
+    EXPECT_EQ(widths.Width(L'a'), 7);
+    EXPECT_EQ(widths.Width(0x2500), 7);
+    EXPECT_FALSE(widths.DrawnToWidth(0x2500));
+    EXPECT_EQ(widths.Width(0x4E16), 14);
+    EXPECT_FALSE(widths.DrawnToWidth(0x4E16));
+    EXPECT_EQ(widths.Width(0x0416), 7);
+    EXPECT_TRUE(widths.DrawnToWidth(0x0416));
+    EXPECT_EQ(widths.Width(0x0301), 0);
+    EXPECT_TRUE(widths.DrawnToWidth(0x0301));
+    // A proportional font: what the font measures.
+    widths.SetWideMeasure([](wchar_t) { return 9; }, 0);
+    EXPECT_EQ(widths.Width(0x4E16), 9);
+    EXPECT_TRUE(widths.DrawnToWidth(0x4E16));
 }

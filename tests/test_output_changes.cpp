@@ -14,7 +14,7 @@ namespace {
 
 std::wstring Text(const OutputBuffer& buffer) { return buffer.GetRange(0, buffer.LastPosition()).ToStdWstring(); }
 
-void Append(OutputBuffer& buffer, const std::wstring& text, StyleId style = 0)
+void Append(OutputBuffer& buffer, const std::wstring& text, TextStyle style = TextStyle())
 {
     buffer.Append(text.data(), text.size(), style);
 }
@@ -25,13 +25,13 @@ TEST(OutputChanges, RemovingTheLastLineGivesTheTextAsIfItNeverCame)
 {
     // Through several blocks (a block takes about a thousand lines), narrow and wide lines.
     OutputBuffer buffer, expected;
-    const StyleId red = buffer.InternStyle({0xFF0000, 0}), expectedRed = expected.InternStyle({0xFF0000, 0});
+    const TextStyle red(0xFF0000, 0), expectedRed = red;
     for (int i = 0; i < 3000; ++i) {
         const std::wstring line = (i % 7 == 0 ? L"wide \u4e16 " : L"line ") + std::to_wstring(i) + L"\n";
-        Append(buffer, line, i % 2 ? red : 0);
+        Append(buffer, line, i % 2 ? red : TextStyle());
         Append(buffer, L"gagged " + std::to_wstring(i) + (i % 5 ? L"\n" : L" \u00e9\u4e16\r\n"), red);
         ASSERT_TRUE(buffer.RemoveLastLine());
-        Append(expected, line, i % 2 ? expectedRed : 0);
+        Append(expected, line, i % 2 ? expectedRed : TextStyle());
     }
     Append(buffer, L"end");
     Append(expected, L"end");
@@ -51,26 +51,26 @@ TEST(OutputChanges, RemovingTheLastLineGivesTheTextAsIfItNeverCame)
 TEST(OutputChanges, RestylingAStretchSplitsAndKeepsTheRunsAround)
 {
     OutputBuffer buffer;
-    const StyleId green = buffer.InternStyle({0x00FF00, 0}), blue = buffer.InternStyle({0x0000FF, 0});
+    const TextStyle green(0x00FF00, 0), blue(0x0000FF, 0);
     Append(buffer, L"aaa");
     Append(buffer, L"bbb\n", green);
     Append(buffer, L"next line\n", blue);
     // Highlight "aab": the highlight's colour over whatever each character had.
-    const StyleId highlighted = buffer.InternStyle({0xFF8000, 0});
-    buffer.Restyle(0, 1, 4, [&](StyleId) { return highlighted; });
+    const TextStyle highlighted(0xFF8000, 0);
+    buffer.Restyle(0, 1, 4, [&](TextStyle) { return highlighted; });
     const OutputLine line = buffer.Line(0);
-    const StyleId want[] = {0, highlighted, highlighted, highlighted, green, green};
+    const TextStyle want[] = {TextStyle(), highlighted, highlighted, highlighted, green, green};
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(line.StyleAt(i), want[i]) << i;
     EXPECT_EQ(line.StyleAt(6), green);   // the line end keeps its style
     EXPECT_EQ(buffer.Line(1).StyleAt(0), blue);
     EXPECT_EQ(buffer.Line(1).runCount, 1u);
     // Beyond the line's end nothing happens; the open line can be restyled and written on.
-    buffer.Restyle(1, 20, 30, [&](StyleId) { return highlighted; });
+    buffer.Restyle(1, 20, 30, [&](TextStyle) { return highlighted; });
     Append(buffer, L"open");
-    buffer.Restyle(2, 0, 2, [&](StyleId) { return highlighted; });
+    buffer.Restyle(2, 0, 2, [&](TextStyle) { return highlighted; });
     Append(buffer, L"ed", green);
     EXPECT_EQ(buffer.Line(2).StyleAt(1), highlighted);
-    EXPECT_EQ(buffer.Line(2).StyleAt(2), 0u);
+    EXPECT_EQ(buffer.Line(2).StyleAt(2), TextStyle());
     EXPECT_EQ(buffer.Line(2).StyleAt(4), green);
     EXPECT_EQ(Text(buffer), L"aaabbb\nnext line\nopened");
 }

@@ -501,7 +501,8 @@ TEST(OutputViewKeys, ViewKeysAreTheOnesTheViewHandles)
         {WXK_PAGEDOWN, false, false, true}, {WXK_UP, false, false, true}, {WXK_DOWN, false, false, true},
         {WXK_HOME, false, false, true},  {'C', false, false, false},      {'a', false, false, false},
         {WXK_RETURN, false, false, false}, {WXK_LEFT, false, false, false}, {'V', true, false, false},
-        {WXK_PAGEUP, false, true, false}, {WXK_F1, false, false, false},
+        {WXK_PAGEUP, false, true, true}, {WXK_PAGEDOWN, false, true, true}, {WXK_F1, false, false, false},
+        {WXK_UP, false, true, false},
     };
     for (const Case& c : cases) {
         wxKeyEvent event(wxEVT_KEY_DOWN);

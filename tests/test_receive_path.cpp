@@ -40,7 +40,7 @@ Received Receive(const std::string& stream, const std::vector<size_t>& cuts)
 
 std::string Capture()
 {
-    wxFFile file(testsupport::SharedDir() + "tinymux/session-capture.bin", "rb");
+    wxFFile file(testsupport::FixtureDir() + "tinymux-session.bin", "rb");
     std::string bytes(static_cast<size_t>(file.Length()), '\0');
     file.Read(&bytes[0], bytes.size());
     return bytes;

@@ -224,7 +224,7 @@ class TinyMuxCapture : public testing::Test
 protected:
     void SetUp() override
     {
-        std::ifstream file((testsupport::SharedDir() + "tinymux/session-capture.bin").utf8_string(),
+        std::ifstream file((testsupport::FixtureDir() + "tinymux-session.bin").utf8_string(),
                            std::ios::binary);
         ASSERT_TRUE(file) << "missing TinyMUX capture";
         capture.assign(std::istreambuf_iterator<char>(file), {});

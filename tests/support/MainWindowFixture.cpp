@@ -6,7 +6,7 @@
 
 void MainWindowFixture::SetUp()
 {
-    SetSettingsFolder(m_settingsDir.Path());
+    m_previousSettingsFolder = SetSettingsFolder(m_settingsDir.Path());
     m_frame = new Ombrel(nullptr, 10000, "Ombrel", wxDefaultPosition, wxSize(800, 600),
                          wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
                              wxCLOSE_BOX | wxTAB_TRAVERSAL);
@@ -18,7 +18,7 @@ void MainWindowFixture::TearDown()
 {
     if (m_frame) m_frame->Destroy();
     testsupport::Pump(20);
-    SetSettingsFolder(wxString());
+    SetSettingsFolder(m_previousSettingsFolder);
 }
 
 void MainWindowFixture::Command(wxWindowID id)

@@ -24,5 +24,6 @@ protected:
     wxString ServerText();
 
     testsupport::TempDir m_settingsDir;
+    wxString m_previousSettingsFolder;
     wxWeakRef<Ombrel> m_frame;
 };
