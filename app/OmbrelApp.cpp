@@ -8,6 +8,7 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 wxIMPLEMENT_CLASS(OmbrelApp, wxApp);
 
@@ -17,6 +18,17 @@ wxEND_EVENT_TABLE()
 OmbrelApp::OmbrelApp() { Init(); }
 
 void OmbrelApp::Init() {}
+
+void PrepareToolkit()
+{
+    if (!wxGetEnv("GDK_GL", nullptr)) wxSetEnv("GDK_GL", "disable");
+}
+
+bool OmbrelApp::Initialize(int& argc, wxChar** argv)
+{
+    PrepareToolkit();
+    return wxApp::Initialize(argc, argv);
+}
 
 bool OmbrelApp::OnInit()
 {
@@ -59,7 +71,12 @@ wxString& SettingsFolderOverride()
 }
 } // namespace
 
-void SetSettingsFolder(const wxString& folderWithSeparator) { SettingsFolderOverride() = folderWithSeparator; }
+wxString SetSettingsFolder(const wxString& folderWithSeparator)
+{
+    wxString previous = SettingsFolderOverride();
+    SettingsFolderOverride() = folderWithSeparator;
+    return previous;
+}
 
 wxString SettingsFilePath()
 {

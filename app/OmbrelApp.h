@@ -13,9 +13,16 @@ public:
     OmbrelApp();
     void Init();
 
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnExit() override;
 };
+
+// Settles how the toolkit starts, before it does. The client draws with the toolkit alone and never
+// with OpenGL; left on, GTK loads the system's GL driver at start-up just to choose its visuals, and
+// with Mesa that maps some 50 MB (its compiler among it) that the client never uses. A player's own
+// GDK_GL setting is kept.
+void PrepareToolkit();
 
 class Ombrel;
 
@@ -25,6 +32,7 @@ Ombrel* CreateMainWindow();
 // The running executable's folder, with a trailing separator. The settings file lives there.
 wxString GetExePathWithoutName();
 
-// "ombrel.cfg" in the executable's folder, or in the folder tests chose with SetSettingsFolder.
+// "ombrel.cfg" in the executable's folder, or in the folder tests chose with SetSettingsFolder (which
+// returns the folder chosen before; empty stands for the executable's folder).
 wxString SettingsFilePath();
-void SetSettingsFolder(const wxString& folderWithSeparator);
+wxString SetSettingsFolder(const wxString& folderWithSeparator);

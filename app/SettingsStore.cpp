@@ -223,11 +223,27 @@ bool SettingsStore::FileToReplace(wxString& target)
     return true;
 }
 
+void SettingsStore::CopyFrom(const SettingsStore& other)
+{
+    wxMemoryOutputStream out;
+    other.m_config->Save(out, wxConvUTF8);
+    wxMemoryInputStream in(out);
+    m_config = std::make_unique<wxFileConfig>(in, wxConvUTF8);
+    m_config->DisableAutoSave();
+    m_config->SetExpandEnvVars(false);
+}
+
 bool SettingsStore::Save()
 {
     CollectLog log;
     wxString target;
     if (!FileToReplace(target)) return false;
+    const wxString folder = wxFileName(target).GetPath();
+    if (!folder.empty() && !wxFileName::DirExists(folder) &&
+        !wxFileName::Mkdir(folder, wxS_IRUSR | wxS_IWUSR | wxS_IXUSR, wxPATH_MKDIR_FULL)) {
+        m_saveError = wxString::Format(_("its folder could not be made (%s)"), wxSysErrorMsgStr());
+        return false;
+    }
     // What could not be read is kept before anything replaces it.
     const wxString bad = target + ".bad";
     if (m_keepAsBad && wxFileName::FileExists(target) && !wxCopyFile(target, bad, true)) {
@@ -250,12 +266,18 @@ bool SettingsStore::Save()
     return true;
 }
 
-SettingsStore* FindSettingsStore(wxWindow* window)
+SettingsOwner* FindSettingsOwner(wxWindow* window)
 {
     for (wxWindow* w = window; w; w = w->GetParent()) {
-        if (auto* owner = dynamic_cast<SettingsOwner*>(w)) return owner->GetSettingsStore();
+        if (auto* owner = dynamic_cast<SettingsOwner*>(w)) return owner;
     }
     return nullptr;
+}
+
+SettingsStore* FindSettingsStore(wxWindow* window)
+{
+    SettingsOwner* owner = FindSettingsOwner(window);
+    return owner ? owner->GetSettingsStore() : nullptr;
 }
 
 void ReportSettingsProblem(const SettingsStore& store)

@@ -38,7 +38,10 @@ public:
     // the file and says why it was not used.
     const wxString& Problem() const { return m_problem; }
 
-    // Writes every setting to the file now. Returns false when that failed; LastSaveError() then says why.
+    // Takes every setting (and comment) of other in place of its own; nothing is written until Save.
+    void CopyFrom(const SettingsStore& other);
+
+    // Writes every setting to the file now, creating its folder if needed. Returns false when that failed; LastSaveError() then says why.
     bool Save();
     const wxString& LastSaveError() const { return m_saveError; }
 
@@ -64,9 +67,13 @@ class SettingsOwner
 public:
     virtual ~SettingsOwner() = default;
     virtual SettingsStore* GetSettingsStore() = 0;
+    // Makes store the one that GetSettingsStore returns from now on (the settings moved elsewhere).
+    virtual void ReplaceSettingsStore(std::unique_ptr<SettingsStore> store) = 0;
 };
 
-// The store of the nearest window in this parent chain that holds one, or nullptr when none does.
+// The nearest window in this parent chain that holds a store, or nullptr when none does.
+SettingsOwner* FindSettingsOwner(wxWindow* window);
+// The store of that window, or nullptr.
 SettingsStore* FindSettingsStore(wxWindow* window);
 
 // Tells the player why the settings file was not used, in a message box; does nothing when it was used.

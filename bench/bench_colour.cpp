@@ -1,6 +1,6 @@
 // Prints the speed of the escape-sequence parser alone, and of Colourise into a shown output pane fed
 // in reads of 512 characters, for 1, 5 and 20 MB, with the cost of the first and the last MB.
-//   bench_colour CORPUS   (under xvfb-run; CORPUS from tools/make-corpus.sh 20M FILE)
+//   bench_colour [CORPUS|SIZE]   (under xvfb-run; a SIZE such as 20M makes that corpus on demand)
 #include "bench/bench_colour_support.h"
 #include "colour/colourise.h"
 

@@ -2,6 +2,7 @@
 // What the colour and filter benchmarks share: the wx start-up, the corpus as the receive path would
 // hand it on, and timing.
 
+#include "bench/BenchCorpus.h"
 #include "colour/AnsiParser.h"
 #include "output/OutputView.h"
 
@@ -106,14 +107,15 @@ inline std::wstring LoadCorpus(const char* path, std::size_t limit = std::string
     return text;
 }
 
-// The corpus named by the first argument, or nothing after printing how to call the program.
+// The corpus named by the first argument (see CorpusFile), or nothing after printing how to call the program.
 inline std::wstring CorpusFromArguments(int argc, char** argv, const char* moreArguments)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CORPUS %s\n", argv[0], moreArguments);
+    const std::string path = CorpusFile(argc > 1 ? argv[1] : nullptr);
+    if (path.empty()) {
+        std::fprintf(stderr, "usage: %s [CORPUS|SIZE] %s\n", argv[0], moreArguments);
         return {};
     }
-    return LoadCorpus(argv[1]);
+    return LoadCorpus(path.c_str());
 }
 
 // Cuts text into reads of ReadSize characters, each one holding back an escape sequence left open at its

@@ -1,13 +1,16 @@
 // Prints the cost of a filter run over the received-text history (reads of 512 characters), with a
 // filter that matches about 1% of the lines and one that matches all, on its own and into a shown
 // output pane; and the cost per received line of live capture.
-//   bench_filter CORPUS [FILTER]   (under xvfb-run; FILTER defaults to "innkeeper!", ~1% of the corpus lines)
+//   bench_filter [CORPUS|SIZE] [FILTER]   (under xvfb-run; FILTER defaults to "Dagny says", ~1% of the corpus lines)
 #include "bench/bench_colour_support.h"
 #include "filter/LineFilter.h"
 #include "connection/ReceivedHistory.h"
 #include "filter/PaneFilter.h"
 
 #include <wx/arrstr.h>
+#include <wx/evtloop.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,20 +39,37 @@ std::size_t CountLines(const ReceivedHistory& history, const wxString& filterTex
     return counted.lines;
 }
 
-// A filter run as a filter window does it: clear the pane, replay the whole history.
-void FilterRuns(const ReceivedHistory& history, std::size_t historyChars, const wxString& filterText,
+// A filter run as a filter window does it: clear the pane, replay the whole history. Once at a stretch,
+// and once in slices on the event loop as the window runs it, with the longest time the loop was held.
+void FilterRuns(ReceivedHistory& history, std::size_t historyChars, const wxString& filterText,
                 std::size_t allLines, OutputView& pane)
 {
     std::size_t shown = 0;
     const double alone = Timed([&] { shown = CountLines(history, filterText); });
     const double intoPane = Timed([&] {
-        PaneFilter(pane, filterText).Replay(history);
+        PaneFilter filter(pane, filterText);
+        filter.Follow(history);
+        filter.CatchUp();
+        bench::Pump();
+    });
+    double longest = 0;
+    std::size_t events = 0;
+    const double sliced = Timed([&] {
+        PaneFilter filter(pane, filterText);
+        filter.Follow(history);
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        while (filter.Replaying()) {
+            const auto start = std::chrono::steady_clock::now();
+            loop->Dispatch();
+            longest = std::max(longest, bench::Seconds(start));
+            ++events;
+        }
         bench::Pump();
     });
     std::printf("filter \"%s\" over %.1f MB in %zu reads: %zu of %zu lines (%.2f%%); filter alone %.3f s, "
-                "into a shown pane %.3f s\n",
+                "into a shown pane %.3f s; in slices %.3f s, %zu events, the loop held at most %.1f ms\n",
                 static_cast<const char*>(filterText.utf8_str()), historyChars / bench::Megabyte, history.size(),
-                shown, allLines, 100.0 * shown / allLines, alone, intoPane);
+                shown, allLines, 100.0 * shown / allLines, alone, intoPane, sliced, events, longest * 1e3);
 }
 
 void PrintLiveCapture(const wxString& filterText, const char* into, double seconds, std::size_t allLines)
@@ -70,10 +90,11 @@ void LiveCapture(const ReceivedHistory& history, const wxString& filterText, std
                          }
                      }),
                      allLines);
+    ReceivedHistory live;
     PaneFilter capture(pane, filterText);
-    capture.Replay(ReceivedHistory());
-    PrintLiveCapture(filterText, "a shown pane", Timed([&] {
-                         for (size_t i = 0; i < history.size(); ++i) capture.Feed(history[i]);
+    capture.Follow(live);
+    PrintLiveCapture(filterText, "a shown pane (adding to the history included)", Timed([&] {
+                         for (size_t i = 0; i < history.size(); ++i) live.Add(history[i]);
                          bench::Pump();
                      }),
                      allLines);
@@ -87,9 +108,10 @@ int main(int argc, char** argv)
 {
     const std::wstring corpus = bench::CorpusFromArguments(argc, argv, "[FILTER]");
     if (corpus.empty()) return 1;
-    const wxString rare = argc > 2 ? wxString::FromUTF8(argv[2]) : wxString("innkeeper!");
+    const wxString rare = argc > 2 ? wxString::FromUTF8(argv[2]) : wxString("Dagny says");
     bench::WxSession wx(argc, argv);
     if (!wx.Ok()) return 1;
+    wxEventLoopGuarantor loop;
 
     ReceivedHistory history;
     for (const std::wstring& read : bench::Reads(corpus)) history.Add(wxString(read.data(), read.size()));

@@ -1,6 +1,8 @@
 // Figures for the output pane: append speed over a 20 MB coloured stream, paint time of a full
 // screen, and memory per byte of text held.
-//   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" build/bench/bench_output CORPUS [MB]
+//   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" build/bench/bench_output [CORPUS|SIZE] [MB]
+//   (a SIZE such as 20M makes that corpus on demand; see bench/BenchCorpus.h)
+#include "bench/BenchCorpus.h"
 #include "colour/colourise.h"
 #include "connection/ReceivePath.h"
 #include "output/OutputView.h"
@@ -29,8 +31,8 @@ public:
 };
 
 // One read of server bytes as the receive path hands it on: telnet commands taken out, bytes as
-// Latin-1 characters, an escape sequence cut at the end held back for the next read; then written
-// in its colours by the colour writer.
+// characters, an escape sequence cut at the end held back for the next read; then written in its
+// colours by the colour writer.
 class ChunkWriter
 {
 public:
@@ -38,16 +40,14 @@ public:
 
     void Write(const unsigned char* data, size_t length)
     {
-        m_reports.clear();
-        m_receive.Read(data, length, m_text, m_reports);
-        Colourise(m_text, m_view);
+        m_receive.Read(data, length, m_read);
+        Colourise(m_read.text, m_view);
     }
 
 private:
     OutputView* m_view;
     ReceivePath m_receive;
-    wxString m_text;
-    std::vector<wxString> m_reports;
+    ReceivedRead m_read;
 };
 
 long ResidentKiB()
@@ -154,16 +154,17 @@ wxIMPLEMENT_APP_NO_MAIN(BenchApp);
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s CORPUS [MB]\n", argv[0]);
+    const std::string path = bench::CorpusFile(argc > 1 ? argv[1] : nullptr);
+    if (path.empty()) {
+        std::fprintf(stderr, "usage: %s [CORPUS|SIZE] [MB]\n", argv[0]);
         return 2;
     }
-    std::ifstream file(argv[1], std::ios::binary | std::ios::ate);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     std::vector<unsigned char> corpus(file ? static_cast<size_t>(file.tellg()) : 0);
     file.seekg(0);
     file.read(reinterpret_cast<char*>(corpus.data()), static_cast<std::streamsize>(corpus.size()));
     if (corpus.empty()) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
         return 2;
     }
     if (argc > 2) corpus.resize(std::min(corpus.size(), static_cast<size_t>(std::atol(argv[2])) << 20));

@@ -19,6 +19,8 @@ public:
     bool Newer(wxString& shown);
 
     size_t Size() const { return m_commands.size(); }
+    // The command sent last, or empty.
+    wxString Newest() const { return m_commands.empty() ? wxString() : m_commands.back(); }
 
 private:
     size_t m_capacity;

@@ -1,27 +1,221 @@
 #include "connection/ReceivedHistory.h"
 
-#include <wx/strconv.h>
-
 #include <algorithm>
+
+namespace {
+
+// UTF-8 of any character a wxString can hold up to 21 bits, surrogates included, so that every entry
+// reads back exactly as it was added; wider values (no character at all) become U+FFFD.
+constexpr uint32_t kReplacement = 0xFFFD;
+
+uint32_t Encodable(wxChar c)
+{
+    const uint32_t code = static_cast<uint32_t>(c);
+    return code <= 0x1FFFFF ? code : kReplacement;
+}
+
+size_t Utf8Length(uint32_t code)
+{
+    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+}
+
+char* PutUtf8(char* out, uint32_t code)
+{
+    switch (Utf8Length(code)) {
+    case 1:
+        *out++ = static_cast<char>(code);
+        break;
+    case 2:
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        break;
+    case 3:
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        break;
+    default:
+        *out++ = static_cast<char>(0xF0 | (code >> 18));
+        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+        break;
+    }
+    return out;
+}
+
+// Decodes UTF-8 that PutUtf8 wrote: no checks are needed, as nothing else writes it.
+void DecodeUtf8(const unsigned char* in, const unsigned char* end, std::wstring& out)
+{
+    out.clear();
+    while (in < end) {
+        uint32_t c = *in++;
+        if (c >= 0xF0) {
+            c = ((c & 0x07) << 18) | ((in[0] & 0x3Fu) << 12) | ((in[1] & 0x3Fu) << 6) | (in[2] & 0x3Fu);
+            in += 3;
+        } else if (c >= 0xE0) {
+            c = ((c & 0x0F) << 12) | ((in[0] & 0x3Fu) << 6) | (in[1] & 0x3Fu);
+            in += 2;
+        } else if (c >= 0xC0) {
+            c = ((c & 0x1F) << 6) | (in[0] & 0x3Fu);
+            in += 1;
+        }
+        out.push_back(static_cast<wchar_t>(c));
+    }
+}
+
+} // namespace
+
+ReceivedHistory::ReceivedHistory(size_t maxLines) : m_maxLines(std::max<size_t>(maxLines, 1)) {}
+
+ReceivedHistory::~ReceivedHistory()
+{
+    for (Listener* listener : m_listeners) listener->m_history = nullptr;
+    for (Listener* listener : std::vector<Listener*>(m_listeners)) listener->HistoryGone();
+}
+
+ReceivedHistory::Listener::~Listener()
+{
+    if (m_history) m_history->RemoveListener(*this);
+}
+
+void ReceivedHistory::AddListener(Listener& listener)
+{
+    if (listener.m_history) listener.m_history->RemoveListener(listener);
+    listener.m_history = this;
+    m_listeners.push_back(&listener);
+}
+
+void ReceivedHistory::RemoveListener(Listener& listener)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), &listener), m_listeners.end());
+    listener.m_history = nullptr;
+}
 
 void ReceivedHistory::Add(const wxString& text)
 {
     const size_t length = text.length();
-    if (m_blocks.empty() || m_blocks.back().size() + length > m_blocks.back().capacity()) {
-        m_blocks.emplace_back();
-        m_blocks.back().reserve(std::max(kBlockSize, length));
-    }
-    std::string& block = m_blocks.back();
-    const size_t offset = block.size();
-    block.resize(offset + length);
     const wxChar* in = text.wc_str();
-    char* out = &block[offset];
-    for (size_t i = 0; i < length; ++i) out[i] = in[i] <= 0xFF ? static_cast<char>(in[i]) : '?';
-    m_entries.push_back({static_cast<uint32_t>(m_blocks.size() - 1), static_cast<uint32_t>(offset),
-                         static_cast<uint32_t>(length)});
+    uint32_t widest = 0;   // wchar_t may be signed: compare codes, not characters
+    for (size_t i = 0; i < length; ++i) widest = std::max(widest, static_cast<uint32_t>(in[i]));
+    const uint32_t lines = CountLines(in, length);
+
+    size_t bytes = length;
+    if (widest > 0xFF) {
+        bytes = 0;
+        for (size_t i = 0; i < length; ++i) bytes += Utf8Length(Encodable(in[i]));
+    }
+    char* out = Reserve(bytes);
+    if (widest > 0xFF) {
+        for (size_t i = 0; i < length; ++i) out = PutUtf8(out, Encodable(in[i]));
+    } else {
+        for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(in[i]);
+    }
+    const Block& block = m_blocks.back();
+    m_entries.push_back({static_cast<uint32_t>(m_firstBlock + m_blocks.size() - 1),
+                         static_cast<uint32_t>(block.size - bytes),
+                         static_cast<uint32_t>(bytes) | (widest > 0xFF ? kUtf8Flag : 0), lines});
+    m_lines += lines;
+    m_addedCharacters += length;
+    DropOldEntries();
+    for (size_t i = 0; i < m_listeners.size(); ++i) m_listeners[i]->EntryAdded();
+}
+
+// Room for `bytes` more at the end of the last block, which a new block gives when it is full.
+char* ReceivedHistory::Reserve(size_t bytes)
+{
+    if (m_blocks.empty() || m_blocks.back().size + bytes > m_blocks.back().capacity) {
+        Block block;
+        block.capacity = std::max(kBlockSize, bytes);
+        block.data.reset(new char[block.capacity]);
+        m_blocks.push_back(std::move(block));
+    }
+    Block& block = m_blocks.back();
+    char* at = block.data.get() + block.size;
+    block.size += bytes;
+    return at;
+}
+
+// Line ends as the output pane counts them: LF, CR LF and a lone CR, also when a CR ends one read and
+// the LF starts the next; a line that grows too long for the pane is broken there.
+uint32_t ReceivedHistory::CountLines(const wxChar* text, size_t length)
+{
+    uint32_t lines = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const wxChar c = text[i];
+        if (c == '\n') {
+            if (!m_afterCR) ++lines;
+            m_afterCR = false;
+            m_lineLength = 0;
+        } else if (c == '\r') {
+            ++lines;
+            m_afterCR = true;
+            m_lineLength = 0;
+        } else {
+            m_afterCR = false;
+            if (++m_lineLength == kMaxLineLength) {
+                ++lines;
+                m_lineLength = 0;
+            }
+        }
+    }
+    return lines;
+}
+
+void ReceivedHistory::SetMaxLines(size_t maxLines)
+{
+    m_maxLines = std::max<size_t>(maxLines, 1);
+    DropOldEntries();
+}
+
+void ReceivedHistory::DropOldEntries()
+{
+    while (m_lines > m_maxLines && !m_entries.empty()) {
+        m_lines -= m_entries.front().lines;
+        m_entries.pop_front();
+        ++m_firstNumber;
+        // A block goes once no entry is left in it.
+        const uint32_t stillUsed = m_entries.empty() ? m_firstBlock + m_blocks.size() : m_entries.front().block;
+        while (m_firstBlock < stillUsed) {
+            m_blocks.pop_front();
+            ++m_firstBlock;
+        }
+    }
 }
 
 wxString ReceivedHistory::operator[](size_t index) const
 {
-    return wxString(Data(index), wxConvISO8859_1, Length(index));
+    std::wstring text;
+    Text(index, text);
+    return wxString(text);
+}
+
+void ReceivedHistory::Text(size_t index, std::wstring& out) const
+{
+    const Entry& entry = m_entries[index];
+    const auto* bytes = reinterpret_cast<const unsigned char*>(Data(entry));
+    const size_t size = entry.bytes & ~kUtf8Flag;
+    if (entry.bytes & kUtf8Flag) {
+        DecodeUtf8(bytes, bytes + size, out);
+    } else {
+        out.assign(bytes, bytes + size);
+    }
+}
+
+size_t ReceivedHistory::Length(size_t index) const
+{
+    const Entry& entry = m_entries[index];
+    const size_t size = entry.bytes & ~kUtf8Flag;
+    if (!(entry.bytes & kUtf8Flag)) return size;
+    const char* bytes = Data(entry);
+    // Every character has exactly one byte that is not a continuation byte.
+    return static_cast<size_t>(
+        std::count_if(bytes, bytes + size, [](char b) { return (static_cast<unsigned char>(b) & 0xC0) != 0x80; }));
+}
+
+size_t ReceivedHistory::MemoryUsed() const
+{
+    size_t used = sizeof(*this) + m_entries.size() * sizeof(Entry);
+    for (const Block& block : m_blocks) used += sizeof(Block) + block.capacity;
+    return used;
 }

@@ -1,8 +1,11 @@
 #include "connection/Session.h"
 
-#include <wx/socket.h>
+#include "connection/CommandEncoding.h"
+
+#include <wx/sckaddr.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -11,121 +14,183 @@ constexpr size_t kPiecesPerRead = 32;
 // What one notification takes while the socket has more: enough to keep up with a flood, little
 // enough that the window stays responsive.
 constexpr size_t kBytesPerNotification = 256 * 1024;
-constexpr long kWriteTimeoutSeconds = 10;
+// Window size changes while the player drags the window go out at most this often.
+constexpr int kWindowSizeDelayMs = 250;
+
+wxString SystemReason(int error) { return wxString(std::strerror(error)); }
 
 } // namespace
 
-Session::Session(SessionListener& listener) : m_listener(listener)
+Session::Session(SessionListener& listener) : m_listener(listener), m_socket(*this), m_windowSizeTimer(this)
 {
-    Bind(wxEVT_SOCKET, &Session::OnSocketEvent, this);
+    Bind(wxEVT_TIMER, &Session::OnWindowSizeTimer, this, m_windowSizeTimer.GetId());
 }
 
-// The socket must not deliver notifications to a session that is gone.
-Session::~Session() { CloseSocket(); }
+Session::~Session() = default;
 
 bool Session::Connect(const wxIPV4address& address)
 {
-    CloseSocket();
-    m_receivePath.Reset();
-    // Reads take what has arrived and never wait: a notification can come with nothing to read.
-    m_socket = new wxSocketClient(wxSOCKET_NOWAIT_READ);
-    m_socket->SetTimeout(kWriteTimeoutSeconds);
-    m_socket->SetEventHandler(*this);
-    m_socket->SetClientData(reinterpret_cast<void*>(++m_socketNumber));
-    m_socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_CONNECTION_FLAG | wxSOCKET_LOST_FLAG);
-    m_socket->Notify(true);
-    if (!m_socket->Connect(address, false) && m_socket->LastError() != wxSOCKET_WOULDBLOCK) {
-        CloseSocket();
+    EndConnection();
+    const wxString host = address.OrigHostname().empty() ? address.IPAddress() : address.OrigHostname();
+    m_peer = wxString::Format("%s:%u", host, static_cast<unsigned>(address.Service()));
+    m_listener.SessionNote(wxString::Format("Connecting to %s ...", m_peer));
+    int error = 0;
+    if (!m_socket.Connect(address.IPAddress().ToStdString(), address.Service(), error)) {
+        m_listener.SessionNote(wxString::Format("Could not connect to %s: %s.", m_peer, SystemReason(error)));
         return false;
     }
     return true;
 }
 
-void Session::Close() { CloseSocket(); }
-
-void Session::CloseSocket()
+void Session::Close()
 {
-    if (!m_socket) return;
-    m_socket->Notify(false);
-    m_socket->Destroy();
-    m_socket = nullptr;
-    m_connected = false;
+    if (!IsOpen()) return;
+    EndConnection();
+    m_listener.SessionNote("Disconnected.");
 }
 
-void Session::OnSocketEvent(wxSocketEvent& event)
+void Session::EndConnection()
 {
-    // A socket that was replaced or closed may still have notifications on their way.
-    if (!m_socket || event.GetSocket() != m_socket ||
-        event.GetClientData() != reinterpret_cast<void*>(m_socketNumber))
-        return;
+    ++m_connection;
+    m_socket.Close();
+    m_connected = false;
+    m_outgoing.Clear();
+    m_reported.clear();
+    m_receivePath.Reset();
+    SetPasswordMode(false);
+}
 
-    switch (event.GetSocketEvent()) {
-    case wxSOCKET_CONNECTION:
-        Connected();
-        break;
-    case wxSOCKET_INPUT:
-        // A server that speaks at once can be heard before the connection is reported.
-        if (!m_connected) Connected();
-        ReceiveAvailable();
-        break;
-    case wxSOCKET_LOST:
-        CloseSocket();
-        m_listener.SessionLost();
-        break;
-    default:
-        break;
+void Session::Lost(const wxString& note)
+{
+    // Bytes of a character the stream ended inside are shown as they are.
+    const wxString rest = m_receivePath.Finish();
+    if (!rest.empty()) {
+        m_history.Add(rest);
+        m_listener.SessionText(rest);
     }
+    EndConnection();
+    m_listener.SessionNote(note);
+    m_listener.SessionLost();
 }
 
 void Session::Connected()
 {
     m_connected = true;
+    m_listener.SessionNote(wxString::Format("Connected to %s.", m_peer));
     m_listener.SessionConnected();
+    Drain();
 }
 
-size_t Session::ReadSocket(void* buffer, size_t size)
+void Session::ConnectFailed(int error)
 {
-    m_socket->Read(buffer, size);
-    return m_socket->LastCount();
+    EndConnection();
+    m_listener.SessionNote(wxString::Format("Could not connect to %s: %s.", m_peer, SystemReason(error)));
+    m_listener.SessionLost();
 }
 
-size_t Session::WriteSocket(const void* data, size_t size)
-{
-    m_socket->Write(data, size);
-    return m_socket->LastCount();
-}
+void Session::Readable() { Receive(); }
 
-void Session::ReceiveAvailable()
+void Session::Writable() { Drain(); }
+
+void Session::Receive()
 {
     // One system call takes many pieces at once; each piece of up to 512 bytes is then handled, and
     // recorded, as a read of its own.
     unsigned char buffer[kReadSize * kPiecesPerRead];
-    wxString text;
-    std::vector<wxString> reports;
-    for (size_t taken = 0; taken < kBytesPerNotification && m_socket;) {
-        const size_t count = ReadSocket(buffer, sizeof buffer);
-        if (count == 0) break;
+    const unsigned connection = m_connection;
+    for (size_t taken = 0; taken < kBytesPerNotification;) {
+        size_t count = 0;
+        int error = 0;
+        switch (m_socket.Read(buffer, sizeof buffer, count, error)) {
+        case TcpConnection::Status::Data:
+            break;
+        case TcpConnection::Status::Waiting:
+            return;
+        case TcpConnection::Status::Closed:
+            Lost("Connection closed by the server.");
+            return;
+        case TcpConnection::Status::Failed:
+            Lost(wxString::Format("Connection lost: %s.", SystemReason(error)));
+            return;
+        }
         taken += count;
         for (size_t offset = 0; offset < count; offset += kReadSize) {
-            reports.clear();
-            m_receivePath.Read(buffer + offset, std::min(kReadSize, count - offset), text, reports);
-            m_history.Add(text);
-            m_listener.SessionText(text);
-            for (const wxString& report : reports) m_listener.SessionReport(report);
+            m_receivePath.Read(buffer + offset, std::min(kReadSize, count - offset), m_read);
+            HandleRead(m_read);
+            if (connection != m_connection) return;   // the read ended the connection
         }
     }
 }
 
-// Sends the line as 7-bit ASCII ("_" for anything else), whole.
-bool Session::SendLine(const wxString& line)
+void Session::HandleRead(const ReceivedRead& read)
 {
-    if (!m_socket || !m_connected) return false;
-    const wxCharBuffer bytes = line.ToAscii('_');
-    size_t sent = 0;
-    while (sent < bytes.length()) {   // a partial write is continued
-        const size_t count = WriteSocket(bytes.data() + sent, bytes.length() - sent);
-        if (count == 0) break;
-        sent += count;
+    const unsigned connection = m_connection;
+    m_history.Add(read.text);
+    m_listener.SessionText(read.text);
+    for (const wxString& report : read.reports) {
+        if (m_reported.insert(report).second) m_listener.SessionReport(report);
     }
-    return sent == bytes.length();
+    if (read.promptEnded) m_listener.SessionPromptEnd();
+    SetPasswordMode(m_receivePath.ServerEchoes());
+    if (!read.answers.empty()) Queue(read.answers);
+    if (!read.failure.empty() && connection == m_connection) Lost(read.failure);
+}
+
+bool Session::SendCommand(const wxString& command)
+{
+    if (!m_connected) {
+        m_listener.SessionNote("not connected: command not sent");
+        return false;
+    }
+    if (!m_outgoing.Append(EncodeCommandLine(command, m_receivePath.SendsUtf8()))) {
+        m_listener.SessionNote("The server is not taking what is sent: command not sent.");
+        return false;
+    }
+    Drain();
+    return true;
+}
+
+// Telnet answers are small and bounded by what the server asks; past the limit they are dropped
+// whole, as a server that reads nothing has no use for them.
+void Session::Queue(const std::string& bytes)
+{
+    if (m_outgoing.Append(bytes)) Drain();
+}
+
+void Session::Drain()
+{
+    if (!m_connected) return;
+    bool failed = false;
+    int error = 0;
+    m_outgoing.Drain([&](const char* data, size_t size) -> size_t {
+        size_t count = 0;
+        if (m_socket.Write(data, size, count, error) == TcpConnection::Status::Failed) failed = true;
+        return count;
+    });
+    if (failed) {
+        Lost(wxString::Format("Connection lost: %s.", SystemReason(error)));
+    } else if (!m_outgoing.Empty()) {
+        m_socket.WatchWritable();
+    }
+}
+
+void Session::SetPasswordMode(bool on)
+{
+    if (on == m_passwordMode) return;
+    m_passwordMode = on;
+    m_listener.SessionPasswordMode(on);
+}
+
+void Session::SetWindowSize(unsigned columns, unsigned rows)
+{
+    m_columns = columns;
+    m_rows = rows;
+    if (!m_windowSizeTimer.IsRunning()) m_windowSizeTimer.StartOnce(kWindowSizeDelayMs);
+}
+
+void Session::OnWindowSizeTimer(wxTimerEvent&)
+{
+    std::string answer;
+    m_receivePath.SetWindowSize(m_columns, m_rows, answer);
+    if (!answer.empty() && m_connected) Queue(answer);
 }

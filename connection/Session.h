@@ -1,72 +1,113 @@
 #pragma once
 
+#include "connection/OutgoingQueue.h"
 #include "connection/ReceivePath.h"
 #include "connection/ReceivedHistory.h"
+#include "connection/TcpConnection.h"
 
 #include <wx/event.h>
+#include <wx/timer.h>
 
-#include <memory>
+#include <set>
 
 class wxIPV4address;
-class wxSocketClient;
-class wxSocketEvent;
 
-// What a session tells the window that shows it. Every call comes from the event loop (a socket
-// notification or a timer), never from inside a call the window made into the session, so the
-// window may call back into the session, or destroy it, from any of them but SessionText.
+// What a session tells the window that shows it. Every call comes from the event loop (the socket or
+// a timer), never from inside a call the window made into the session, except the notes of Connect,
+// Close and SendCommand.
 class SessionListener
 {
 public:
     // The connection is established.
     virtual void SessionConnected() = 0;
-    // The text of one read, after telnet commands were taken out; already added to the history.
+    // The text of one read, telnet commands taken out; already added to the history.
     virtual void SessionText(const wxString& text) = 0;
-    // The connection ended without the player asking (closed by the server, refused, reset).
+    // The connection ended without the player asking (closed by the server, refused, reset, a corrupt
+    // stream); a note has said why.
     virtual void SessionLost() = 0;
-    // A telnet request the player is told about ("DO TERMINAL_TYPE", ...).
+    // A short note of the client's own for the player: connecting, connected, why a connection ended,
+    // why a command was not sent.
+    virtual void SessionNote(const wxString& note) = 0;
+    // A telnet request the player is told about ("DO TERMINAL_TYPE", ...): each kind at most once per
+    // connection.
     virtual void SessionReport(const wxString& message) = 0;
+    // The server echoes what is typed (or stopped doing so): the player is typing a password, which must
+    // be neither shown nor remembered.
+    virtual void SessionPasswordMode(bool on) = 0;
+    // The server marked the end of a prompt (GA or EOR).
+    virtual void SessionPromptEnd() {}
 
 protected:
     ~SessionListener() = default;
 };
 
-// One connection to a game server at a time: the socket, the receive path and the received-text
-// history. Reading and writing the socket each happen in one place (ReadSocket, WriteSocket), so that
-// a transport layer can later sit between the socket and the rest.
-class Session : public wxEvtHandler
+// One connection to a game server at a time: the socket, telnet (negotiation, compression), the
+// received text and its history, and the commands going out.
+//
+// Nothing waits: commands go, whole, into an outgoing queue that the socket drains as it can; a queue
+// the server does not drain refuses further commands (with a note) rather than growing without end.
+// Bytes are read in Receive and written in Drain, and nowhere else, so that a layer such as TLS can
+// sit between the socket and the rest.
+class Session : public wxEvtHandler, private TcpConnection::Listener
 {
 public:
     explicit Session(SessionListener& listener);
     ~Session() override;
 
-    // Starts connecting (closing any connection first); false when the attempt failed at once.
+    // Starts connecting (closing any connection first); false, after a note, when the attempt failed
+    // at once.
     bool Connect(const wxIPV4address& address);
-    // Closes the connection the player asked to close; the listener hears nothing of it.
+    // Closes the connection the player asked to close; what was not sent yet is dropped.
     void Close();
 
-    bool IsOpen() const { return m_socket != nullptr; }
+    bool IsOpen() const { return m_socket.IsOpen(); }
     bool IsConnected() const { return m_connected; }
+    bool PasswordMode() const { return m_passwordMode; }
 
-    // Sends one line, whole; false when it could not be sent.
-    bool SendLine(const wxString& line);
+    // Sends one command as a line: as UTF-8 once the server reads UTF-8, before that as ISO-8859-1
+    // when every character fits and UTF-8 when not; a byte 255 goes as IAC IAC. False, after a note,
+    // when it was not sent (not connected, or the server has stopped taking what is sent).
+    bool SendCommand(const wxString& command);
+
+    // The output pane's size in characters, told to a server that asked (NAWS); changes while the
+    // window is being dragged are sent a few times a second at most.
+    void SetWindowSize(unsigned columns, unsigned rows);
 
     // Everything received, one entry per read, exactly the text that was shown.
     ReceivedHistory& History() { return m_history; }
 
-    void OnSocketEvent(wxSocketEvent& event);
+    // Bytes waiting to go to the server.
+    size_t QueuedBytes() const { return m_outgoing.Size(); }
 
 private:
-    void Connected();
-    void ReceiveAvailable();
-    size_t ReadSocket(void* buffer, size_t size);
-    size_t WriteSocket(const void* data, size_t size);
-    void CloseSocket();
+    void Connected() override;
+    void Readable() override;
+    void Writable() override;
+    void ConnectFailed(int error) override;
+
+    void Receive();
+    void HandleRead(const ReceivedRead& read);
+    void Queue(const std::string& bytes);
+    void Drain();
+    // Ends the connection that the server or the network ended; the note says why.
+    void Lost(const wxString& note);
+    void EndConnection();
+    void SetPasswordMode(bool on);
+    void OnWindowSizeTimer(wxTimerEvent& event);
 
     SessionListener& m_listener;
-    wxSocketClient* m_socket = nullptr;
+    TcpConnection m_socket;
+    wxString m_peer;                 // host:port, for notes
     bool m_connected = false;
-    // Each socket carries its number: notifications of a replaced socket are recognised and ignored.
-    size_t m_socketNumber = 0;
+    bool m_passwordMode = false;
+    // Counts connections: work for one that ended while a read was handled is dropped.
+    unsigned m_connection = 0;
     ReceivePath m_receivePath;
+    ReceivedRead m_read;             // reused for each read
     ReceivedHistory m_history;
+    OutgoingQueue m_outgoing;
+    std::set<wxString> m_reported;   // report kinds shown in this connection
+    wxTimer m_windowSizeTimer;
+    unsigned m_columns = 0;
+    unsigned m_rows = 0;
 };

@@ -13,8 +13,8 @@ const char* TelnetRequestMessage(const TelnetCommand& command)
     }
 }
 
-void TelnetDecoder::Feed(const char* data, std::size_t size, std::string& text,
-                         std::vector<TelnetCommand>& commands)
+std::size_t TelnetDecoder::Feed(const char* data, std::size_t size, std::string& text,
+                                std::vector<TelnetCommand>& commands)
 {
     const char* p = data;
     const char* const end = data + size;
@@ -24,7 +24,7 @@ void TelnetDecoder::Feed(const char* data, std::size_t size, std::string& text,
             const void* found = std::memchr(p, telnet::kIAC, static_cast<std::size_t>(end - p));
             const char* stop = found ? static_cast<const char*>(found) : end;
             text.append(p, stop);
-            if (!found) return;
+            if (!found) return size;
             m_state = State::Iac;
             p = stop + 1;
             continue;
@@ -48,12 +48,14 @@ void TelnetDecoder::Feed(const char* data, std::size_t size, std::string& text,
             } else {
                 EndSubnegotiation(commands);
                 if (byte != telnet::kSE) AfterIac(byte, text, commands);
+                else if (commands.back().option == telnet::kMCCP2) return static_cast<std::size_t>(p - data);
             }
             break;
         case State::Text:   // handled above
             break;
         }
     }
+    return size;
 }
 
 void TelnetDecoder::AfterIac(unsigned char byte, std::string& text, std::vector<TelnetCommand>& commands)
@@ -67,6 +69,7 @@ void TelnetDecoder::AfterIac(unsigned char byte, std::string& text, std::vector<
     } else if (byte == telnet::kSB) {
         m_subOption = TelnetCommand::kNoOption;
         m_subLength = 0;
+        m_subData.clear();
         m_state = State::Sub;
     } else if (byte >= telnet::kEOR) {
         commands.push_back({byte, TelnetCommand::kNoOption});
@@ -86,11 +89,12 @@ void TelnetDecoder::SubnegotiationData(unsigned char byte, std::string& text,
         return;
     }
     if (m_subLength++ == 0) m_subOption = byte;
+    else m_subData.push_back(static_cast<char>(byte));
     m_state = State::Sub;
 }
 
 void TelnetDecoder::EndSubnegotiation(std::vector<TelnetCommand>& commands)
 {
-    commands.push_back({telnet::kSB, m_subOption});
+    commands.push_back({telnet::kSB, m_subOption, m_subData});
     m_state = State::Text;
 }

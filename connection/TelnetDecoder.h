@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One telnet command taken out of the received stream.
@@ -9,10 +10,20 @@ struct TelnetCommand
 {
     static constexpr int kNoOption = -1;
 
+    TelnetCommand() = default;
+    TelnetCommand(unsigned char code, int option, std::string data = {})
+        : code(code), option(option), data(std::move(data))
+    {
+    }
+
     unsigned char code = 0;      // the byte after IAC: GA, NOP, WILL, DO, SB, ...
     int option = kNoOption;      // the option of WILL/WONT/DO/DONT and SB, when there is one
+    std::string data;            // the bytes of a subnegotiation after its option, IAC IAC undoubled
 
-    bool operator==(const TelnetCommand& other) const { return code == other.code && option == other.option; }
+    bool operator==(const TelnetCommand& other) const
+    {
+        return code == other.code && option == other.option && data == other.data;
+    }
     bool operator!=(const TelnetCommand& other) const { return !(*this == other); }
 };
 
@@ -40,8 +51,8 @@ const char* TelnetRequestMessage(const TelnetCommand& command);
 // Splits a server's byte stream into text and telnet commands, one read at a time.
 //
 // Every command is removed wherever it stands and the text around it is kept; a command cut between two
-// reads is completed by the next one. IAC IAC is the text byte 255. The client never answers, so the
-// decoder only reports what it removed.
+// reads is completed by the next one. IAC IAC is the text byte 255. The decoder only reports what it
+// removed; answering is the negotiation's job.
 //
 // Malformed input is never allowed to swallow text:
 // - IAC followed by a byte that is no telnet command is taken as an undoubled 255: both bytes are text.
@@ -55,9 +66,11 @@ class TelnetDecoder
 public:
     static constexpr std::size_t kMaxSubnegotiation = 4096;
 
-    // Decodes the next read. Appends its text bytes (ISO-8859-1) to text and the commands it completed to
-    // commands, in stream order; neither is cleared first, so the caller can reuse both buffers.
-    void Feed(const char* data, std::size_t size, std::string& text, std::vector<TelnetCommand>& commands);
+    // Decodes the next read. Appends its text bytes to text and the commands it completed to commands,
+    // in stream order; neither is cleared first, so the caller can reuse both buffers. Stops right after
+    // a subnegotiation of MCCP2 (IAC SB 86 IAC SE), where the server's compressed stream may begin, and
+    // returns how many bytes it took: the caller decides how the rest is read.
+    std::size_t Feed(const char* data, std::size_t size, std::string& text, std::vector<TelnetCommand>& commands);
 
     // Forgets any command in progress, for a new connection.
     void Reset() { m_state = State::Text; }
@@ -81,4 +94,5 @@ private:
     unsigned char m_verb = 0;            // WILL/WONT/DO/DONT waiting for its option
     int m_subOption = TelnetCommand::kNoOption;
     std::size_t m_subLength = 0;         // data bytes of the current subnegotiation
+    std::string m_subData;               // its bytes after the option
 };

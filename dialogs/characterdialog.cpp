@@ -57,13 +57,7 @@ void CharacterDialog::CreateControls()
                                  "are sent one after each prompt of the game.")),
               0, wxALL, 5);
 
-    auto* buttons = new wxStdDialogButtonSizer;
-    top->Add(buttons, 0, wxGROW | wxALL, 5);
-    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
-    buttons->Realize();
+    top->Add(OkCancelButtons(), 0, wxGROW | wxALL, 5);
     m_name->SetFocus();
 }
 

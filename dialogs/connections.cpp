@@ -104,13 +104,7 @@ void Connections::CreateControls()
     rows->Add(ListWithButtons(this, _("MUDs"), ID_WORLDS), 0, wxALIGN_CENTER | wxALL, 5);
     rows->Add(ListWithButtons(this, _("Characters"), ID_CHARACTERS), 0, wxALIGN_CENTER | wxALL, 5);
 
-    auto* buttons = new wxStdDialogButtonSizer;
-    rows->Add(buttons, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
-    buttons->Realize();
+    rows->Add(OkCancelButtons(), 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     m_worlds = static_cast<wxListBox*>(FindWindow(ID_WORLDS));
     m_characters = static_cast<wxListBox*>(FindWindow(ID_CHARACTERS));
@@ -193,42 +187,36 @@ void Connections::OnWorldSelected(wxCommandEvent&)
 
 void Connections::OnCharacterSelected(wxCommandEvent&) { UpdateButtons(); }
 
-void Connections::OnWorldNew(wxCommandEvent&)
-{
-    World fresh;
-    wxArrayString taken;
-    for (const World& world : m_list.worlds) taken.Add(world.name);
-    auto* dialog = new WorldDialog(this, _("New Game"), fresh, taken);
-    if (dialog->ShowModal() == wxID_OK) {
-        fresh = dialog->GetWorld();
-        m_list.worlds.push_back(fresh);
-        Save();
-        ShowWorlds(fresh.name);
-    }
-    dialog->Destroy();
-}
+void Connections::OnWorldNew(wxCommandEvent&) { EditWorld(nullptr); }
 
 void Connections::OnWorldModify(wxCommandEvent&)
 {
-    World* world = SelectedWorld();
-    if (!world) return;
+    if (World* world = SelectedWorld()) EditWorld(world);
+}
+
+void Connections::EditWorld(World* world)
+{
     wxArrayString taken;
     for (const World& other : m_list.worlds) {
-        if (other.name != world->name) taken.Add(other.name);
+        if (!world || other.name != world->name) taken.Add(other.name);
     }
-    auto* dialog = new WorldDialog(this, _("Modify Game"), *world, taken);
-    if (dialog->ShowModal() == wxID_OK) {
-        const World changed = dialog->GetWorld();
-        if (changed.name != world->name) {
-            for (const Character& character : world->characters)
-                PasswordKeyring::Move(world->name, character.name, changed.name, character.name);
-            m_list.RenameWorldInRecent(world->name, changed.name);
-        }
-        *world = changed;
-        Save();
-        ShowWorlds(changed.name);
-    }
+    auto* dialog = new WorldDialog(this, world ? _("Modify Game") : _("New Game"), world ? *world : World(), taken);
+    const bool accepted = dialog->ShowModal() == wxID_OK;
+    const World changed = dialog->GetWorld();
     dialog->Destroy();
+    if (!accepted) return;
+    if (world && changed.name != world->name) {
+        // Passwords are kept by the game's name: they follow the rename.
+        for (const Character& character : world->characters)
+            PasswordKeyring::Move(world->name, character.name, changed.name, character.name);
+        m_list.RenameWorldInRecent(world->name, changed.name);
+    }
+    if (world)
+        *world = changed;
+    else
+        m_list.worlds.push_back(changed);
+    Save();
+    ShowWorlds(changed.name);
 }
 
 void Connections::OnWorldDelete(wxCommandEvent&)

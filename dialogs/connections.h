@@ -64,6 +64,8 @@ private:
     void ShowCharacters(const wxString& select);
     void UpdateButtons();
     void Save();
+    // Edits a game (a new one when world is null).
+    void EditWorld(World* world);
     // Edits a character of the selected game (a new one when character is null).
     void EditCharacter(Character* character);
 

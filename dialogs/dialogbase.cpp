@@ -33,3 +33,14 @@ bool OmbrelDialog::CreateFitted(wxWindow* parent, wxWindowID id, const wxString&
     Centre(wxBOTH);
     return true;
 }
+
+wxSizer* OmbrelDialog::OkCancelButtons()
+{
+    auto* buttons = new wxStdDialogButtonSizer;
+    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
+    ok->SetDefault();
+    buttons->AddButton(ok);
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
+    buttons->Realize();
+    return buttons;
+}

@@ -1,10 +1,14 @@
 #include "dialogs/preferences.h"
 
+#include "app/OmbrelApp.h"
+#include "app/PreferenceValues.h"
+#include "app/SettingsLocation.h"
 #include "app/SettingsStore.h"
 #include "dialogs/customcolours.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -114,15 +118,12 @@ void Preferences::CreateControls()
     auto* generalGrid = new wxFlexGridSizer(2, 0, 0);
     generalGrid->AddGrowableCol(1);
     general->Add(generalGrid, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_globalConfig = new wxRadioButton(box, 10079, _("Global configuration"));
-    m_globalConfig->SetValue(true);
-    m_globalConfig->Enable(false);
+    m_globalConfig = new wxRadioButton(box, 10079, _("Global configuration"), wxDefaultPosition, wxDefaultSize,
+                                       wxRB_GROUP);
     generalGrid->Add(m_globalConfig, 0, wxEXPAND | wxALL, 5);
     m_quickConnectSave = new wxCheckBox(box, 10078, _("Save QuickConnect settings"));
     generalGrid->Add(m_quickConnectSave, 0, wxEXPAND | wxALL, 5);
     m_perUserConfig = new wxRadioButton(box, 10076, _("Per-user configuration"));
-    m_perUserConfig->SetValue(false);
-    m_perUserConfig->Enable(false);
     generalGrid->Add(m_perUserConfig, 0, wxEXPAND | wxALL, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;
@@ -138,22 +139,22 @@ void Preferences::CreateControls()
 
 void Preferences::ReadSettings()
 {
-    if (!m_config) {
-        for (wxCheckBox* box : {m_useColours, m_useCustomColours, m_enterRepeat, m_localEcho, m_quickConnectSave,
-                                m_multipleCommands}) {
-            box->SetValue(true);
-        }
-        return;
+    const bool perUser = m_config && IsPerUser(*m_config);
+    m_globalConfig->SetValue(!perUser);
+    m_perUserConfig->SetValue(perUser);
+    if (!CanWriteGlobalSettings()) {
+        m_globalConfig->Enable(false);
+        m_globalConfig->SetToolTip(wxString::Format(_("The folder of \"%s\" cannot be written."), SettingsFilePath()));
     }
-    const wxConfigBase& config = m_config->Config();
-    m_useColours->SetValue(config.ReadLong("/Colours/UseColours", 1) != 0);
-    m_useCustomColours->SetValue(config.ReadLong("/Colours/UseCustomColours", 1) != 0);
-    m_enterRepeat->SetValue(config.ReadLong("/Terminal/EnterRepeat", 1) != 0);
-    m_localEcho->SetValue(config.ReadLong("/Terminal/LocalEcho", 1) != 0);
-    m_separator->SetValue(config.Read("/Terminal/CommandSeperator", wxString()));
-    m_commandChar->SetValue(config.Read("/Terminal/CommandChar", wxString()));
-    m_quickConnectSave->SetValue(config.ReadLong("/General/QuickConnectSave", 1) != 0);
-    m_multipleCommands->SetValue(config.ReadLong("/Terminal/MultipleCommands", 1) != 0);
+    const PreferenceValues values = m_config ? PreferenceValues::Read(m_config->Config()) : PreferenceValues();
+    m_useColours->SetValue(values.useColours);
+    m_useCustomColours->SetValue(values.useCustomColours);
+    m_enterRepeat->SetValue(values.enterRepeat);
+    m_localEcho->SetValue(values.localEcho);
+    m_separator->SetValue(values.separator);
+    m_commandChar->SetValue(values.commandChar);
+    m_quickConnectSave->SetValue(values.quickConnectSave);
+    m_multipleCommands->SetValue(values.multipleCommands);
 }
 
 void Preferences::FollowMultipleCommands()
@@ -176,22 +177,35 @@ void Preferences::OnSelectCustomColours(wxCommandEvent&)
     colours->Destroy();
 }
 
+bool Preferences::MoveSettings()
+{
+    auto* owner = FindSettingsOwner(GetParent());
+    wxString error;
+    std::unique_ptr<SettingsStore> moved = ::MoveSettings(*m_config, m_perUserConfig->GetValue(), &error);
+    if (!moved || !owner) {
+        wxMessageBox(error, "Message", wxOK | wxCENTRE);
+        return false;
+    }
+    m_config = moved.get();
+    owner->ReplaceSettingsStore(std::move(moved));
+    return true;
+}
+
 void Preferences::OnOkClick(wxCommandEvent&)
 {
     if (m_config) {
-        wxConfigBase& config = m_config->Config();
-        config.SetPath("/Colours");
-        config.Write("UseColours", m_useColours->GetValue());
-        config.Write("UseCustomColours", m_useCustomColours->GetValue());
-        config.SetPath("/Terminal");
-        config.Write("EnterRepeat", m_enterRepeat->GetValue());
-        config.Write("LocalEcho", m_localEcho->GetValue());
-        config.Write("CommandSeperator", m_separator->GetValue());
-        config.Write("CommandChar", m_commandChar->GetValue());
-        config.Write("MultipleCommands", m_multipleCommands->GetValue());
-        config.SetPath("/General");
-        config.Write("QuickConnectSave", m_quickConnectSave->GetValue());
+        PreferenceValues values;
+        values.useColours = m_useColours->GetValue();
+        values.useCustomColours = m_useCustomColours->GetValue();
+        values.enterRepeat = m_enterRepeat->GetValue();
+        values.localEcho = m_localEcho->GetValue();
+        values.separator = m_separator->GetValue();
+        values.commandChar = m_commandChar->GetValue();
+        values.quickConnectSave = m_quickConnectSave->GetValue();
+        values.multipleCommands = m_multipleCommands->GetValue();
+        values.Write(m_config->Config());
         if (!SaveSettingsOrReport(*m_config)) return;   // stays open: the player may fix the folder and retry
+        if (m_perUserConfig->GetValue() != IsPerUser(*m_config) && !MoveSettings()) return;
     }
     EndModal(wxID_OK);
 }

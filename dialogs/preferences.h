@@ -14,6 +14,7 @@ class wxTextCtrl;
 //   and "/Terminal/CommandSeperator", "/Terminal/CommandChar" (one character each, empty when absent).
 // OK writes all eight and saves the file; when saving fails the player is told, naming the file, and the
 // dialog stays open with everything as entered. Cancel and the close box write nothing.
+// The radio buttons show where the settings live; choosing the other place and OK moves them there.
 class Preferences : public OmbrelDialog
 {
     wxDECLARE_DYNAMIC_CLASS(Preferences);
@@ -37,6 +38,8 @@ public:
 private:
     void ReadSettings();
     void FollowMultipleCommands();
+    // Moves the settings to the place the radio buttons show; false (after telling the player) when that failed.
+    bool MoveSettings();
 
     wxCheckBox* m_useColours;
     wxCheckBox* m_useCustomColours;

@@ -1,5 +1,8 @@
 #include "dialogs/startlogdialog.h"
 
+#include "app/SettingsStore.h"
+#include "connection/WorldList.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filename.h>
@@ -41,13 +44,15 @@ void StartLogDialog::CreateControls()
     m_timeStamps = new wxCheckBox(this, ID_TIME_STAMPS, _("Time stamp on each line"));
     top->Add(m_timeStamps, 0, wxALL, 5);
 
-    auto* buttons = new wxStdDialogButtonSizer;
-    top->Add(buttons, 0, wxGROW | wxALL, 5);
-    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
-    buttons->Realize();
+    top->Add(OkCancelButtons(), 0, wxGROW | wxALL, 5);
+
+    // The last log's choices are offered again.
+    if (SettingsStore* store = FindSettingsStore(GetParent())) {
+        const wxConfigBase& config = store->Config();
+        m_file->SetPath(DecodeSettingsText(config.Read("/Log/File", wxString())));
+        m_format->SetSelection(config.ReadBool("/Log/Html", false) ? 1 : 0);
+        m_timeStamps->SetValue(config.ReadBool("/Log/TimeStamps", false));
+    }
 }
 
 wxString StartLogDialog::GetPath() const { return m_file->GetPath(); }
@@ -72,6 +77,12 @@ void StartLogDialog::OnOkClick(wxCommandEvent&)
     if (GetPath().empty()) {
         wxMessageBox(_("Please choose a file for the log."), "Message", wxOK | wxCENTRE);
         return;
+    }
+    if (SettingsStore* store = FindSettingsStore(GetParent())) {
+        store->Config().Write("/Log/File", EncodeSettingsText(GetPath()));
+        store->Config().Write("/Log/Html", GetFormat() == SessionLog::Format::Html);
+        store->Config().Write("/Log/TimeStamps", GetTimeStamps());
+        SaveSettingsOrReport(*store);
     }
     EndModal(wxID_OK);
 }

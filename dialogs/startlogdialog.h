@@ -8,7 +8,8 @@ class wxFilePickerCtrl;
 class wxFileDirPickerEvent;
 class wxRadioBox;
 
-// Asks where to log the session, in which form and whether with time stamps. OK needs a file name.
+// Asks where to log the session, in which form and whether with time stamps; OK needs a file name and
+// saves the choices ("/Log/File", "/Log/Html", "/Log/TimeStamps"), which the next opening offers again.
 class StartLogDialog : public OmbrelDialog
 {
     wxDECLARE_DYNAMIC_CLASS(StartLogDialog);

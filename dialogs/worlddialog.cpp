@@ -45,13 +45,7 @@ void WorldDialog::CreateControls()
     m_secure->SetValue(m_world.secure);
     grid->Add(m_secure, 0, wxALL, 5);
 
-    auto* buttons = new wxStdDialogButtonSizer;
-    top->Add(buttons, 0, wxGROW | wxALL, 5);
-    auto* ok = new wxButton(this, wxID_OK, _("&OK"));
-    ok->SetDefault();
-    buttons->AddButton(ok);
-    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("&Cancel")));
-    buttons->Realize();
+    top->Add(OkCancelButtons(), 0, wxGROW | wxALL, 5);
     m_name->SetFocus();
 }
 

@@ -1,5 +1,9 @@
 #include "filter/LineFilter.h"
 
+#include "output/OutputBuffer.h"
+
+#include <algorithm>
+
 LineFilter::LineFilter(const wxString& filter, LineFilterSink& sink, const TextColours& start)
     : m_filter(filter.ToStdWstring()), m_sink(sink), m_parser(start)
 {
@@ -25,10 +29,13 @@ void LineFilter::TakeVisible(const wxChar* text, std::size_t length, const TextC
     const wxChar* p = text;
     const wxChar* end = text + length;
     while (p < end) {
+        // A line is broken where the pane would break it, so that an endless one is never held whole.
+        const wxChar* limit = p + std::min<std::size_t>(end - p, OutputBuffer::kMaxLineLength - m_lineLength);
         const wxChar* stop = p;
-        while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
+        while (stop < limit && *stop != '\r' && *stop != '\n') ++stop;
         if (stop != p) {
             m_line.append(p, stop);
+            m_lineLength += stop - p;
             if (!m_runs.empty() && m_runs.back().colours == colours)
                 m_runs.back().end = m_line.size();
             else
@@ -36,7 +43,7 @@ void LineFilter::TakeVisible(const wxChar* text, std::size_t length, const TextC
         }
         if (stop == end) return;
         EndLine();
-        p = stop + 1;
+        p = stop == limit ? stop : stop + 1;
     }
 }
 
@@ -67,6 +74,7 @@ void LineFilter::EndLine()
     m_line.clear();
     m_runs.clear();
     m_searchedTo = 0;
+    m_lineLength = 0;
     m_matched = false;
 }
 

@@ -23,7 +23,8 @@ public:
 // was received: a line may cross pieces, and so may an escape sequence. Lines end at any run of CR
 // and LF; lines with no visible text are dropped. Picked lines come out in the colours they had in the
 // output pane: colour changes in lines that are left out still count for the lines after them.
-// Work is linear in the text fed; memory holds one line.
+// Work is linear in the text fed; memory holds one line, and a line is ended by force where the output
+// pane would break it.
 class LineFilter
 {
 public:
@@ -63,5 +64,6 @@ private:
     std::wstring m_line;
     std::vector<Run> m_runs;
     std::size_t m_searchedTo = 0;   // no match starts before this in m_line
+    std::size_t m_lineLength = 0;   // visible characters of the current line, shown or not
     bool m_matched = false;
 };

@@ -1,33 +1,87 @@
 #include "filter/PaneFilter.h"
 
-#include "connection/ReceivedHistory.h"
 #include "output/OutputView.h"
 
-#include <string>
+#include <wx/evtloop.h>
+
+#include <chrono>
 
 PaneFilter::PaneFilter(OutputView& pane, const wxString& filter)
     : m_pane(pane), m_sink(pane), m_filter(filter, m_sink, ResetColours())
 {
+    m_slices.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        ShowEntries(kSliceMilliseconds);
+        ScheduleSlice();
+    });
 }
 
-void PaneFilter::Replay(const ReceivedHistory& history)
+PaneFilter::~PaneFilter() { m_slices.Stop(); }
+
+void PaneFilter::Follow(ReceivedHistory& history)
 {
+    m_slices.Stop();
     m_pane.Clear();
-    OutputView::AppendBatch batch(m_pane);
-    std::wstring entry;   // one buffer for all entries
-    for (size_t i = 0; i < history.size(); ++i) {
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(history.Data(i));
-        entry.assign(bytes, bytes + history.Length(i));
-        m_filter.Feed(entry.data(), entry.data() + entry.size());
-    }
-    m_filter.Flush();
+    history.AddListener(*this);
+    m_source = &history;
+    m_next = history.FirstNumber();
+    ShowEntries(kSliceMilliseconds);
+    ScheduleSlice();
 }
 
-void PaneFilter::Feed(const wxString& entry)
+void PaneFilter::CatchUp()
 {
-    OutputView::AppendBatch batch(m_pane);
-    m_filter.Feed(entry);
-    m_filter.Flush();
+    m_slices.Stop();
+    ShowEntries(-1);
 }
 
-void PaneFilter::Finish() { m_filter.Finish(); }
+// A read received while the replay goes on waits its turn in the history; once caught up, it is shown
+// at once, as the main pane shows it.
+void PaneFilter::EntryAdded()
+{
+    if (m_slices.IsRunning()) return;
+    ShowEntries(kSliceMilliseconds);
+    ScheduleSlice();
+}
+
+void PaneFilter::HistoryGone()
+{
+    m_slices.Stop();
+    m_source = nullptr;
+}
+
+void PaneFilter::ShowEntries(long budgetMs)
+{
+    if (!m_source) return;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(budgetMs);
+    OutputView::AppendBatch batch(m_pane);
+    const uint64_t first = m_source->FirstNumber();
+    if (m_next < first) m_next = first;   // dropped by the history's cap before their turn
+    wxEventLoopBase* loop = budgetMs >= 0 ? wxEventLoopBase::GetActive() : nullptr;
+    for (unsigned shown = 1; m_next < m_source->EndNumber(); ++shown) {
+        m_source->Text(static_cast<size_t>(m_next - first), m_entry);
+        m_filter.Feed(m_entry.data(), m_entry.data() + m_entry.size());
+        ++m_next;
+        if (budgetMs < 0) continue;
+        if (Clock::now() >= deadline) break;
+        // A key press or the game's text waiting ends the slice early: the player comes first.
+        if (shown % 16 == 0 && loop && loop->Pending()) break;
+    }
+    // A prompt or any unfinished line that matches shows now; what comes later continues it.
+    m_filter.Flush();
+
+    if (!m_progress) return;
+    if (Replaying()) {
+        const uint64_t end = m_source->EndNumber();
+        m_progress(double(m_next - first) / double(end - first));
+        m_progressShown = true;
+    } else if (m_progressShown) {
+        m_progress(1.0);
+        m_progressShown = false;
+    }
+}
+
+void PaneFilter::ScheduleSlice()
+{
+    if (Replaying() && !m_slices.IsRunning()) m_slices.StartOnce(1);
+}

@@ -505,6 +505,7 @@ const LineVerdict& ScriptEngine::OnLine(const wxString& line)
     m_verdict.highlights.clear();
     if (!m_lua || m_lineHandlers.empty()) return m_verdict;
     ToUtf8(line, m_subject);
+    m_pairs.Build(m_subject);
     m_holding = true;
     lua_settop(m_lua, 0);
     int subject = 0;
@@ -513,7 +514,7 @@ const LineVerdict& ScriptEngine::OnLine(const wxString& line)
     for (size_t i = 0; i < count; ++i) {
         const Handler& handler = *m_lineHandlers[i];
         if (handler.kind == Kind::Gag && m_verdict.gag) continue;
-        if (!handler.pattern.MayMatch(m_subject)) continue;
+        if (!handler.pattern.MayMatch(m_subject, m_pairs)) continue;
         if (handler.kind == Kind::Highlight) {
             const bool once = handler.pattern.GetKind() == ScriptPattern::Kind::Lua && handler.pattern.LuaPattern()[0] == '^';
             for (size_t start = 0; start <= m_subject.size();) {
@@ -556,13 +557,15 @@ bool ScriptEngine::RunAliases(const wxString& command)
 {
     if (!m_lua || m_aliases.empty()) return false;
     std::string subject = ToUtf8(command);
+    BytePairs pairs;
+    pairs.Build(subject);
     std::vector<ScriptPattern::Span> spans;
     const int top = lua_gettop(m_lua);
     int subjectIndex = 0;
     bool taken = false;
     for (size_t i = 0; i < m_aliases.size() && !taken; ++i) {
         Handler& alias = *m_aliases[i];
-        if (alias.active || !alias.pattern.MayMatch(subject)) continue;
+        if (alias.active || !alias.pattern.MayMatch(subject, pairs)) continue;
         const int captures = Match(alias, subject, subjectIndex, 0, spans);
         if (captures < 0) continue;
         taken = true;

@@ -179,7 +179,8 @@ private:
     std::vector<Queued> m_queue;
     std::set<wxString> m_reported;
 
-    std::string m_subject;           // the line or command being matched, in UTF-8
+    std::string m_subject;           // the line being matched, in UTF-8
+    BytePairs m_pairs;               // of m_subject
     std::vector<ScriptPattern::Span> m_spans;
     std::vector<int> m_luaCaptures;  // scratch
     LineVerdict m_verdict;

@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -30,12 +31,12 @@ size_t SkipSet(const std::string& p, size_t i)
     return i + 1;
 }
 
-// The longest stretch of plain characters that every match of a Lua pattern holds, and whether
-// every match starts with it.
-void RequiredLiteral(const std::string& p, std::string& best, bool& bestAnchored)
+// Stretches of plain characters that every match of a Lua pattern holds, in order, and whether every
+// match starts with the first of them.
+void RequiredStretches(const std::string& p, std::vector<std::string>& stretches, bool& anchored)
 {
-    best.clear();
-    bestAnchored = false;
+    stretches.clear();
+    anchored = false;
     std::string run;
     size_t i = 0;
     bool runAnchored = false;
@@ -44,9 +45,9 @@ void RequiredLiteral(const std::string& p, std::string& best, bool& bestAnchored
         runAnchored = true;
     }
     auto endRun = [&] {
-        if (run.size() > best.size()) {
-            best = run;
-            bestAnchored = runAnchored;
+        if (run.size() >= 2) {
+            if (stretches.empty()) anchored = runAnchored;
+            stretches.push_back(run);
         }
         run.clear();
         runAnchored = false;
@@ -143,6 +144,65 @@ std::string LuaPatternFault(const std::string& p)
     return stack.empty() ? std::string() : "unfinished capture";
 }
 
+// Stretches of plain characters that every match of a regular expression holds, in order, found only
+// where that is sure: outside groups, in an expression with no alternatives at its top and no options.
+std::vector<std::string> RequiredRegexStretches(const std::string& p)
+{
+    std::vector<std::string> stretches;
+    if (p.find("(?") != std::string::npos || p.find("\\Q") != std::string::npos || p.find("[:") != std::string::npos)
+        return stretches;
+    std::string run;
+    auto endRun = [&] {
+        if (run.size() >= 2) stretches.push_back(run);
+        run.clear();
+    };
+    int depth = 0;
+    for (size_t i = 0; i < p.size();) {
+        const char c = p[i];
+        bool literal = false;
+        char ch = c;
+        size_t next = i + 1;
+        if (c == '\\') {
+            if (i + 1 >= p.size()) return {};
+            ch = p[i + 1];
+            literal = !std::isalnum(static_cast<unsigned char>(ch));
+            // Escapes that take more characters (\x41, \p{L}, \k<name>...) are not followed here.
+            if (!literal && std::strchr("dDwWsSbBAzZGhHvVRXtnrfeaK", ch) == nullptr) return {};
+            next = i + 2;
+        } else if (c == '[') {
+            next = i + 1;
+            if (next < p.size() && p[next] == '^') ++next;
+            if (next < p.size() && p[next] == ']') ++next;
+            while (next < p.size() && p[next] != ']') next += p[next] == '\\' ? 2 : 1;
+            ++next;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == '|') {
+            if (depth == 0) return {};
+        } else if (std::strchr("^$.?*+{}", c) == nullptr && static_cast<unsigned char>(c) < 0x80) {
+            literal = depth == 0;
+        }
+        const char q = next < p.size() ? p[next] : 0;
+        if (q == '?' || q == '*' || q == '{') {   // may be absent
+            endRun();
+            i = next + 1;
+            continue;
+        }
+        if (!literal) {
+            endRun();
+            i = next;
+            continue;
+        }
+        run += ch;
+        i = next;
+        if (q == '+') endRun();
+    }
+    endRun();
+    return stretches;
+}
+
 } // namespace
 
 struct ScriptPattern::Regex
@@ -180,6 +240,8 @@ ScriptPattern::ScriptPattern(const std::string& pattern)
         m_regex->data = pcre2_match_data_create_from_pattern(m_regex->code, nullptr);
         m_regex->context = pcre2_match_context_create(nullptr);
         pcre2_set_match_limit(m_regex->context, kMatchLimit);
+        m_stretches = RequiredRegexStretches(m_text);
+        ChoosePairs();
         return;
     }
     m_text = pattern;
@@ -190,11 +252,30 @@ ScriptPattern::ScriptPattern(const std::string& pattern)
         m_kind = Kind::Plain;
         m_literal = pattern.substr(anchored ? 1 : 0);
         m_anchored = anchored;
+        if (!m_literal.empty()) m_stretches.push_back(m_literal);
+        ChoosePairs();
         return;
     }
     m_kind = Kind::Lua;
     m_error = LuaPatternFault(pattern);
-    RequiredLiteral(pattern, m_literal, m_anchored);
+    RequiredStretches(pattern, m_stretches, m_anchored);
+    ChoosePairs();
+}
+
+void ScriptPattern::ChoosePairs()
+{
+    // Pairs spread over each stretch: a line that lacks any of them cannot hold it.
+    constexpr size_t kPairsPerStretch = 3, kMaxPairs = 8;
+    for (const std::string& stretch : m_stretches) {
+        if (stretch.size() < 2) continue;
+        const size_t last = stretch.size() - 2;
+        for (size_t k = 0; k < kPairsPerStretch && m_pairs.size() < kMaxPairs; ++k) {
+            const size_t at = last * k / (kPairsPerStretch - 1);
+            const uint16_t pair = BytePairs::Hash(static_cast<unsigned char>(stretch[at]),
+                                                  static_cast<unsigned char>(stretch[at + 1]));
+            if (std::find(m_pairs.begin(), m_pairs.end(), pair) == m_pairs.end()) m_pairs.push_back(pair);
+        }
+    }
 }
 
 ScriptPattern::~ScriptPattern() = default;

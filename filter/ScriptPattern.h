@@ -1,18 +1,44 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Which pairs of neighbouring bytes a line holds (hashed into 4096 bits): made once per line, it lets
+// each pattern turn the line down with a few bit tests when a stretch it needs is not there.
+class BytePairs
+{
+public:
+    static uint16_t Hash(unsigned char a, unsigned char b) { return static_cast<uint16_t>(((a & 63) << 6) | (b & 63)); }
+
+    void Build(std::string_view line)
+    {
+        std::fill(std::begin(m_bits), std::end(m_bits), 0);
+        for (size_t i = 1; i < line.size(); ++i) {
+            const uint16_t h = Hash(static_cast<unsigned char>(line[i - 1]), static_cast<unsigned char>(line[i]));
+            m_bits[h >> 6] |= uint64_t(1) << (h & 63);
+        }
+    }
+    bool Has(uint16_t hash) const { return (m_bits[hash >> 6] >> (hash & 63)) & 1; }
+
+private:
+    uint64_t m_bits[64];
+};
 
 // A pattern of a trigger, alias, highlight or gag, over a line in UTF-8.
 //
 // "re:" followed by a regular expression (PCRE2, Unicode aware) is matched here; anything else is a
 // Lua pattern. A Lua pattern without magic characters (optionally anchored with "^") is plain text
 // and is matched here too; other Lua patterns are matched by Lua, and this class only says cheaply
-// when a line cannot match them: every match contains the longest stretch of plain characters of
-// the pattern, so a line without that stretch is passed over without calling into Lua.
+// when a line cannot match them: every match holds the pattern's stretches of plain characters in
+// their order, so a line without them is passed over without calling into Lua. Regular expressions
+// are passed over the same way, where stretches outside groups and alternatives are sure.
 class ScriptPattern
 {
 public:
@@ -46,11 +72,30 @@ public:
     // The Lua pattern, for Kind::Lua.
     const std::string& LuaPattern() const { return m_text; }
 
+    bool MayMatch(std::string_view line, const BytePairs& pairs) const
+    {
+        for (uint16_t pair : m_pairs)
+            if (!pairs.Has(pair)) return false;
+        // The stretches come in this order in every match, so each is looked for after the one before.
+        size_t from = 0;
+        for (size_t i = 0; i < m_stretches.size(); ++i) {
+            const std::string& stretch = m_stretches[i];
+            if (i == 0 && m_anchored) {
+                if (line.substr(0, stretch.size()) != stretch) return false;
+                from = stretch.size();
+                continue;
+            }
+            const void* at = memmem(line.data() + from, line.size() - from, stretch.data(), stretch.size());
+            if (!at) return false;
+            from = static_cast<size_t>(static_cast<const char*>(at) - line.data()) + stretch.size();
+        }
+        return true;
+    }
     bool MayMatch(std::string_view line) const
     {
-        if (m_literal.empty()) return true;
-        if (m_anchored) return line.substr(0, m_literal.size()) == m_literal;
-        return line.find(m_literal) != std::string_view::npos;
+        BytePairs pairs;
+        pairs.Build(line);
+        return MayMatch(line, pairs);
     }
 
     // For Kind::Plain and Kind::Regex: the first match that starts at or after start. spans[0] is
@@ -59,11 +104,14 @@ public:
 
 private:
     struct Regex;
+    void ChoosePairs();
 
     Kind m_kind = Kind::Plain;
     std::string m_text;
-    std::string m_literal;     // every match holds it (the whole pattern for Kind::Plain)
-    bool m_anchored = false;   // and starts with it
+    std::string m_literal;                   // the text of a Kind::Plain pattern
+    std::vector<std::string> m_stretches;    // every match holds them, in this order
+    bool m_anchored = false;                 // and starts with the first
+    std::vector<uint16_t> m_pairs;           // a few byte pairs of the stretches, as BytePairs hashes them
     std::string m_error;
     std::unique_ptr<Regex> m_regex;
 };

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "colour/AnsiParser.h"
-
 #include <wx/string.h>
 
 class OutputView;
 class ScriptEngine;
+struct LineVerdict;
 
 // Writes received text into the output pane and lets the scripts see each line as it ends: a line
 // is complete at its line end (LF, CR LF or a lone CR, as the pane counts them, also when a read
@@ -28,13 +27,11 @@ public:
     static constexpr size_t MaxLineLength = 64 * 1024;
 
 private:
-    void Show(const wxChar* begin, const wxChar* end, bool endsLine);
     void LineEnded();
+    void Apply(const LineVerdict& verdict);
 
     OutputView& m_pane;
     ScriptEngine& m_engine;
-    AnsiParser m_parser;   // only for the visible text: colours are the pane's business
     wxString m_line;       // visible text of the line so far
-    wxString m_piece;      // scratch
     bool m_afterCR = false;
 };

@@ -1,13 +1,15 @@
 #include "filter/filterwindow.h"
 
+#include "app/SettingsStore.h"
 #include "app/ToolPicture.h"
-#include "dialogs/editfilterdlg.h"
+#include "app/WindowSettings.h"
 #include "filter/FilterWindowIds.h"
 #include "filter/PaneFilter.h"
 #include "mainframe/Ombrel.h"
 #include "output/OutputView.h"
 
 #include <wx/fontdlg.h>
+#include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -26,6 +28,8 @@ wxEND_EVENT_TABLE()
 
 FilterWindow::FilterWindow() { Init(); }
 
+FilterWindow::~FilterWindow() = default;
+
 FilterWindow::FilterWindow(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                            const wxSize& size, long style)
 {
@@ -37,6 +41,7 @@ void FilterWindow::Init()
 {
     m_sizer = nullptr;
     m_output = nullptr;
+    m_progress = nullptr;
     m_filterText = nullptr;
     m_toolBar = nullptr;
     m_onTop = false;
@@ -62,6 +67,12 @@ void FilterWindow::CreateControls()
     m_output->SetBackgroundColour(wxColour(0, 0, 0));
     m_sizer->Add(m_output, 1, wxEXPAND | wxALL, 0);
 
+    // Shown only while a long history is being replayed.
+    m_progress = new wxGauge(this, ID_FILTER_PROGRESS, 1000, wxDefaultPosition, wxSize(-1, 6),
+                             wxGA_HORIZONTAL | wxGA_SMOOTH);
+    m_sizer->Add(m_progress, 0, wxEXPAND | wxALL, 0);
+    m_sizer->Hide(m_progress);
+
     m_filterText = new wxTextCtrl(this, ID_FILTER_TEXT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                   wxFULL_REPAINT_ON_RESIZE | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
     m_sizer->Add(m_filterText, 0, wxEXPAND | wxALL, 0);
@@ -82,6 +93,9 @@ void FilterWindow::CreateControls()
     m_filterText->MoveBeforeInTabOrder(m_output);
     m_output->SetDefaultStyle(wxTextAttr(wxColour(255, 255, 255), wxColour(0, 0, 0), wxNullFont));
     m_onTop = HasFlag(wxSTAY_ON_TOP);
+    if (SettingsStore* settings = FindSettingsStore(GetParent())) {
+        m_output->SetFont(ReadFont(settings->Config(), FilterFontKey, m_output->GetFont()));
+    }
 }
 
 wxBitmap FilterWindow::GetBitmapResource(const wxString& name)
@@ -92,15 +106,39 @@ wxBitmap FilterWindow::GetBitmapResource(const wxString& name)
 
 wxIcon FilterWindow::GetIconResource(const wxString& name) { return BuiltinIcon(name, "images/filter.png"); }
 
+// A new Enter ends the replay or live view of the filter before, whatever point it had reached.
 void FilterWindow::OnTextctrl7Enter(wxCommandEvent&)
 {
     auto* mainWindow = wxDynamicCast(GetParent(), Ombrel);
+    m_filter.reset();
+    ShowProgress(1.0);
     m_output->Clear();
     m_filterText->SetSelection(-1, -1);
     if (!mainWindow) return;
-    PaneFilter snapshot(*m_output, m_filterText->GetValue());
-    snapshot.Replay(*mainWindow->GetMudOutput());
-    snapshot.Finish();
+    m_filter = std::make_unique<PaneFilter>(*m_output, m_filterText->GetValue());
+    m_filter->SetProgressHandler([this](double done) { ShowProgress(done); });
+    m_filter->Follow(*mainWindow->GetMudOutput());
+}
+
+bool FilterWindow::Replaying() const { return m_filter && m_filter->Replaying(); }
+
+void FilterWindow::ShowProgress(double done)
+{
+    const bool show = done < 1.0;
+    m_progress->SetValue(static_cast<int>(done * m_progress->GetRange()));
+    if (m_sizer->IsShown(m_progress) != show) {
+        m_sizer->Show(m_progress, show);
+        m_sizer->Layout();
+    }
+}
+
+void FilterWindow::Filter(const wxString& text)
+{
+    m_filterText->ChangeValue(text);
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, m_filterText->GetId());
+    enter.SetEventObject(m_filterText);
+    enter.SetString(text);
+    m_filterText->ProcessWindowEvent(enter);
 }
 
 void FilterWindow::OnTool3Click(wxCommandEvent&)
@@ -109,20 +147,23 @@ void FilterWindow::OnTool3Click(wxCommandEvent&)
     m_sizer->Layout();
 }
 
+// The player's scripts belong to the session, which the main window holds.
 void FilterWindow::OnTool4Click(wxCommandEvent&)
 {
-    auto* editor = new editFilterDlg(this, ID_FILTER_SCRIPT_EDITOR, _("Filter Edit"), wxDefaultPosition,
-                                     wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
-    editor->ShowModal();
-    editor->Destroy();
+    if (auto* mainWindow = wxDynamicCast(GetParent(), Ombrel)) mainWindow->EditScripts(this);
 }
 
 void FilterWindow::OnSetFontClick(wxCommandEvent&)
 {
-    const wxFont font = wxGetFontFromUser(m_output, wxNullFont, wxEmptyString);
+    const wxFont font = wxGetFontFromUser(m_output, m_output->GetFont(), wxEmptyString);
     if (!font.IsOk()) return;
     m_output->SetFont(font);
     m_output->SetDefaultStyle(wxTextAttr(wxColour(255, 255, 255), wxColour(0, 0, 0)));
+    // The next filter window opens in it too.
+    if (SettingsStore* settings = FindSettingsStore(GetParent())) {
+        WriteFont(settings->Config(), FilterFontKey, font);
+        SaveSettingsOrReport(*settings);
+    }
 }
 
 void FilterWindow::OnTool8Click(wxCommandEvent&)

@@ -2,7 +2,11 @@
 
 #include <wx/frame.h>
 
+#include <memory>
+
 class OutputView;
+class PaneFilter;
+class wxGauge;
 class wxBoxSizer;
 class wxTextCtrl;
 class wxToolBar;
@@ -17,17 +21,22 @@ public:
     FilterWindow();
     FilterWindow(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                  long style);
+    ~FilterWindow() override;
     bool Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos, const wxSize& size,
                 long style);
     void Init();
     void CreateControls();
 
     OutputView* GetOutputWindow() const { return m_output; }
+    // Shows the lines that contain text, as Enter in the filter field would.
+    void Filter(const wxString& text);
     wxBitmap GetBitmapResource(const wxString& name);
     wxIcon GetIconResource(const wxString& name);
     static bool ShowToolTips() { return true; }
 
-    void OnTextctrl7Enter(wxCommandEvent& event);   // runs the filter over the whole history
+    void OnTextctrl7Enter(wxCommandEvent& event);   // shows the history through the filter, then follows it
+    // Until the window has shown all that the history held when its filter was set.
+    bool Replaying() const;
     void OnTool3Click(wxCommandEvent& event);       // hides or shows the filter field
     void OnTool4Click(wxCommandEvent& event);       // opens the filter script editor
     void OnSetFontClick(wxCommandEvent& event);
@@ -35,8 +44,12 @@ public:
     void OnContextMenu(wxContextMenuEvent& event);
 
 private:
+    void ShowProgress(double done);
+
     wxBoxSizer* m_sizer;
     OutputView* m_output;
+    wxGauge* m_progress;
+    std::unique_ptr<PaneFilter> m_filter;
     wxTextCtrl* m_filterText;
     wxToolBar* m_toolBar;
     bool m_onTop;

@@ -45,6 +45,7 @@ Decoded Reference(const unsigned char* in, std::size_t n)
             i += 3;
         } else if (code == telnet::kSB) {
             int option = TelnetCommand::kNoOption;
+            std::string data;
             std::size_t length = 0;
             std::size_t j = i + 2;
             for (;;) {
@@ -53,7 +54,7 @@ Decoded Reference(const unsigned char* in, std::size_t n)
                 if (byte == telnet::kIAC) {
                     if (j + 1 >= n) return out;
                     if (in[j + 1] != telnet::kIAC) {
-                        out.commands.push_back({telnet::kSB, option});
+                        out.commands.push_back({telnet::kSB, option, data});
                         // SE ends it; any other command ends it and is read again outside it.
                         i = in[j + 1] == telnet::kSE ? j + 2 : j;
                         break;
@@ -62,12 +63,13 @@ Decoded Reference(const unsigned char* in, std::size_t n)
                 }
                 ++j;
                 if (length == TelnetDecoder::kMaxSubnegotiation) {
-                    out.commands.push_back({telnet::kSB, option});
+                    out.commands.push_back({telnet::kSB, option, data});
                     out.text += static_cast<char>(byte);
                     i = j;
                     break;
                 }
                 if (length++ == 0) option = byte;
+                else data += static_cast<char>(byte);
             }
         } else if (code >= telnet::kEOR) {
             out.commands.push_back({code, TelnetCommand::kNoOption});
@@ -89,7 +91,10 @@ Decoded InReads(const unsigned char* in, std::size_t n, NextSize next)
     Decoded out;
     for (std::size_t at = 0; at < n;) {
         const std::size_t size = std::min(next(), n - at);
-        decoder.Feed(reinterpret_cast<const char*>(in) + at, size, out.text, out.commands);
+        // The decoder stops after an MCCP2 subnegotiation; the rest of the read goes on as plain here.
+        for (std::size_t done = 0; done < size;) {
+            done += decoder.Feed(reinterpret_cast<const char*>(in) + at + done, size - done, out.text, out.commands);
+        }
         at += size;
     }
     return out;

@@ -6,6 +6,7 @@
 namespace {
 
 const wxColour kNoteColour(255, 160, 64);
+const wxColour kEchoColour(150, 190, 255);
 
 uint32_t PackedRgb(const wxColour& c) { return (uint32_t(c.Red()) << 16) | (uint32_t(c.Green()) << 8) | c.Blue(); }
 
@@ -28,3 +29,11 @@ void Ombrel::WriteInColour(const wxString& text, const wxColour& colour)
     m_output->AppendText(text);
     m_output->SetTextStyle(serverStyle);
 }
+
+void Ombrel::EchoCommand(const wxString& command)
+{
+    WriteInColour(command, kEchoColour);
+    m_output->Newline();
+}
+
+void Ombrel::SessionNote(const wxString& note) { WriteNote(note); }

@@ -8,28 +8,54 @@
 
 void Ombrel::OnInputEnter(wxCommandEvent&)
 {
-    const wxString command = m_input->GetLineText(0);
-    const wxString line = command + "\n";
-    m_output->AppendText(line);
-    m_output->ShowPosition(m_output->GetLastPosition());   // back to the game's latest text
-    LogCommand(command);
-    // Only an established connection takes commands; otherwise the text waits in the field.
-    if (!m_session->IsConnected()) return;
-    if (!SendLine(line)) return;
-    m_commandHistory.Add(command);
-    m_input->Clear();
+    if (EnterTypedLine(m_input->GetLineText(0))) {
+        m_input->Clear();
+        m_output->ShowPosition(m_output->GetLastPosition());   // back to the game's latest text
+    }
     m_input->SetFocus();
 }
 
-// A failure is shown in the status bar.
-bool Ombrel::SendLine(const wxString& line)
+// The player's aliases see a typed command first; what they do not take goes to the game as typed.
+bool Ombrel::SendTypedCommand(const wxString& command)
 {
-    if (m_session->SendLine(line)) {
-        m_statusBar->SetStatusText(wxEmptyString, 1);
+    if (m_session->IsConnected() && m_scripts->OnCommand(command)) {
+        if (m_preferences.localEcho) EchoCommand(command);
+        LogCommand(command);
         return true;
     }
-    m_statusBar->SetStatusText(_("The command could not be sent."), 1);
-    return false;
+    if (!m_session->SendCommand(command)) {
+        m_statusBar->SetStatusText(_("The command could not be sent."), 1);
+        return false;
+    }
+    m_statusBar->SetStatusText(wxEmptyString, 1);
+    if (m_preferences.localEcho) EchoCommand(command);
+    LogCommand(command);
+    return true;
+}
+
+// What a script sends is not echoed: the player sees the command they typed.
+void Ombrel::SendCommand(const wxString& command)
+{
+    if (!m_session->SendCommand(command)) m_statusBar->SetStatusText(_("The command could not be sent."), 1);
+}
+
+// A password is neither shown nor kept in the command history.
+void Ombrel::OnPasswordEnter(wxCommandEvent&)
+{
+    if (!m_session->SendCommand(m_passwordInput->GetValue())) return;
+    m_passwordInput->Clear();
+}
+
+void Ombrel::SessionPasswordMode(bool on)
+{
+    wxTextCtrl* hidden = on ? m_input : m_passwordInput;
+    wxTextCtrl* shown = on ? m_passwordInput : m_input;
+    const bool hadFocus = wxWindow::FindFocus() == hidden;
+    hidden->Hide();
+    shown->Show();
+    if (!on) m_passwordInput->Clear();
+    Layout();
+    if (hadFocus) shown->SetFocus();
 }
 
 void Ombrel::OnInputKeyDown(wxKeyEvent& event)

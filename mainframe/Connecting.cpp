@@ -3,14 +3,16 @@
 #include "dialogs/quickconnect.h"
 #include "mainframe/Ids.h"
 #include "mainframe/Ombrel.h"
-#include "colour/colourise.h"
+#include "filter/ScriptedOutput.h"
 #include "output/OutputView.h"
 
 #include <wx/msgdlg.h>
-#include <wx/socket.h>
+#include <wx/sckaddr.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
+
+#include <algorithm>
 
 void Ombrel::OnMenuitem5Click(wxCommandEvent& event) { OnToolClick(event); }
 
@@ -38,6 +40,7 @@ bool Ombrel::ConnectTo(const wxIPV4address& address)
         m_session->Close();
         SetDisconnectedState();
     }
+    m_scriptedOutput->Reset();
     if (!m_session->Connect(address)) {
         wxMessageBox("error", "Message", wxOK | wxCENTRE);
         return false;
@@ -77,17 +80,29 @@ void Ombrel::SessionConnected()
     GameConnected();
 }
 
+// The sub-window's capture and the filter windows follow the history themselves.
 void Ombrel::SessionText(const wxString& text)
 {
-    Colourise(text, m_output);
-    LogReceived(text);
-    if (m_capture) m_capture->Feed(text);
-    // Text that stops with a line left open is the game waiting for an answer; the answer is sent
-    // once the session has finished handing over this read.
-    if (!text.empty() && !text.EndsWith("\n") && !text.EndsWith("\r")) CallAfter(&Ombrel::GamePrompted);
+    m_scriptedOutput->Write(text);
+    GameText(text);
 }
 
 void Ombrel::SessionLost() { SetDisconnectedState(); }
+
+void Ombrel::OnOutputSize(wxSizeEvent& event)
+{
+    event.Skip();
+    UpdateWindowSize();
+}
+
+void Ombrel::UpdateWindowSize()
+{
+    const wxSize cell(m_output->GetCharWidth(), m_output->GetCharHeight());
+    const wxSize size = m_output->GetClientSize();
+    if (cell.x <= 0 || cell.y <= 0) return;
+    m_session->SetWindowSize(static_cast<unsigned>(std::max(1, size.x / cell.x)),
+                             static_cast<unsigned>(std::max(1, size.y / cell.y)));
+}
 
 // A message box runs its own event loop: opened inside the socket handler, later reads and the
 // loss of the connection would be handled inside it, out of order. So boxes open afterwards.

@@ -33,6 +33,8 @@ enum MainWindowId
     ID_MENU_ABOUT = 10083,
     ID_ABOUT_DIALOG = 10084,
     ID_MENU_CHECK_UPDATES = 10086,
+    ID_PASSWORD_INPUT = 10100,   // the command field while the server hides what is typed
+    ID_MENU_SCRIPTS = 10174,
     ID_MENU_RECONNECT = 10140,
     ID_MENU_RECENT_GAME_FIRST = 10141,   // the five recent games: 10141 to 10145
     ID_MENU_RECENT_GAME_LAST = 10145,

@@ -2,6 +2,7 @@
 #include "mainframe/Ids.h"
 #include "mainframe/Ombrel.h"
 #include "app/ToolPicture.h"
+#include "app/WindowSettings.h"
 #include "output/OutputView.h"
 
 #include <wx/button.h>
@@ -27,8 +28,9 @@ void Ombrel::ToggleSubWindow()
 {
     const bool show = !IsSubWindowShown();
     if (show) {
-        m_splitter->SplitHorizontally(m_output, m_subWindow, -100);
+        m_splitter->SplitHorizontally(m_output, m_subWindow, -(m_subWindowHeight + m_splitter->GetSashSize()));
     } else {
+        m_subWindowHeight = m_subWindow->GetSize().GetHeight();
         m_splitter->Unsplit(m_subWindow);
     }
     if (!show) m_capture.reset();   // a hidden pane captures nothing; Apply starts again
@@ -45,11 +47,14 @@ void Ombrel::SetSubWindowToolPicture(const wxString& file)
 
 void Ombrel::OnSetFontClick(wxCommandEvent&)
 {
-    const wxFont font = wxGetFontFromUser(m_output, wxNullFont, wxEmptyString);
+    const wxFont font = wxGetFontFromUser(m_output, m_output->GetFont(), wxEmptyString);
     if (!font.IsOk()) return;
     // A console has one font: the whole pane takes it, and colour resets from the server keep it.
     m_output->SetFont(font);
+    UpdateWindowSize();
     m_output->SetDefaultStyle(wxTextAttr(wxColour(255, 255, 255), wxColour(0, 0, 0)));
+    WriteFont(m_config->Config(), OutputFontKey, font);
+    SaveSettingsOrReport(*m_config);
 }
 
 void Ombrel::OnTextctrlContentInserted(wxCommandEvent&)
@@ -60,6 +65,16 @@ void Ombrel::OnTextctrlContentInserted(wxCommandEvent&)
 
 void Ombrel::OnApplyClick(wxCommandEvent&)
 {
+    m_capture.reset();   // the capture before ends here, wherever its replay had come to
     m_capture = std::make_unique<PaneFilter>(*m_subWindow, m_subWindowFilter->GetValue());
-    m_capture->Replay(m_session->History());
+    m_capture->Follow(m_session->History());
 }
+
+void Ombrel::SetMaxLines(size_t lines)
+{
+    m_output->SetMaxLines(lines);
+    m_subWindow->SetMaxLines(lines);
+    m_session->History().SetMaxLines(lines);
+}
+
+size_t Ombrel::GetMaxLines() const { return m_output->GetMaxLines(); }

@@ -2,6 +2,7 @@
 
 #include "app/ToolPicture.h"
 #include "app/OmbrelApp.h"
+#include "app/SettingsLocation.h"
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
 
@@ -31,9 +32,11 @@ wxBEGIN_EVENT_TABLE(Ombrel, wxFrame)
     EVT_MENU(ID_TOOL_DISCONNECT, Ombrel::OnDisconnectClick)
     EVT_MENU(ID_MENU_DISCONNECT, Ombrel::OnDisconnectClick)
     EVT_TEXT_ENTER(ID_INPUT, Ombrel::OnInputEnter)
+    EVT_TEXT_ENTER(ID_PASSWORD_INPUT, Ombrel::OnPasswordEnter)
     EVT_MENU(ID_MENU_CONNECTIONS, Ombrel::OnMenuClick)
     EVT_MENU(ID_MENU_NEW_FILTER_WINDOW, Ombrel::OnMenuitem3Click)
     EVT_MENU(ID_MENU_PREFERENCES, Ombrel::OnMenuitem4Click)
+    EVT_MENU(ID_MENU_SCRIPTS, Ombrel::OnScriptsClick)
     EVT_MENU(ID_TOOL_PREFERENCES, Ombrel::OnTool2Click)
     EVT_MENU(ID_MENU_ABOUT, Ombrel::OnAboutClick)
     EVT_BUTTON(ID_APPLY, Ombrel::OnApplyClick)
@@ -58,6 +61,7 @@ void Ombrel::Init()
     m_output = nullptr;
     m_subWindow = nullptr;
     m_input = nullptr;
+    m_passwordInput = nullptr;
     m_toolBar = nullptr;
     m_subWindowFilterLabel = nullptr;
     m_subWindowFilter = nullptr;
@@ -71,8 +75,11 @@ bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
     wxFrame::Create(parent, id, caption, pos, size, style);
     m_baseTitle = caption;
     CreateControls();
+    StartScripts();
     SetIcon(GetIconResource("images/xconsole.png"));
     Centre(wxBOTH);
+    RestoreRemembered();
+    Bind(wxEVT_CLOSE_WINDOW, &Ombrel::OnCloseWindow, this);
     // A damaged settings file is told once, after the window is up; the file stays untouched
     // until the player saves settings again.
     if (!m_config->Problem().empty()) {
@@ -112,6 +119,7 @@ void Ombrel::CreateControls()
     optionsMenu->Append(ID_MENU_TOGGLE_SUBWINDOW, _("Hide/Show SubWindow"));
     optionsMenu->Append(ID_MENU_NEW_FILTER_WINDOW, _("New Filter Window"));
     optionsMenu->Append(ID_MENU_PREFERENCES, _("Preferences"));
+    optionsMenu->Append(ID_MENU_SCRIPTS, _("Scripts"));
     menuBar->Append(optionsMenu, _("Options"));
     auto* helpMenu = new wxMenu;
     helpMenu->Append(ID_MENU_ABOUT, _("About"));
@@ -137,6 +145,10 @@ void Ombrel::CreateControls()
 
     m_input = new wxTextCtrl(this, ID_INPUT, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
     sizer->Add(m_input, 0, wxEXPAND | wxALL, 0);
+    m_passwordInput = new wxTextCtrl(this, ID_PASSWORD_INPUT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                     wxTE_PROCESS_ENTER | wxTE_PASSWORD);
+    sizer->Add(m_passwordInput, 0, wxEXPAND | wxALL, 0);
+    m_passwordInput->Hide();
 
     m_toolBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, ID_TOOLBAR);
     m_toolBar->AddTool(ID_TOOL_CONNECT, _("Connect"), GetBitmapResource("images/connect.png"),
@@ -173,6 +185,7 @@ void Ombrel::CreateControls()
     m_input->MoveBeforeInTabOrder(m_splitter);
 
     m_output->Bind(wxEVT_CHAR, &Ombrel::OnOutputChar, this);
+    m_output->Bind(wxEVT_SIZE, &Ombrel::OnOutputSize, this);
     m_input->Bind(wxEVT_KEY_DOWN, &Ombrel::OnInputKeyDown, this);
 
     m_subWindowFilterLabel->Hide();
@@ -186,7 +199,8 @@ void Ombrel::CreateControls()
     m_subWindow->SetDefaultStyle(whiteOnBlack);
 
     m_session = std::make_unique<Session>(*this);
-    m_config = std::make_unique<SettingsStore>(SettingsFilePath());
+    m_config = OpenChosenSettings();
+    ApplySettings();
     ShowRecentGames();
 }
 

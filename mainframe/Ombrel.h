@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/PreferenceValues.h"
 #include "app/SettingsStore.h"
+#include "connection/CommandLine.h"
 #include "connection/CommandHistory.h"
 #include "connection/LoginScript.h"
 #include "connection/SessionLog.h"
@@ -8,12 +10,17 @@
 #include "connection/ReceivedHistory.h"
 #include "connection/Session.h"
 #include "filter/PaneFilter.h"
+#include "filter/ScriptEngine.h"
+#include "filter/ScriptStore.h"
+#include "filter/ScriptedOutput.h"
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
 #include <deque>
 #include <memory>
 
+class FilterWindow;
 class OutputView;
 class wxButton;
 class wxIPV4address;
@@ -25,7 +32,7 @@ class wxTextCtrl;
 class wxToolBar;
 
 // The main window: output pane, sub-window, command field, and the connection to the game.
-class Ombrel : public wxFrame, public SettingsOwner, public SessionListener
+class Ombrel : public wxFrame, public SettingsOwner, public SessionListener, public ScriptHost
 {
     wxDECLARE_CLASS(Ombrel);
     wxDECLARE_EVENT_TABLE();
@@ -47,6 +54,14 @@ public:
     // The received-text history, one entry per read, exactly the text that was shown.
     ReceivedHistory* GetMudOutput();
     SettingsStore* GetSettingsStore() override { return m_config.get(); }
+    // How many lines the output pane keeps; the sub-window and the history keep no more, so that a
+    // long session or a flood costs a bounded amount of memory. The oldest lines go first.
+    void SetMaxLines(size_t lines);
+    size_t GetMaxLines() const;
+    void ReplaceSettingsStore(std::unique_ptr<SettingsStore> store) override;
+    // Acts on the settings as they are stored now (after Preferences or Custom Colours).
+    void ApplySettings();
+    void OnCloseWindow(wxCloseEvent& event);   // remembers the window's place
 
     // Main window commands.
     void OnMenuitem1Click(wxCommandEvent& event);   // Exit
@@ -62,6 +77,17 @@ public:
     void OnTool2Click(wxCommandEvent& event);       // Preferences tool
     void OnAboutClick(wxCommandEvent& event);
     void OnApplyClick(wxCommandEvent& event);       // fills the sub-window from its filter
+    void OnScriptsClick(wxCommandEvent& event);     // Options, Scripts
+
+    // Opens the script editor over parent; OK saves the scripts and runs them at once.
+    void EditScripts(wxWindow* parent);
+    // A new filter window with this title, shown.
+    FilterWindow* OpenFilterWindow(const wxString& title, const wxString* text = nullptr);
+
+    // What the scripts do.
+    void SendCommand(const wxString& command) override;
+    void Echo(const wxString& text) override;
+    void ToFilterWindow(const wxString& window, const wxString& text) override;
 
     // Connection and receive path.
     void OnToolClick(wxCommandEvent& event);        // Connect tool: Quick Connect, then connect
@@ -72,10 +98,15 @@ public:
     void OnInputEnter(wxCommandEvent& event);
     void OnInputKeyDown(wxKeyEvent& event);
     void OnOutputChar(wxKeyEvent& event);            // typing in the output pane
+    // Acts on a line typed into the command field, as the player's preferences say; false when it is to
+    // stay in the field (nothing could be sent).
+    bool EnterTypedLine(const wxString& typed);
 
     // Writes a short note of the client's own (never the game's text) on a line of its own in the
     // output pane, in the notes colour; it is not part of the received-text history.
     void WriteNote(const wxString& note);
+    // Writes a command the player sent where the game's text stands, in the echo colour.
+    void EchoCommand(const wxString& command);
 
     // Opens a connection to the address; false (after telling the player) when it failed at once.
     bool ConnectTo(const wxIPV4address& address);
@@ -99,16 +130,30 @@ private:
     void SessionText(const wxString& text) override;
     void SessionLost() override;
     void SessionReport(const wxString& message) override;
+    void SessionNote(const wxString& note) override;
+    void SessionPasswordMode(bool on) override;
     void ShowQueuedReports();
     // Appends text in a colour of the client's own; the server's colour goes on afterwards.
     void WriteInColour(const wxString& text, const wxColour& colour);
     void SetConnectedState();
     void SetDisconnectedState();
-    bool SendLine(const wxString& line);
+    // Sends a typed command and echoes it in the echo colour; false (the text stays in the field)
+    // when it was not sent.
+    bool SendTypedCommand(const wxString& command);
+    void OnPasswordEnter(wxCommandEvent& event);
+    void OnOutputSize(wxSizeEvent& event);
+    // Tells the session the output pane's size in characters.
+    void UpdateWindowSize();
 
+    void StartScripts();
+    void RunClientCommand(const ClientCommand& command);
+
+    // The output font, window place and sub-window height of the last session.
+    void RestoreRemembered();
     void AddGameMenuItems(wxMenu* fileMenu);
     void ShowRecentGames();
     void GameConnected();
+    void GameText(const wxString& text);
     void GamePrompted();
     void GameEnded();
     void SendLogin(std::vector<wxString> lines);
@@ -124,6 +169,7 @@ private:
     OutputView* m_output;
     OutputView* m_subWindow;
     wxTextCtrl* m_input;
+    wxTextCtrl* m_passwordInput;   // shown instead of m_input while the server hides what is typed
     wxToolBar* m_toolBar;
     wxStaticText* m_subWindowFilterLabel;
     wxTextCtrl* m_subWindowFilter;
@@ -131,12 +177,17 @@ private:
     wxStatusBar* m_statusBar;
     std::unique_ptr<wxIPV4address> m_address;
     std::unique_ptr<SettingsStore> m_config;
+    PreferenceValues m_preferences;
 
     std::unique_ptr<Session> m_session;
     std::deque<wxString> m_reports;   // telnet reports waiting to be shown, one box at a time
     bool m_showingReport = false;
     CommandHistory m_commandHistory;
+    int m_subWindowHeight = 100;
     std::unique_ptr<PaneFilter> m_capture;   // while the sub-window captures
+    std::unique_ptr<ScriptStore> m_scriptStore;
+    std::unique_ptr<ScriptEngine> m_scripts;
+    std::unique_ptr<ScriptedOutput> m_scriptedOutput;   // the output pane as the scripts change it
 
     wxString m_baseTitle;
     wxMenu* m_fileMenu = nullptr;
@@ -144,5 +195,8 @@ private:
     RecentGame m_game;               // the game connected to, when it is a saved one
     bool m_lastAddressOnly = false;  // the last connection was made through Quick Connect
     LoginScript m_login;
+    bool m_textSincePrompt = false;  // the game has said something since the last login line
+    bool m_loginStepQueued = false;
+    wxTimer m_promptQuiet;           // a line left open is a prompt once the game has paused on it
     std::unique_ptr<SessionLog> m_log;
 };

@@ -5,12 +5,16 @@
 #include "mainframe/Ids.h"
 #include "mainframe/Ombrel.h"
 
-void Ombrel::OnMenuitem3Click(wxCommandEvent&)
+void Ombrel::OnMenuitem3Click(wxCommandEvent&) { OpenFilterWindow(_("Filter Window")); }
+
+FilterWindow* Ombrel::OpenFilterWindow(const wxString& title, const wxString* text)
 {
-    auto* window = new FilterWindow(this, ID_FILTER_WINDOW, _("Filter Window"), wxDefaultPosition, wxSize(400, 300),
+    auto* window = new FilterWindow(this, ID_FILTER_WINDOW, title, wxDefaultPosition, wxSize(400, 300),
                                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER |
                                         wxSTAY_ON_TOP);
     window->Show(true);
+    if (text) window->Filter(*text);
+    return window;
 }
 
 void Ombrel::OnMenuitem4Click(wxCommandEvent&)
@@ -19,6 +23,8 @@ void Ombrel::OnMenuitem4Click(wxCommandEvent&)
                                    wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
     dialog->ShowModal();
     dialog->Destroy();
+    // Custom Colours saves on its own OK, so even a cancelled Preferences may have changed something.
+    ApplySettings();
 }
 
 void Ombrel::OnTool2Click(wxCommandEvent& event) { OnMenuitem4Click(event); }

@@ -19,6 +19,9 @@
 
 namespace {
 
+// How long the game must stay quiet after a line it left open before that line counts as a prompt.
+constexpr int kPromptPauseMs = 250;
+
 void Tell(const wxString& message) { wxMessageBox(message, "Message", wxOK | wxCENTRE); }
 
 // A name as a menu shows it: "&" would mark a mnemonic and a tab an accelerator.
@@ -53,6 +56,7 @@ void Ombrel::AddGameMenuItems(wxMenu* fileMenu)
     Bind(wxEVT_MENU, &Ombrel::OnRecentGame, this, ID_MENU_RECENT_GAME_FIRST, ID_MENU_RECENT_GAME_LAST);
     Bind(wxEVT_MENU, &Ombrel::OnStartLog, this, ID_MENU_START_LOG);
     Bind(wxEVT_MENU, &Ombrel::OnStopLog, this, ID_MENU_STOP_LOG);
+    m_promptQuiet.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { GamePrompted(); });
 }
 
 void Ombrel::ShowRecentGames()
@@ -155,11 +159,39 @@ void Ombrel::GameConnected()
     SendLogin(m_login.OnConnected());
 }
 
-void Ombrel::GamePrompted() { SendLogin(m_login.OnPrompt()); }
+void Ombrel::GameText(const wxString& text)
+{
+    LogReceived(text);
+    if (m_login.Finished() || text.empty()) return;
+    m_textSincePrompt = true;
+    // Text that stops with a line left open is the game waiting for an answer, once it pauses there: a
+    // prompt cut between two reads must not count twice.
+    if (text.EndsWith("\n") || text.EndsWith("\r"))
+        m_promptQuiet.Stop();
+    else
+        m_promptQuiet.StartOnce(kPromptPauseMs);
+}
+
+// A prompt counts once however it is marked (a line left open, a telnet go-ahead), and only after text
+// of its own, so that a go-ahead arriving in a read of its own does not send the next line too early.
+// The line goes out once the session has finished handing over the read.
+void Ombrel::GamePrompted()
+{
+    m_promptQuiet.Stop();
+    if (m_login.Finished() || !m_textSincePrompt || m_loginStepQueued) return;
+    m_textSincePrompt = false;
+    m_loginStepQueued = true;
+    CallAfter([this] {
+        m_loginStepQueued = false;
+        SendLogin(m_login.OnPrompt());
+    });
+}
 
 void Ombrel::GameEnded()
 {
     m_login.Cancel();
+    m_promptQuiet.Stop();
+    m_textSincePrompt = false;
     m_game = RecentGame();
     SetTitle(m_baseTitle);
 }
@@ -168,7 +200,7 @@ void Ombrel::GameEnded()
 void Ombrel::SendLogin(std::vector<wxString> lines)
 {
     for (wxString& line : lines) {
-        SendLine(line + "\n");
+        m_session->SendCommand(line);   // never echoed: it may hold the password
         line.clear();
     }
 }

@@ -100,7 +100,7 @@ TEST_F(Connection, TextAroundCommandsAndSequencesCutByReadsArrivesWhole)
         return !history.empty() && history.back() == '\n';
     }));
     EXPECT_EQ(Joined(*m_frame->GetMudOutput()), "Hello world\x1B[1;31mred\x1B[0m plain\xC3\xBF\r\n");
-    EXPECT_EQ(Output()->GetValue(), wxString::FromUTF8("Hello worldred plain\xC3\xBF\n"));
+    EXPECT_EQ(ServerText(), wxString::FromUTF8("Hello worldred plain\xC3\xBF\n"));
     EXPECT_EQ(Status(), "Connected!");
     EXPECT_FALSE(ConnectTool());
     EXPECT_TRUE(DisconnectTool());
@@ -120,7 +120,7 @@ TEST_F(Connection, TelnetRequestIsReportedAfterItsTextIsShown)
         ExpectMessage([&](wxMessageDialog* box) {
             EXPECT_EQ(box->GetMessage(), "DO TERMINAL_TYPE");
             EXPECT_EQ(box->GetCaption(), "Message");
-            shownWhenBoxOpened = Output()->GetValue();
+            shownWhenBoxOpened = ServerText();
         }),
         ExpectMessage([&](wxMessageDialog* box) { EXPECT_EQ(box->GetMessage(), "DO MXP"); }));
     EXPECT_EQ(shownWhenBoxOpened, "before after\n");
@@ -139,6 +139,26 @@ TEST_F(Connection, LostConnectionResetsToolsAndStatus)
     EXPECT_FALSE(m_frame->IsConnected());
 }
 
+TEST_F(Connection, NotesSayWhereTheClientConnectsAndWhyTheConnectionEnded)
+{
+    ScriptedServer server;
+    server.Accept().Send("bye\r\n").Close().Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return Status() == "Disconnected!"; }, 10000));
+    const wxString port = wxString::Format("%d", server.Port());
+    EXPECT_EQ(Output()->GetValue(), "Connecting to 127.0.0.1:" + port + " ...\nConnected to 127.0.0.1:" + port +
+                                        ".\nbye\nConnection closed by the server.\n");
+
+    Output()->Clear();
+    const int refused = RefusedPort();
+    ConnectTo(refused);
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("Could not"); }, 10000));
+    EXPECT_EQ(Output()->GetValue(), wxString::Format("Connecting to 127.0.0.1:%d ...\n"
+                                                     "Could not connect to 127.0.0.1:%d: Connection refused.\n",
+                                                     refused, refused));
+    EXPECT_EQ(TextColourAt(0), wxColour(255, 160, 64));
+}
+
 TEST_F(Connection, ClosedPortNeverShowsConnected)
 {
     ConnectTo(RefusedPort());
@@ -152,27 +172,44 @@ TEST_F(Connection, ClosedPortNeverShowsConnected)
     EXPECT_FALSE(DisconnectTool());
 }
 
-TEST_F(Connection, CommandsAreEchoedAndSentAsAsciiLines)
+TEST_F(Connection, CommandsAreEchoedInTheirColourAndSentAsLatin1WhileTheServerSendsNoUtf8)
 {
     ScriptedServer server;
-    server.Accept().Send("hi\r\n").ReceiveLine("look").ReceiveLine("say caf_").Start();
+    server.Accept().Send("hi\r\n").ReceiveLine("look").ReceiveLine("say caf\xE9 \xFF\xFF").Start();
     ConnectTo(server.Port());
     ASSERT_TRUE(OutputContains("hi"));
     Type("look");
     EXPECT_EQ(Input()->GetValue(), "");
-    Type(wxString::FromUTF8("say caf\xC3\xA9"));
-    Type("");
-    ASSERT_TRUE(WaitUntil([&] { return server.Received().size() >= 15; }, 5000));
-    EXPECT_EQ(server.Received(), "look\nsay caf_\n\n");
-    EXPECT_TRUE(Output()->GetValue().Contains(wxString::FromUTF8("look\nsay caf\xC3\xA9\n\n")));
+    Type(wxString::FromUTF8("say caf\xC3\xA9 \xC3\xBF"));
+    Type(wxString::FromUTF8("\xE2\x82\xAC \xE6\x97\xA5"));   // does not fit Latin-1: UTF-8
+    Type("");   // "Carriage return repeats last command" is on while its setting is absent
+    const std::string euro = "\xE2\x82\xAC \xE6\x97\xA5\n";
+    const std::string expected = "look\nsay caf\xE9 \xFF\xFF\n" + euro + euro;
+    ASSERT_TRUE(WaitUntil([&] { return server.Received().size() >= expected.size(); }, 5000));
+    EXPECT_EQ(server.Received(), expected);
+    const wxString shown = Output()->GetValue();
+    EXPECT_TRUE(shown.Contains(wxString::FromUTF8("hi\nlook\nsay caf\xC3\xA9 \xC3\xBF\n"))) << shown;
+    EXPECT_EQ(TextColourAt(shown.Find("look")), wxColour(150, 190, 255));
+    EXPECT_EQ(TextColourAt(shown.Find("hi")), wxColour(255, 255, 255));
 }
 
-TEST_F(Connection, WithoutAConnectionCommandsAreEchoedAndKept)
+TEST_F(Connection, CommandsGoAsUtf8OnceTheServerSentUtf8)
+{
+    ScriptedServer server;
+    server.Accept().Send("caf\xC3\xA9\r\n").ReceiveLine("say na\xC3\xAFve").Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(OutputContains(wxString::FromUTF8("caf\xC3\xA9\n")));
+    Type(wxString::FromUTF8("say na\xC3\xAFve"));
+    ASSERT_TRUE(server.WaitDone(Ms(5000)));
+    EXPECT_EQ(server.Error(), "");
+}
+
+TEST_F(Connection, WithoutAConnectionCommandsAreKeptAndANoteSaysSo)
 {
     Type("north");
-    Type("north");
-    EXPECT_EQ(Output()->GetValue(), "north\nnorth\n");
+    EXPECT_EQ(Output()->GetValue(), "not connected: command not sent\n");
     EXPECT_EQ(Input()->GetValue(), "north");
+    EXPECT_EQ(TextColourAt(0), wxColour(255, 160, 64));
 }
 
 TEST_F(Connection, DisconnectClosesTheConnection)
@@ -239,7 +276,7 @@ TEST_F(Connection, ClientNotesStandOnALineOfTheirOwnInTheirColour)
     Type("go");
     ASSERT_TRUE(OutputContains("still green"));
     const wxString shown = Output()->GetValue();
-    EXPECT_TRUE(shown.StartsWith("green prompt> \na note\n")) << shown;
+    EXPECT_TRUE(ServerText().StartsWith("green prompt> \na note\n")) << shown;
     EXPECT_EQ(TextColourAt(shown.Find("a note")), wxColour(255, 160, 64));
     EXPECT_EQ(TextColourAt(shown.Find("still green")), wxColour(0, 187, 0));
     EXPECT_EQ(Joined(*m_frame->GetMudOutput()), "\x1B[32mgreen prompt> still green\r\n");

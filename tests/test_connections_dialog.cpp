@@ -4,6 +4,7 @@
 #include "connection/WorldList.h"
 #include "dialogs/characterdialog.h"
 #include "dialogs/connections.h"
+#include "dialogs/startlogdialog.h"
 #include "dialogs/worlddialog.h"
 #include "tests/support/KeyringCase.h"
 #include "tests/test_dialog_fixture.h"
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/filepicker.h>
 #include <wx/listbox.h>
+#include <wx/radiobox.h>
 #include <wx/textctrl.h>
 
 using testsupport::FindById;
@@ -297,5 +300,30 @@ TEST_F(ConnectionsTest, GameAndCharacterDialogsRefuseWhatCannotBeUsed)
     EXPECT_EQ(result, wxID_OK);
     EXPECT_TRUE(seen.message.Contains("already has a character called \"Taken\"")) << seen.message;
     EXPECT_EQ(dialog->GetCharacter().login, Character::DefaultLogin());   // an empty login is the usual one
+    dialog->Destroy();
+}
+
+TEST_F(ConnectionsTest, StartLogNeedsAFileAndOffersTheLastChoicesAgain)
+{
+    const wxString path = m_dir.File("odd %41 name.html");
+    auto* dialog = new StartLogDialog(m_frame);
+    EXPECT_EQ(dialog->GetPath(), "");
+    SeenMessage seen;
+    int result = ShowModalForReal(dialog, [&] {
+        wxTEST_DIALOG(Click(dialog, wxID_OK), ExpectMessage(&seen));
+        FindById<wxFilePickerCtrl>(dialog, StartLogDialog::ID_FILE)->SetPath(path);
+        FindById<wxRadioBox>(dialog, StartLogDialog::ID_FORMAT)->SetSelection(1);
+        Toggle(dialog, StartLogDialog::ID_TIME_STAMPS, true);
+        Click(dialog, wxID_OK);
+    });
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_TRUE(seen.message.Contains("choose a file")) << seen.message;
+    dialog->Destroy();
+
+    m_frame->Reopen();
+    dialog = new StartLogDialog(m_frame);
+    EXPECT_EQ(dialog->GetPath(), path);
+    EXPECT_EQ(dialog->GetFormat(), SessionLog::Format::Html);
+    EXPECT_TRUE(dialog->GetTimeStamps());
     dialog->Destroy();
 }

@@ -25,6 +25,7 @@ public:
     {
     }
     SettingsStore* GetSettingsStore() override { return m_store.get(); }
+    void ReplaceSettingsStore(std::unique_ptr<SettingsStore> store) override { m_store = std::move(store); }
     SettingsStore& Store() { return *m_store; }
     // Reopens the store from its file, as the next start of the program would.
     void Reopen() { m_store = std::make_unique<SettingsStore>(m_store->Path()); }

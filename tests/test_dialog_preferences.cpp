@@ -73,10 +73,10 @@ TEST_F(PreferencesTest, AbsentKeysShowTheirDefaults)
 
     auto* global = FindById<wxRadioButton>(dialog, 10079);
     auto* perUser = FindById<wxRadioButton>(dialog, 10076);
-    EXPECT_TRUE(global->GetValue());
+    EXPECT_TRUE(global->GetValue());   // the store is not the per-user file
     EXPECT_FALSE(perUser->GetValue());
-    EXPECT_FALSE(global->IsEnabled());
-    EXPECT_FALSE(perUser->IsEnabled());
+    EXPECT_TRUE(global->IsEnabled());
+    EXPECT_TRUE(perUser->IsEnabled());
     dialog->Destroy();
     EXPECT_FALSE(wxFileExists(m_frame->Store().Path()));   // reading wrote nothing
 }
@@ -282,4 +282,28 @@ TEST_F(PreferencesTest, SelectCustomColoursOpensThePaletteOverThisDialog)
     EXPECT_TRUE(opened);
     EXPECT_FALSE(wxFileExists(m_frame->Store().Path()));
     dialog->Destroy();
+}
+
+TEST_F(PreferencesTest, AFileWrittenByTheOldDialogReadsTheSameAndOkKeepsItsMeaning)
+{
+    const std::string old = "[Colours]\nUseColours=1\nUseCustomColours=0\n[Terminal]\nEnterRepeat=0\nLocalEcho=1\n"
+                            "CommandSeperator=;\nCommandChar=#\nMultipleCommands=1\n[General]\nQuickConnectSave=1\n"
+                            "Server=mud.example.org\nPort=4000\n";
+    {
+        wxFile file(m_frame->Store().Path(), wxFile::write);
+        file.Write(old.data(), old.size());
+    }
+    m_frame->Reopen();
+    EXPECT_TRUE(m_frame->Store().Problem().empty());
+    Preferences* dialog = Open();
+    EXPECT_TRUE(Checked(dialog, kUseColours));
+    EXPECT_FALSE(Checked(dialog, kUseCustomColours));
+    EXPECT_FALSE(Checked(dialog, kEnterRepeat));
+    EXPECT_TRUE(Checked(dialog, kLocalEcho));
+    EXPECT_TRUE(Checked(dialog, kMultipleCommands));
+    EXPECT_EQ(Field(dialog, kSeparator)->GetValue(), ";");
+    EXPECT_EQ(Field(dialog, kCommandChar)->GetValue(), "#");
+    EXPECT_EQ(PressOk(dialog), wxID_OK);
+    dialog->Destroy();
+    EXPECT_EQ(FileText(), wxString(old));   // the same keys, spelled the same, in the same places
 }

@@ -1,19 +1,16 @@
-// The dialogs that hold no data of their own: the filter script editor and About, and the layout of
-// Connections (its lists are tested in test_connections_dialog).
+// The dialogs that hold no data of their own: About, and the layout of Connections (its lists are
+// tested in test_connections_dialog).
 #include "dialogs/aboutombrel.h"
 #include "dialogs/connections.h"
-#include "dialogs/editfilterdlg.h"
 #include "tests/test_dialog_fixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/clrpicker.h>
-#include <wx/combobox.h>
 #include <wx/listbox.h>
 #include <wx/regex.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/treectrl.h>
 
 using testsupport::FindById;
 using testsupport::ShowModalForReal;
@@ -58,47 +55,6 @@ TEST_F(ViewDialogTest, ConnectionsButtonLabels)
         EXPECT_EQ(button->GetLabel(), labels[i % 4]);
     }
     dialog->Destroy();
-}
-
-TEST_F(ViewDialogTest, FilterEditorStartsEmptyWithOneSampleEntryEveryTime)
-{
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        auto* dialog = new editFilterDlg(m_frame);
-        auto* tree = FindById<wxTreeCtrl>(dialog, 10044);
-        auto* name = FindById<wxTextCtrl>(dialog, 10038);
-        auto* script = FindById<wxTextCtrl>(dialog, 10039);
-        auto* group = FindById<wxComboBox>(dialog, 10040);
-        ASSERT_TRUE(tree && name && script && group);
-        EXPECT_TRUE(tree->HasFlag(wxTR_HIDE_ROOT));
-        EXPECT_TRUE(tree->HasFlag(wxTR_EDIT_LABELS));
-        EXPECT_EQ(tree->GetName(), "treeCtrl");
-        wxTreeItemId root = tree->GetRootItem();
-        EXPECT_EQ(tree->GetItemText(root), "Test Name");
-        EXPECT_EQ(tree->GetChildrenCount(root), 1u);
-        wxTreeItemIdValue cookie;
-        EXPECT_EQ(tree->GetItemText(tree->GetFirstChild(root, cookie)), "Test node");
-        EXPECT_TRUE(name->IsEmpty());
-        EXPECT_TRUE(script->IsEmpty());
-        EXPECT_TRUE(script->IsMultiLine());
-        EXPECT_GE(script->GetSize().x, 500);
-        EXPECT_GE(script->GetSize().y, 400);
-        EXPECT_TRUE(group->GetValue().empty());
-        EXPECT_EQ(group->GetCount(), 0u);
-
-        int result = ShowModalForReal(dialog, [&] {
-            name->SetValue("kill");
-            script->SetValue("/kill/ ...");
-            group->SetValue("fights");
-            if (round == 0) {
-                Click(dialog, wxID_OK);
-            } else {
-                dialog->Close();
-            }
-        });
-        EXPECT_EQ(result, round == 0 ? wxID_OK : wxID_CANCEL);
-        dialog->Destroy();
-    }
 }
 
 TEST_F(ViewDialogTest, AboutShowsTheBuildStampAndClosesEveryWay)

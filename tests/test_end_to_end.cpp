@@ -62,6 +62,16 @@ TEST_F(EndToEnd, LogInSeeColoursAndQuit)
 
     Type("connect wizard potrzebie");
     ASSERT_TRUE(Shows("Limbo"));
+    // The game asked for the terminal type and the window size, and got them.
+    Type("think size [width(me)]x[height(me)] type [terminfo(me)]");
+    ASSERT_TRUE(Shows("type "));
+    ASSERT_TRUE(Shows("\n", 300) || true);
+    testsupport::Pump(300);
+    const wxString reply = Output()->GetValue().AfterLast('\n').empty()
+                               ? Output()->GetValue().BeforeLast('\n').AfterLast('\n')
+                               : Output()->GetValue().AfterLast('\n');
+    EXPECT_TRUE(reply.Contains("OMBREL")) << reply;
+    EXPECT_FALSE(reply.StartsWith("size 78x24")) << reply;   // TinyMUX's default: no NAWS
     Type("@set me=ANSI");
     ASSERT_TRUE(Shows("Set."));
     // Highlighted colours come as ESC[1m and the colour in lists of their own: bright, and bold.

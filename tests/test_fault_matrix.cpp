@@ -1,5 +1,7 @@
 // A game server is outside input: whatever it sends and however it drops, the client keeps working,
 // shows every byte of text, and its state (tools, status, socket) is right afterwards.
+#include "filter/FilterWindowIds.h"
+#include "filter/filterwindow.h"
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
@@ -11,7 +13,10 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
+#include <chrono>
+#include <cstdio>
 
 #include <string>
 
@@ -49,14 +54,15 @@ protected:
         for (size_t i = 0; i < history.size(); ++i) all += history[i];
         return all;
     }
-    // The client still works: a typed command is echoed.
+    // The client still works: a typed command is echoed, or without a connection answered by a note.
     void ExpectStillWorking()
     {
         auto* input = Find<wxTextCtrl>(ID_INPUT);
         input->ChangeValue("still here");
         wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
         input->ProcessWindowEvent(enter);
-        EXPECT_TRUE(Output()->GetValue().EndsWith("still here\n"));
+        const bool connected = m_frame->IsConnected();
+        EXPECT_TRUE(Output()->GetValue().EndsWith(connected ? "still here\n" : "not connected: command not sent\n"));
     }
 };
 
@@ -66,7 +72,8 @@ TEST_F(Faults, ServerClosesInsideAnEscapeSequence)
     server.Accept().Send("text before\r\nand \x1B[1;3").Close().Start();
     ConnectTo(server.Port());
     ASSERT_TRUE(WaitDisconnected());
-    EXPECT_EQ(Output()->GetValue(), "text before\nand ");
+    EXPECT_EQ(ServerText(), "text before\nand \n");
+    EXPECT_TRUE(Output()->GetValue().EndsWith("and \nConnection closed by the server.\n"));
     EXPECT_EQ(History(), "text before\r\nand ");
     ExpectStartTools();
     ExpectStillWorking();
@@ -80,7 +87,7 @@ TEST_F(Faults, ServerClosesInsideATelnetCommand)
         server.Accept().Send(std::string("last words") + tail).Close().Start();
         ConnectTo(server.Port());
         ASSERT_TRUE(WaitDisconnected());
-        EXPECT_TRUE(Output()->GetValue().EndsWith("last words"));
+        EXPECT_TRUE(ServerText().EndsWith("last words\n"));
         EXPECT_TRUE(History().EndsWith("last words"));
         ExpectStartTools();
         Output()->Clear();
@@ -107,9 +114,9 @@ TEST_F(Faults, OneBytePerReadGivesTheSameText)
     server.Accept().SendByteByByte(stream).Close().Start();
     ConnectTo(server.Port());
     ASSERT_TRUE(WaitDisconnected(20000));
-    EXPECT_EQ(Output()->GetValue(), wxString::FromUTF8("green \xC3\xBF\xC3\xA9\nnext line\n"));
+    EXPECT_EQ(ServerText(), wxString::FromUTF8("green \xC3\xBF\xC3\xA9\nnext line\n"));
     wxTextAttr attr;
-    ASSERT_TRUE(Output()->GetStyle(0, attr));
+    ASSERT_TRUE(Output()->GetStyle(Output()->GetValue().Find("green"), attr));
     EXPECT_EQ(attr.GetTextColour(), wxColour(0, 187, 0));
     EXPECT_EQ(History(), wxString::FromUTF8("\x1B[32mgreen\x1B[0m \xC3\xBF\xC3\xA9\r\nnext line\r\n"));
 }
@@ -146,8 +153,9 @@ TEST_F(Faults, FiftyMegabytesAsFastAsPossible)
     size_t characters = 0;
     for (size_t i = 0; i < history.size(); ++i) characters += history.Length(i);
     EXPECT_EQ(characters, flood.size() - 2 * lines);   // every byte but the GA commands
-    EXPECT_EQ(Output()->GetNumberOfLines(), static_cast<int>(lines) + 1);
-    EXPECT_EQ(Output()->GetLineText(lines - 1), wxString("The orc hits you! You bleed. ...................."));
+    // Two notes before the text (connecting, connected), one after it (closed).
+    EXPECT_EQ(Output()->GetNumberOfLines(), static_cast<int>(lines) + 4);
+    EXPECT_EQ(Output()->GetLineText(lines + 1), wxString("The orc hits you! You bleed. ...................."));
     ExpectStartTools();
     ExpectStillWorking();
 }
@@ -198,4 +206,105 @@ TEST_F(Faults, MainWindowClosedWhileConnecting)
     m_frame->Close(true);
     ASSERT_TRUE(WaitUntil([&] { return !m_frame; }));
     testsupport::Pump(300);
+}
+
+// A flood far past the line cap leaves the pane and the history holding the newest lines only, and a
+// filter window shows what the history kept.
+TEST_F(Faults, FloodPastTheLineCapKeepsTheNewestLines)
+{
+    m_frame->SetMaxLines(1000);
+    EXPECT_EQ(m_frame->GetMaxLines(), 1000u);
+    std::string flood;
+    const int lines = 30000;
+    for (int i = 0; i < lines; ++i) flood += "\x1B[3" + std::to_string(i % 8) + "mflood line " + std::to_string(i) + "\r\n";
+    ScriptedServer server(Ms(120000));
+    server.Accept().Stream(flood).Close().Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitDisconnected(60000));
+    const ReceivedHistory& history = *m_frame->GetMudOutput();
+    EXPECT_LE(Output()->GetNumberOfLines(), 1000);
+    EXPECT_LE(history.LineCount(), 1000u);
+    EXPECT_GE(history.LineCount(), 900u);   // whole reads go, never much more than one
+    EXPECT_TRUE(History().EndsWith(wxString::Format("flood line %d\r\n", lines - 1)));
+    EXPECT_EQ(Output()->GetLineText(Output()->GetNumberOfLines() - 2), wxString::Format("flood line %d", lines - 1));
+
+    Command(ID_MENU_NEW_FILTER_WINDOW);
+    FilterWindow* window = nullptr;
+    for (wxWindow* child : m_frame->GetChildren())
+        if (auto* w = dynamic_cast<FilterWindow*>(child)) window = w;
+    ASSERT_TRUE(window);
+    auto* field = testsupport::FindById<wxTextCtrl>(window, ID_FILTER_TEXT);
+    field->ChangeValue("flood");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_FILTER_TEXT);
+    field->ProcessWindowEvent(enter);
+    ASSERT_TRUE(WaitUntil([&] { return !window->Replaying(); }));
+    OutputView* pane = window->GetOutputWindow();
+    // The first read kept may start with the end of a line that went: one line fewer then.
+    EXPECT_GE(pane->GetNumberOfLines(), static_cast<int>(history.LineCount()));
+    EXPECT_LE(pane->GetNumberOfLines(), static_cast<int>(history.LineCount()) + 1);
+    EXPECT_EQ(pane->GetLineText(pane->GetNumberOfLines() - 2), wxString::Format("flood line %d", lines - 1));
+    ExpectStillWorking();
+}
+
+// Enter in a filter window over a long history: while it replays, a command typed on the keyboard goes
+// out and the game's answer is shown; neither waits for the replay. The times are printed beside those of
+// the same command typed with no replay running, not asserted.
+TEST_F(Faults, CommandTypedDuringALongFilterReplayIsAnswered)
+{
+    ReceivedHistory& history = *m_frame->GetMudOutput();
+    wxString read;
+    for (int line = 0; history.AddedCharacters() < 60 * 1000 * 1000; ++line) {
+        read += wxString::Format("\x1B[1;3%dmline %d\x1B[0m of a long evening's history, the orc hits you, "
+                                 "you hit the orc, the troll watches\r\n", line % 8, line);
+        if (read.length() > 500) {
+            history.Add(read);
+            read.clear();
+        }
+    }
+    ScriptedServer server;
+    server.Accept().ReceiveLine("ping").Send("pong\r\n").ReceiveLine("ping").Send("pong again\r\n").Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return m_frame->IsConnected(); }));
+
+    Command(ID_MENU_NEW_FILTER_WINDOW);
+    FilterWindow* window = nullptr;
+    for (wxWindow* child : m_frame->GetChildren())
+        if (auto* w = dynamic_cast<FilterWindow*>(child)) window = w;
+    ASSERT_TRUE(window);
+    auto* input = Find<wxTextCtrl>(ID_INPUT);
+    // Types the command and waits for the answer; the milliseconds until it is on its way and until
+    // the answer shows.
+    auto typeAndWait = [&](const char* answer, double& sentMs, double& answeredMs) {
+        m_frame->Raise();
+        input->SetFocus();
+        testsupport::Pump(100);
+        const size_t before = server.Received().size();
+        const auto typed = std::chrono::steady_clock::now();
+        auto since = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - typed).count(); };
+        wxUIActionSimulator keyboard;
+        keyboard.Text("ping");
+        keyboard.Char(WXK_RETURN);
+        EXPECT_TRUE(WaitUntil([&] { return server.Received().size() == before + 5; }, 60000));
+        sentMs = since();
+        const bool shown = WaitUntil([&] { return Output()->GetValue().Contains(answer); }, 60000);
+        answeredMs = since();
+        return shown;
+    };
+    double idleSent = 0, idleAnswered = 0, sent = 0, answered = 0;
+    ASSERT_TRUE(typeAndWait("pong", idleSent, idleAnswered));
+
+    auto* field = testsupport::FindById<wxTextCtrl>(window, ID_FILTER_TEXT);
+    field->ChangeValue("");   // every line: the longest replay
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_FILTER_TEXT);
+    field->ProcessWindowEvent(enter);
+    ASSERT_TRUE(window->Replaying());
+    const bool shown = typeAndWait("pong again", sent, answered);
+    const bool stillReplaying = window->Replaying();
+    std::printf("[ figure   ] a command typed (4 keys and Enter, through X) with no replay: on its way after %.0f ms, "
+                "answered after %.0f ms; during a replay of %.0f MB: %.0f ms, %.0f ms\n",
+                idleSent, idleAnswered, history.AddedCharacters() / 1e6, sent, answered);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(stillReplaying) << "the answer waited for the replay to end";
+    EXPECT_EQ(server.Received(), "ping\nping\n");
+    ASSERT_TRUE(WaitUntil([&] { return !window->Replaying(); }, 300000));
 }

@@ -5,12 +5,14 @@
 #include "filter/OutputLineSink.h"
 #include "connection/ReceivedHistory.h"
 #include "filter/PaneFilter.h"
+#include "output/OutputBuffer.h"
 #include "output/OutputView.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,6 +120,25 @@ TEST(LineFilterTest, UnfinishedLineWaitsForItsEndUnlessFlushed)
     EXPECT_EQ(sink.shown, Expected({{L"The orc"}, {L"> dies|", Red}}));
 }
 
+TEST(LineFilterTest, AnEndlessLineIsBrokenWhereThePaneWouldBreakIt)
+{
+    // Two and a half pane lines' worth of text without a line end, fed in reads: the filter holds at
+    // most one pane line of it, and shows only the piece that holds the match.
+    const size_t max = OutputBuffer::kMaxLineLength;
+    const std::wstring read(4096, L'x');
+    RecordingSink sink;
+    LineFilter filter("orc", sink);
+    size_t fed = 0;
+    while (fed + read.size() <= max * 5 / 2) {
+        filter.Feed(read.data(), read.data() + read.size());
+        fed += read.size();
+    }
+    filter.Feed(L"orc\r\n");
+    ASSERT_EQ(sink.shown.size(), fed + 3 - 2 * max + 1);
+    EXPECT_EQ(sink.shown[sink.shown.size() - 2].c, L'c');
+    EXPECT_EQ(sink.shown.back().c, kLineEnd);
+}
+
 TEST(LineFilterTest, SplittingTheHistoryNeverChangesWhatIsShown)
 {
     const std::wstring history = L"" E "[1;33mgold" E "[0m coins and an o" E "[31mrc\r\n" E "[32mgrass\n\n"
@@ -194,7 +215,7 @@ TEST_F(FilterIntoOutputTest, HistoryReplayShowsMatchingLinesInTheirColoursAndThe
     m_output->AppendText("old content");
     for (int run = 0; run < 2; ++run) {
         // The pane's style is left red by the first run: the second must start from white all the same.
-        PaneFilter(*m_output, "orc").Replay(history);
+        PaneFilter(*m_output, "orc").Follow(history);
         EXPECT_EQ(m_output->GetValue(), "green orc\nred orc\nlast orc") << run;
         EXPECT_EQ(TextColourAt(0), wxColour(0, 187, 0)) << run;
         EXPECT_EQ(TextColourAt(10), wxColour(187, 0, 0)) << run;
@@ -207,12 +228,32 @@ TEST_F(FilterIntoOutputTest, CaptureFillsFromHistoryThenLive)
     ReceivedHistory history;
     history.Add(E "[32man orc\r\na troll\r\n<prompt orc> ");
     PaneFilter capture(*m_output, "orc");
-    capture.Replay(history);
+    capture.Follow(history);
     EXPECT_EQ(m_output->GetValue(), "an orc\n<prompt orc> ");
-    capture.Feed("kill\r\nno match\r\n" E "[31man");
-    capture.Feed("other orc\r\n");
+    history.Add("kill\r\nno match\r\n" E "[31man");
+    history.Add("other orc\r\n");
     EXPECT_EQ(m_output->GetValue(), "an orc\n<prompt orc> kill\nanother orc\n");
     EXPECT_EQ(TextColourAt(31), wxColour(187, 0, 0));
+}
+
+TEST_F(FilterIntoOutputTest, FollowsTheHistoryUntilEitherGoes)
+{
+    auto history = std::make_unique<ReceivedHistory>();
+    {
+        PaneFilter capture(*m_output, "");
+        capture.Follow(*history);
+        history->Add("one\r\n");
+    }
+    history->Add("two\r\n");   // the filter is gone: nothing more is shown
+    EXPECT_EQ(m_output->GetValue(), "one\n");
+
+    PaneFilter capture(*m_output, "");
+    capture.Follow(*history);
+    EXPECT_EQ(m_output->GetValue(), "one\ntwo\n");
+    history.reset();   // the history goes first: the filter keeps what it showed and reads nothing more
+    EXPECT_FALSE(capture.Replaying());
+    capture.CatchUp();
+    EXPECT_EQ(m_output->GetValue(), "one\ntwo\n");
 }
 
 TEST_F(FilterIntoOutputTest, LiveCaptureKeepsColoursWhenThePaneStyleIsSetInBetween)

@@ -90,7 +90,8 @@ TEST_F(FilterWindows, ShowsMatchingWholeLinesInTheirColours)
     FilterWindow* w = Open();
     Filter(w, "orc");
     OutputView* pane = w->GetOutputWindow();
-    EXPECT_EQ(pane->GetValue(), "An orc snarls\nThe orc dies\nan orc?\n");
+    // The unfinished last line shows at once (a prompt) and goes on with what arrives later.
+    EXPECT_EQ(pane->GetValue(), "An orc snarls\nThe orc dies\nan orc?");
     EXPECT_EQ(TextColourAt(pane, 0), wxColour(255, 255, 255));
     // "The " is still red from the troll's line; "orc dies" is bold yellow.
     const long the = pane->GetValue().Find("The");
@@ -102,9 +103,9 @@ TEST_F(FilterWindows, ShowsMatchingWholeLinesInTheirColours)
     EXPECT_EQ(to, 3);
 
     Filter(w, "orc");   // Enter again: the same, nothing accumulates
-    EXPECT_EQ(pane->GetValue(), "An orc snarls\nThe orc dies\nan orc?\n");
+    EXPECT_EQ(pane->GetValue(), "An orc snarls\nThe orc dies\nan orc?");
     Filter(w, "");
-    EXPECT_EQ(pane->GetValue(), "An orc snarls\nA troll\nThe orc dies\nan orc?\n");
+    EXPECT_EQ(pane->GetValue(), "An orc snarls\nA troll\nThe orc dies\nan orc?");
     Filter(w, "ORC");   // case-sensitive
     EXPECT_EQ(pane->GetValue(), "");
 }
@@ -119,6 +120,9 @@ TEST_F(FilterWindows, TwoWindowsKeepTheirOwnFilterFontAndOnTopState)
     Filter(b, "troll");
     EXPECT_EQ(a->GetOutputWindow()->GetValue(), "one orc\n");
     EXPECT_EQ(b->GetOutputWindow()->GetValue(), "two trolls\n");
+    Receive({"three orcs and a troll\r\n"});   // both follow the game, each through its own filter
+    EXPECT_EQ(a->GetOutputWindow()->GetValue(), "one orc\nthree orcs and a troll\n");
+    EXPECT_EQ(b->GetOutputWindow()->GetValue(), "two trolls\nthree orcs and a troll\n");
 
     Tool(a, ID_FILTER_TOOL_ON_TOP);
     EXPECT_FALSE(a->HasFlag(wxSTAY_ON_TOP));
@@ -195,4 +199,88 @@ TEST_F(FilterWindows, SubWindowCapturesFromHistoryThenLive)
     ASSERT_TRUE(WaitUntil([&] { return sub->GetValue() == "old orc\nnew orc\n"; }, 5000)) << sub->GetValue();
     EXPECT_EQ(TextColourAt(sub, sub->GetValue().Find("new orc") + 4), wxColour(0, 187, 0));
     EXPECT_TRUE(Find<OutputView>(ID_OUTPUT)->GetValue().Contains("new troll"));
+}
+
+TEST_F(FilterWindows, FollowsTheGameUntilItsFilterChanges)
+{
+    Receive({"an orc\r\n"});
+    FilterWindow* w = Open();
+    OutputView* pane = w->GetOutputWindow();
+    Filter(w, "orc");
+    Receive({"a troll\r\nanother o", "rc\r\n\x1B[32m<orc prompt> "});
+    EXPECT_EQ(pane->GetValue(), "an orc\nanother orc\n<orc prompt> ");
+    EXPECT_EQ(TextColourAt(pane, pane->GetValue().Find("<orc")), wxColour(0, 187, 0));
+
+    // A new filter starts over from the history and follows through itself only.
+    Filter(w, "troll");
+    EXPECT_EQ(pane->GetValue(), "a troll\n");
+    Receive({"kill orc\r\n", "the troll flees\r\n"});
+    EXPECT_EQ(pane->GetValue(), "a troll\nthe troll flees\n");
+}
+
+// A history of about 30 MB: far more than one slice of replay can show.
+class LongReplay : public FilterWindows
+{
+protected:
+    void SetUp() override
+    {
+        FilterWindows::SetUp();
+        wxString read;
+        for (int line = 0; line < kLines; ++line) {
+            read += wxString::Format("\x1B[3%dmline %d of the long history, with some words\r\n", line % 8, line);
+            if (read.length() > 500) {
+                m_frame->GetMudOutput()->Add(read);
+                read.clear();
+            }
+        }
+        m_frame->GetMudOutput()->Add(read + "needle here\r\n");
+    }
+    static constexpr int kLines = 500000;
+};
+
+TEST_F(LongReplay, RunsInSlicesWithProgressAndFollowsWhatArrivesMeanwhile)
+{
+    FilterWindow* w = Open();
+    OutputView* pane = w->GetOutputWindow();
+    auto* progress = testsupport::FindById<wxWindow>(w, ID_FILTER_PROGRESS);
+    ASSERT_TRUE(progress);
+    EXPECT_FALSE(progress->IsShown());
+    Filter(w, "");
+    // Enter came back after one slice: the window is free while the rest is shown.
+    EXPECT_TRUE(w->Replaying());
+    EXPECT_TRUE(progress->IsShown());
+    EXPECT_LT(pane->GetNumberOfLines(), kLines);
+    Receive({"arrived during the replay\r\n"});
+    ASSERT_TRUE(WaitUntil([&] { return !w->Replaying(); }, 120000));
+    EXPECT_FALSE(progress->IsShown());
+    // Every line once, in order, the one that arrived meanwhile last.
+    EXPECT_EQ(pane->GetNumberOfLines(), kLines + 3);
+    EXPECT_EQ(pane->GetLineText(0), "line 0 of the long history, with some words");
+    EXPECT_EQ(pane->GetLineText(kLines - 1), wxString::Format("line %d of the long history, with some words", kLines - 1));
+    EXPECT_EQ(pane->GetLineText(kLines + 1), "arrived during the replay");
+}
+
+TEST_F(LongReplay, ANewEnterCancelsTheReplay)
+{
+    FilterWindow* w = Open();
+    OutputView* pane = w->GetOutputWindow();
+    Filter(w, "");
+    testsupport::Pump(50);
+    ASSERT_TRUE(w->Replaying());
+    Filter(w, "needle");
+    ASSERT_TRUE(WaitUntil([&] { return !w->Replaying(); }, 120000));
+    testsupport::Pump(100);   // a replay left running would go on writing here
+    EXPECT_EQ(pane->GetValue(), "needle here\n");
+}
+
+TEST_F(LongReplay, EntriesDroppedUnderTheReplayAreSkipped)
+{
+    FilterWindow* w = Open();
+    OutputView* pane = w->GetOutputWindow();
+    Filter(w, "");
+    ASSERT_TRUE(w->Replaying());
+    m_frame->GetMudOutput()->SetMaxLines(50);   // all but the newest lines go while the replay runs
+    ASSERT_TRUE(WaitUntil([&] { return !w->Replaying(); }, 120000));
+    EXPECT_TRUE(pane->GetValue().EndsWith("needle here\n"));
+    EXPECT_LT(pane->GetNumberOfLines(), kLines);
 }

@@ -302,7 +302,7 @@ TEST_F(MainWindow, TypingInTheOutputPaneGoesOnInTheCommandField)
 TEST(MainWindowStart, OpensMaximisedWith800By600AsItsRestoredSize)
 {
     testsupport::TempDir settings;
-    SetSettingsFolder(settings.Path());
+    const wxString previousFolder = SetSettingsFolder(settings.Path());
     Ombrel* frame = CreateMainWindow();
     EXPECT_TRUE(frame->HasFlag(wxMAXIMIZE));
     EXPECT_FALSE(frame->HasFlag(wxCLIP_CHILDREN));
@@ -312,5 +312,5 @@ TEST(MainWindowStart, OpensMaximisedWith800By600AsItsRestoredSize)
     EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
     frame->Destroy();
     Pump(20);
-    SetSettingsFolder(wxString());
+    SetSettingsFolder(previousFolder);
 }

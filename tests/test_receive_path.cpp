@@ -13,6 +13,7 @@ struct Received
 {
     wxString text;
     std::vector<wxString> reports;
+    std::string answers;
     size_t entries = 0;
 };
 
@@ -24,19 +25,22 @@ Received Receive(const std::string& stream, const std::vector<size_t>& cuts)
     size_t from = 0;
     std::vector<size_t> ends = cuts;
     ends.push_back(stream.size());
+    ReceivedRead read;
     for (size_t to : ends) {
-        wxString text;
-        path.Read(reinterpret_cast<const unsigned char*>(stream.data()) + from, to - from, text, out.reports);
-        out.text += text;
+        path.Read(reinterpret_cast<const unsigned char*>(stream.data()) + from, to - from, read);
+        out.text += read.text;
+        out.reports.insert(out.reports.end(), read.reports.begin(), read.reports.end());
+        out.answers += read.answers;
         ++out.entries;
         from = to;
     }
+    out.text += path.Finish();
     return out;
 }
 
 std::string Capture()
 {
-    wxFFile file(testsupport::SharedDir() + "tinymux/session-capture.bin", "rb");
+    wxFFile file(testsupport::FixtureDir() + "tinymux-session.bin", "rb");
     std::string bytes(static_cast<size_t>(file.Length()), '\0');
     file.Read(&bytes[0], bytes.size());
     return bytes;
@@ -70,13 +74,12 @@ TEST(ReceivePath, AnySplitGivesTheSameTextAndReports)
 TEST(ReceivePath, AnEscapeSequenceCutByAReadIsCarriedToTheNextEntry)
 {
     ReceivePath path;
-    std::vector<wxString> reports;
-    wxString first, second;
+    ReceivedRead first, second;
     const std::string a = "abc\x1B[3", b = "1mred";
-    path.Read(reinterpret_cast<const unsigned char*>(a.data()), a.size(), first, reports);
-    path.Read(reinterpret_cast<const unsigned char*>(b.data()), b.size(), second, reports);
-    EXPECT_EQ(first, "abc");
-    EXPECT_EQ(second, "\x1B[31mred");
+    path.Read(reinterpret_cast<const unsigned char*>(a.data()), a.size(), first);
+    path.Read(reinterpret_cast<const unsigned char*>(b.data()), b.size(), second);
+    EXPECT_EQ(first.text, "abc");
+    EXPECT_EQ(second.text, "\x1B[31mred");
 }
 
 TEST(ReceivePath, TinyMuxSessionArrivesWholeInReadsOf512)

@@ -2,26 +2,138 @@
 
 #include <gtest/gtest.h>
 
-TEST(ReceivedHistory, KeepsEveryEntryWithAllLatin1Characters)
+namespace {
+
+wxString Utf8(const char* text) { return wxString::FromUTF8(text); }
+
+wxString Joined(const ReceivedHistory& history)
 {
+    wxString all;
+    for (size_t i = 0; i < history.size(); ++i) all += history[i];
+    return all;
+}
+
+} // namespace
+
+TEST(ReceivedHistory, KeepsEveryEntryExactlyAsAdded)
+{
+    wxString latin1;
+    for (int c = 0; c < 256; ++c) latin1 += wxUniChar(c);
+    wxString wide;
+    for (wchar_t c : {0x100, 0x7FF, 0x800, 0xD800, 0xDFFF, 0xFFFD, 0xFFFF, 0x10000, 0x1F600, 0x10FFFF}) wide += wxUniChar(c);
+    const wxString entries[] = {
+        latin1,
+        "",
+        Utf8("caf\xC3\xA9 \xE2\x82\xAC"),                          // one character past Latin-1 in Latin-1 text
+        Utf8("\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80\r\n"),   // box, CJK, emoji
+        wide,
+        latin1 + wide,
+    };
     ReceivedHistory history;
     EXPECT_TRUE(history.empty());
-    wxString all;
-    for (int c = 0; c < 256; ++c) all += wxUniChar(c);
-    history.Add(all);
-    history.Add("");
-    history.Add(wxString::FromUTF8("caf\xC3\xA9 \xE2\x82\xAC"));   // the euro sign is no Latin-1 character
-    ASSERT_EQ(history.size(), 3u);
-    EXPECT_EQ(history[0], all);
-    EXPECT_EQ(history[1], "");
-    EXPECT_EQ(history[2], wxString::FromUTF8("caf\xC3\xA9 ?"));
+    for (const wxString& entry : entries) history.Add(entry);
+    ASSERT_EQ(history.size(), std::size(entries));
+    std::wstring buffer = L"left over";
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(history[i], entries[i]);
+        history.Text(i, buffer);
+        EXPECT_EQ(wxString(buffer), entries[i]);
+        EXPECT_EQ(history.Length(i), entries[i].length());
+    }
+}
+
+TEST(ReceivedHistory, Latin1TextCostsOneByteACharacterAndOtherTextLittleMore)
+{
+    const wxString latin1 = Utf8("Le ma\xC3\xAEtre d'armes vous salue. \x1B[1;33m\xC2\xA1Hola!\x1B[0m\r\n");
+    const wxString accented = Utf8("\xE2\x94\x82 Anf\xC3\xBChrungszeichen \xE2\x80\x9E\xE2\x80\x9C \xE2\x94\x82\r\n");
+    for (const wxString& line : {latin1, accented}) {
+        wxString read;   // a read of about 500 characters, as the socket gives them
+        while (read.length() < 500) read += line;
+        ReceivedHistory history;
+        const size_t empty = history.MemoryUsed();
+        size_t characters = 0;
+        while (characters < 8 * 1000 * 1000) {
+            history.Add(read);
+            characters += read.length();
+        }
+        const double perCharacter = double(history.MemoryUsed() - empty) / characters;
+        SCOPED_TRACE(line.utf8_string());
+        EXPECT_LT(perCharacter, line == latin1 ? 1.1 : 1.6);   // the entries' own records included
+    }
 }
 
 TEST(ReceivedHistory, EntriesStayWholeAcrossBlocks)
 {
     ReceivedHistory history;
     const wxString entry(wxUniChar('x'), 700);
-    for (int i = 0; i < 5000; ++i) history.Add(entry + wxString::Format("%d", i));   // several MB
+    const wxString wideEntry(wxUniChar(0x263A), 700);
+    for (int i = 0; i < 5000; ++i) history.Add((i % 3 ? entry : wideEntry) + wxString::Format("%d", i));   // several MB
     ASSERT_EQ(history.size(), 5000u);
-    for (int i : {0, 1497, 1498, 2999, 4999}) EXPECT_EQ(history[i], entry + wxString::Format("%d", i));
+    for (int i : {0, 1, 1497, 1498, 2999, 4999})
+        EXPECT_EQ(history[i], (i % 3 ? entry : wideEntry) + wxString::Format("%d", i));
+}
+
+TEST(ReceivedHistory, CountsLineEndsAsThePaneDoes)
+{
+    struct Case
+    {
+        std::vector<wxString> reads;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {{"a\nb\n"}, 2},
+        {{"a\r\nb\r\n"}, 2},
+        {{"a\rb\r"}, 2},
+        {{"a\r", "\nb\n"}, 2},          // CR LF split between reads
+        {{"\n\n\r\r\n"}, 4},
+        {{"no end yet"}, 0},
+        {{wxString(wxUniChar('x'), ReceivedHistory::kMaxLineLength - 1), "xx"}, 1},   // broken as the pane breaks it
+    };
+    for (const Case& c : cases) {
+        ReceivedHistory history;
+        for (const wxString& read : c.reads) history.Add(read);
+        EXPECT_EQ(history.LineCount(), c.lines) << c.reads[0].Left(20);
+    }
+}
+
+TEST(ReceivedHistory, DropsTheOldestWholeEntriesPastTheLineCap)
+{
+    ReceivedHistory history(10);
+    for (int i = 0; i < 100; ++i) history.Add(wxString::Format("line %d\r\nline %d.5\r\n", i, i));
+    // Whole entries go, so the lines held are the newest that fit.
+    EXPECT_EQ(history.LineCount(), 10u);
+    ASSERT_EQ(history.size(), 5u);
+    EXPECT_EQ(history.FirstNumber(), 95u);
+    EXPECT_EQ(history.EndNumber(), 100u);
+    EXPECT_EQ(history.AddedCharacters(), 10u * 18 + 90u * 20);
+    EXPECT_EQ(history[0], "line 95\r\nline 95.5\r\n");
+    EXPECT_EQ(history[4], "line 99\r\nline 99.5\r\n");
+
+    // A lower cap drops at once; entries without a line end cost nothing.
+    history.Add("prompt> ");
+    history.SetMaxLines(3);
+    EXPECT_EQ(Joined(history), "line 99\r\nline 99.5\r\nprompt> ");
+    EXPECT_EQ(history.GetMaxLines(), 3u);
+
+    // An entry longer than the cap leaves nothing older behind, and is not kept itself.
+    history.Add("1\n2\n3\n4\n");
+    EXPECT_TRUE(history.empty());
+    EXPECT_EQ(history.LineCount(), 0u);
+    EXPECT_EQ(history.EndNumber(), 102u);
+    history.Add("next\n");
+    EXPECT_EQ(Joined(history), "next\n");
+}
+
+TEST(ReceivedHistory, MemoryOfDroppedEntriesIsGivenBack)
+{
+    ReceivedHistory history(50000);
+    const wxString line = wxString(wxUniChar('x'), 78) + "\r\n";
+    for (int i = 0; i < 50000; ++i) history.Add(line);
+    const size_t full = history.MemoryUsed();
+    for (int i = 0; i < 200000; ++i) history.Add(i % 2 ? line : Utf8("\xE2\x94\x80\r\n"));
+    EXPECT_LE(history.MemoryUsed(), full + full / 4);
+    history.SetMaxLines(100);
+    EXPECT_LT(history.MemoryUsed(), full / 2);
+    EXPECT_EQ(history.size(), 100u);
 }

@@ -255,3 +255,50 @@ TEST_F(ScriptEngineTest, ScriptsAndGroupsThatAreOffDoNotRun)
 }
 
 } // namespace
+
+// The cheap test that spares most lines a real match must never turn down a line that matches.
+TEST(ScriptPattern, ThePrefilterPassesEveryMatchingLineAndTurnsDownOthers)
+{
+    struct Case
+    {
+        const char* pattern;
+        const char* matching;
+        const char* other;   // a line without the pattern's plain stretch (nullptr: no stretch is sure)
+    };
+    const Case cases[] = {
+        {"re:^(\\w+) (casts|utters) the words 'x'", "Bob utters the words 'x'", "Bob utters words"},
+        {"re:\\bdragon\\b corpse", "a dragon corpse", "a dragon"},
+        {"re:colou?r of", "color of", "cool"},
+        {"re:ab+c", "abbbc", "ac"},
+        {"re:a\\.b\\+c", "a.b+c", "ab+c"},
+        {"re:x{0}yes", "yes", "no"},
+        {"re:\\x41BC", "ABC", nullptr},
+        {"re:\\p{Lu}ob says", "Bob says", nullptr},
+        {"re:(?i)hello", "HELLO", nullptr},
+        {"re:hello|bye", "bye", nullptr},
+        {"re:[[:digit:]]+ gold", "12 gold", nullptr},
+        {"re:[]x] marks", "] marks", "] signs"},
+        {"re:caf\xc3\xa9 au lait", "caf\xc3\xa9 au lait", "cafe ou lait"},
+        {"^Your %a+ (%a+) the (.-)! %[(%d+)%]$", "Your sword hits the rat! [3]", "My sword hits the rat! [3]"},
+        {"colou?r of", "color of", "cool"},
+        {"%d+ gold", "12 gold", "12 silver"},
+        {"[%]x] marks", "] marks", "] signs"},
+        {"%bxy and", "xay and", "xay or"},
+        {"%f[%w]the end", "the end", "the start"},
+        {"a*b", "b", nullptr},
+        {"(%w+) drops? an? sword", "Bob drop a sword", "Your sword hits"},
+        {"re:^(\\w+) hits (\\w+) with a sword", "Bob hits Al with a sword", "Bob hits Al with a stick"},
+        {"^x", "xy", "yx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const ScriptPattern pattern(c.pattern);
+        ASSERT_EQ(pattern.Error(), "");
+        EXPECT_TRUE(pattern.MayMatch(c.matching));
+        if (pattern.GetKind() == ScriptPattern::Kind::Regex) {
+            std::vector<ScriptPattern::Span> spans;
+            EXPECT_EQ(pattern.Find(c.matching, 0, spans), ScriptPattern::Result::Match);
+        }
+        if (c.other) EXPECT_FALSE(pattern.MayMatch(c.other));
+    }
+}

@@ -75,16 +75,16 @@ const std::vector<Case>& Cases()
          {{253, 24}, {253, 86}, {253, 91}}},
         {"option 0 and option 255", "\xff\xfd\x00" "a\xff\xfb\xff" "b"s, "ab", {{253, 0}, {251, 255}}},
         {"option byte that looks like a command", "\xff\xfd\xf9z", "z", {{253, 249}}},
-        {"subnegotiation", "a\xff\xfa\x18\x01\xff\xf0" "b", "ab", {{250, 24}}},
+        {"subnegotiation", "a\xff\xfa\x18\x01\xff\xf0" "b", "ab", {{250, 24, "\x01"}}},
         {"doubled IAC inside a subnegotiation is data", "a\xff\xfa\x2a\xff\xff\xf0\x01\xff\xf0" "b", "ab",
-         {{250, 42}}},
+         {{250, 42, "\xff\xf0\x01"}}},
         {"empty subnegotiation", "\xff\xfa\xff\xf0t", "t", {{250, kNone}}},
         {"subnegotiation data with text-like bytes", "\xff\xfa\x2a\x01;UTF-8;ISO-8859-1\r\n\xff\xf0ok", "ok",
-         {{250, 42}}},
+         {{250, 42, "\x01;UTF-8;ISO-8859-1\r\n"}}},
         {"subnegotiation cut short by a command", "\xff\xfa\x18" "abc\xff\xfb\x01text", "text",
-         {{250, 24}, {251, 1}}},
+         {{250, 24, "abc"}, {251, 1}}},
         {"subnegotiation cut short by a bare IAC", "\xff\xfa\x18" "ab\xff" "x rest", "\xff" "x rest",
-         {{250, 24}}},
+         {{250, 24, "ab"}}},
         {"bare IAC before a text byte is kept", "caf\xff text", "caf\xff text", {}},
         {"bare IAC before a control byte is kept", "\xff\r\n", "\xff\r\n", {}},
         {"command as the last bytes", "abc\xff\xf9", "abc", {{249, kNone}}},
@@ -167,7 +167,7 @@ TEST(TelnetDecoder, SubnegotiationUpToTheLimitIsRemovedWhole)
     input += "\xff\xf0" "b";
     const Decoded out = DecodeInReads(input, {});
     EXPECT_EQ(out.text, "ab");
-    EXPECT_EQ(out.commands, (std::vector<TelnetCommand>{{250, 24}}));
+    EXPECT_EQ(out.commands, (std::vector<TelnetCommand>{{250, 24, data}}));
 }
 
 TEST(TelnetDecoder, OverlongSubnegotiationIsGivenUpAndTextFollows)
@@ -175,7 +175,8 @@ TEST(TelnetDecoder, OverlongSubnegotiationIsGivenUpAndTextFollows)
     std::string input = "a\xff\xfa\x18" + std::string(TelnetDecoder::kMaxSubnegotiation - 1, 'x');
     input += "Tail\xff\xff\xff\xf0";
     const std::string text = "aTail\xff";
-    const std::vector<TelnetCommand> commands = {{250, 24}, {240, kNone}};
+    const std::vector<TelnetCommand> commands = {
+        {250, 24, std::string(TelnetDecoder::kMaxSubnegotiation - 1, 'x')}, {240, kNone}};
     for (std::size_t cut = input.size() - 12; cut <= input.size(); ++cut) {
         const Decoded out = DecodeInReads(input, {cut});
         ASSERT_EQ(out.text, text) << "read ends at " << cut;
@@ -188,7 +189,22 @@ TEST(TelnetDecoder, OverlongSubnegotiationEndingInDoubledIac)
     std::string input = "\xff\xfa\x18" + std::string(TelnetDecoder::kMaxSubnegotiation - 1, 'x') + "\xff\xff" "z";
     const Decoded out = DecodeInReads(input, {});
     EXPECT_EQ(out.text, "\xff" "z");
-    EXPECT_EQ(out.commands, (std::vector<TelnetCommand>{{250, 24}}));
+    EXPECT_EQ(out.commands,
+              (std::vector<TelnetCommand>{{250, 24, std::string(TelnetDecoder::kMaxSubnegotiation - 1, 'x')}}));
+}
+
+TEST(TelnetDecoder, StopsWhereTheCompressedStreamMayStart)
+{
+    const std::string input = "text\xff\xfa\x56\xff\xf0\x78\x9c compressed";
+    TelnetDecoder decoder;
+    std::string text;
+    std::vector<TelnetCommand> commands;
+    EXPECT_EQ(decoder.Feed(input.data(), input.size(), text, commands), 9u);
+    EXPECT_EQ(text, "text");
+    EXPECT_EQ(commands, (std::vector<TelnetCommand>{{250, 86}}));
+    // Any other subnegotiation is passed over.
+    const std::string other = "\xff\xfa\x18\x01\xff\xf0rest";
+    EXPECT_EQ(decoder.Feed(other.data(), other.size(), text, commands), other.size());
 }
 
 TEST(TelnetDecoder, ReportsOnlyTheThreeRequests)
@@ -208,7 +224,7 @@ class TinyMuxCapture : public testing::Test
 protected:
     void SetUp() override
     {
-        std::ifstream file((testsupport::SharedDir() + "tinymux/session-capture.bin").utf8_string(),
+        std::ifstream file((testsupport::FixtureDir() + "tinymux-session.bin").utf8_string(),
                            std::ios::binary);
         ASSERT_TRUE(file) << "missing TinyMUX capture";
         capture.assign(std::istreambuf_iterator<char>(file), {});

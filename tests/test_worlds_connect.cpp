@@ -12,7 +12,12 @@
 #include "tests/support/TinyMux.h"
 #include "tests/test_dialog_fixture.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <wx/menu.h>
+#include <wx/sckaddr.h>
 #include <wx/stattext.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -198,6 +203,28 @@ TEST_F(WorldsConnect, TwoPromptLoginSendsEachLineAfterItsPrompt)
     EXPECT_FALSE(Output()->GetValue().Contains("pass word"));
 }
 
+TEST_F(WorldsConnect, APromptCutBetweenReadsCountsOnce)
+{
+    testsupport::ScriptedServer server;
+    server.Accept()
+        .SendInWrites({"By what ", "name do you go? "}, std::chrono::milliseconds(60))
+        .ReceiveLine("Hero")
+        .Sleep(std::chrono::milliseconds(1500))
+        .SendInWrites({"Pass", "word: "}, std::chrono::milliseconds(60))
+        .ReceiveLine("pw")
+        .Send("\r\nIn.\r\n")
+        .Start();
+    SaveGame("Slow", server.Port(), "Hero", "{name}\n{password}", "pw");
+    ConnectTo("Slow", "Hero", "pw");
+    ASSERT_TRUE(WaitUntil([&] { return server.Received(0) == "Hero\n"; }, 10000)) << server.Received(0);
+    testsupport::Pump(700);   // the server is quiet: the first prompt's second half is no second prompt
+    EXPECT_EQ(server.Received(0), "Hero\n");
+    ASSERT_TRUE(Shows("In."));
+    EXPECT_TRUE(server.WaitDone());
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_EQ(server.Received(0), "Hero\npw\n");
+}
+
 TEST_F(WorldsConnect, ALogFileThatCannotBeWrittenIsNamedAndNothingRuns)
 {
     SeenMessage seen;
@@ -209,4 +236,47 @@ TEST_F(WorldsConnect, ALogFileThatCannotBeWrittenIsNamedAndNothingRuns)
     EXPECT_FALSE(m_frame->IsLogging());
     EXPECT_EQ(Status(2), "");
     EXPECT_FALSE(m_frame->GetMenuBar()->FindItem(ID_MENU_STOP_LOG)->IsEnabled());
+}
+
+TEST_F(WorldsConnect, ALogThatFailsWhileTextArrivesStopsAndSaysSoWhilePlayGoesOn)
+{
+    testsupport::ScriptedServer server;
+    server.Accept().Send("First line\r\n").Sleep(std::chrono::milliseconds(500)).Send(std::string(4000, 'x') + "\r\n")
+        .Sleep(std::chrono::milliseconds(300)).Send("After the failure\r\n").ReceiveClose(std::chrono::milliseconds(20000))
+        .Start();
+    testsupport::TempDir logDir;
+    const wxString path = logDir.File("full.txt");
+    ASSERT_TRUE(m_frame->StartLog(path, SessionLog::Format::PlainText, false));
+
+    // The file may grow by a little more, then the disk is "full": writes fail with EFBIG.
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    SeenMessage seen;
+    wxTEST_DIALOG(
+        {
+            m_frame->ConnectTo([&] {
+                wxIPV4address address;
+                address.Hostname("127.0.0.1");
+                address.Service(static_cast<unsigned short>(server.Port()));
+                return address;
+            }());
+            ASSERT_TRUE(Shows("After the failure")) << Output()->GetValue();
+            WaitUntil([&] { return seen.shown; }, 5000);
+        },
+        ExpectMessage(&seen));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(seen.message.Contains(path)) << seen.message;
+    EXPECT_TRUE(seen.message.Contains("Logging has stopped")) << seen.message;
+    EXPECT_FALSE(m_frame->IsLogging());
+    EXPECT_EQ(Status(2), "");
+    EXPECT_FALSE(m_frame->GetMenuBar()->FindItem(ID_MENU_STOP_LOG)->IsEnabled());
+    EXPECT_TRUE(ReadFileBytes(path).Contains("First line"));
+    EXPECT_TRUE(m_frame->IsConnected());
 }

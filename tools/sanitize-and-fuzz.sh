@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # Runs every test built with AddressSanitizer and UndefinedBehaviorSanitizer, then runs every libFuzzer
-# target (fuzz/fuzz_*.cpp) for a bounded time on seeds cut from real captures. Any sanitizer report or fuzz
-# finding fails the script; a finding's reproducer is kept and its path printed.
+# target (fuzz/fuzz_*.cpp) for a bounded time, starting from the inputs in tools/fuzz-seeds/ and from pieces
+# of a generated corpus and of the recorded TinyMUX session. Any sanitizer report or fuzz finding fails the
+# script; a finding's reproducer is kept and its path printed. Nothing outside the repository is read.
 #
-# Environment: FUZZ_SECONDS (per target; default 60 when CI=true, else 15), OMBREL_SHARED_DIR (the folder
-# holding corpus/ and tinymux/; default ../shared next to the repository), SANITIZE_ONLY=1 or FUZZ_ONLY=1 to
-# run one half.
+# Environment: FUZZ_SECONDS (per target; default 60 when CI=true, else 15), SANITIZE_ONLY=1 or FUZZ_ONLY=1
+# to run one half.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-shared=$(cd "${OMBREL_SHARED_DIR:-$top/../shared}" && pwd)
 if [ -z "${FUZZ_SECONDS:-}" ]; then
     if [ "${CI:-}" = true ]; then FUZZ_SECONDS=60; else FUZZ_SECONDS=15; fi
 fi
@@ -47,16 +46,16 @@ sanitized_tests() {
 
 if [ "${FUZZ_ONLY:-}" != 1 ]; then
     echo "== Building the tests with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan)"
-    timed "sanitizer build" "$top/tools/build.sh" build-asan -DOMBREL_SANITIZE=ON -DOMBREL_BUILD_BENCH=OFF \
-        -DOMBREL_SHARED_DIR="$shared"
+    timed "sanitizer build" "$top/tools/build.sh" build-asan -DOMBREL_SANITIZE=ON -DOMBREL_BUILD_BENCH=OFF
     echo "== Running the tests with sanitizers"
     timed "sanitizer tests" sanitized_tests
 fi
 
 # --- Fuzzing -------------------------------------------------------------------------------------------
 make_seeds() {
-    local seeds=$1 corpus=$shared/corpus/mud-2M.bin capture=$shared/tinymux/session-capture.bin
+    local seeds=$1 corpus=$work/mud-2M.bin capture=$top/tests/fixtures/tinymux-session.bin
     mkdir -p "$seeds"
+    "$top/tools/make-corpus.sh" 2M "$corpus"
     # Pieces of a realistic stream, some the size of one read, some larger, from all over the file.
     local size blocks i
     size=$(stat -c %s "$corpus")

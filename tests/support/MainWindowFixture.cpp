@@ -1,10 +1,12 @@
 #include "tests/support/MainWindowFixture.h"
 
 #include "app/OmbrelApp.h"
+#include "mainframe/Ids.h"
+#include "output/OutputView.h"
 
 void MainWindowFixture::SetUp()
 {
-    SetSettingsFolder(m_settingsDir.Path());
+    m_previousSettingsFolder = SetSettingsFolder(m_settingsDir.Path());
     m_frame = new Ombrel(nullptr, 10000, "Ombrel", wxDefaultPosition, wxSize(800, 600),
                          wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
                              wxCLOSE_BOX | wxTAB_TRAVERSAL);
@@ -16,7 +18,7 @@ void MainWindowFixture::TearDown()
 {
     if (m_frame) m_frame->Destroy();
     testsupport::Pump(20);
-    SetSettingsFolder(wxString());
+    SetSettingsFolder(m_previousSettingsFolder);
 }
 
 void MainWindowFixture::Command(wxWindowID id)
@@ -24,4 +26,13 @@ void MainWindowFixture::Command(wxWindowID id)
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(m_frame);
     m_frame->ProcessWindowEvent(event);
+}
+
+wxString MainWindowFixture::ServerText()
+{
+    wxString shown = Find<OutputView>(ID_OUTPUT)->GetValue();
+    const wxString connected = "Connected to 127.0.0.1:";
+    if (shown.Contains(connected)) shown = shown.Mid(shown.Find(connected)).AfterFirst('\n');
+    const int end = shown.Find("\nConnection ");
+    return end == wxNOT_FOUND ? shown : shown.Left(end + 1);
 }

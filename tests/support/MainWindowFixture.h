@@ -19,6 +19,11 @@ protected:
     // Sends a menu or tool command to the main window, as a click would.
     void Command(wxWindowID id);
 
+    // The text the output pane shows between the client's notes that a connection was made and that
+    // it ended: what the server sent, as shown.
+    wxString ServerText();
+
     testsupport::TempDir m_settingsDir;
+    wxString m_previousSettingsFolder;
     wxWeakRef<Ombrel> m_frame;
 };

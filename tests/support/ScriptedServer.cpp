@@ -319,6 +319,22 @@ ScriptedServer& ScriptedServer::Sleep(Ms duration)
     });
 }
 
+ScriptedServer& ScriptedServer::StopReading(Ms upTo)
+{
+    return Add("stop reading", [this, upTo] {
+        Connection* c = Current();
+        if (!c) return std::string("no open connection");
+        const auto end = Clock::now() + upTo;
+        while (!m_stop && !m_resume && Clock::now() < end) std::this_thread::sleep_for(Ms(10));
+        return std::string();
+    });
+}
+
+void ScriptedServer::SetReceiveBuffer(int bytes)
+{
+    ::setsockopt(m_listenFd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+}
+
 ScriptedServer& ScriptedServer::Close()
 {
     return Add("close", [this] {

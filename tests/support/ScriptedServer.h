@@ -36,6 +36,9 @@ public:
     ScriptedServer& operator=(const ScriptedServer&) = delete;
 
     int Port() const { return m_port; }
+    // Gives connections accepted from now on a small fixed receive buffer, so that a server that stops
+    // reading is felt by the client at once rather than after the megabytes the kernel would buffer.
+    void SetReceiveBuffer(int bytes);
 
     // --- Script steps (call before Start) ---
     // Waits for the next client; later steps use this connection.
@@ -57,6 +60,9 @@ public:
     // Waits until the client closes the connection.
     ScriptedServer& ReceiveClose(Ms timeout = kWait);
     ScriptedServer& Sleep(Ms duration);
+    // Reads nothing, as a server that stopped reading, until ResumeReading() or until upTo has passed;
+    // what arrived meanwhile is recorded afterwards.
+    ScriptedServer& StopReading(Ms upTo);
     // Closes the connection normally (FIN).
     ScriptedServer& Close();
     // Resets the connection (RST: SO_LINGER with a zero time-out).
@@ -69,11 +75,14 @@ public:
     bool Done() const { return m_done; }                  // the script has ended, well or not
     bool WaitDone(Ms timeout = kWait) const;              // blocks without running any event loop
     std::string Error() const;                            // why the script failed; empty when it did not
+    void ResumeReading() { m_resume = true; }             // ends a StopReading step
     std::size_t Connections() const;                      // clients accepted so far
     std::string Received(std::size_t connection = 0) const;   // everything that connection sent
     bool ClientClosed(std::size_t connection = 0) const;
 
 private:
+    std::atomic<bool> m_resume{false};
+
     struct Connection
     {
         int fd = -1;
@@ -127,6 +136,9 @@ public:
     UnansweredPort& operator=(const UnansweredPort&) = delete;
 
     int Port() const { return m_port; }
+    // Gives connections accepted from now on a small fixed receive buffer, so that a server that stops
+    // reading is felt by the client at once rather than after the megabytes the kernel would buffer.
+    void SetReceiveBuffer(int bytes);
 
 private:
     int m_listenFd = -1;

@@ -1,4 +1,6 @@
 // One wx application for the whole test program, started on the (virtual) display.
+#include "app/OmbrelApp.h"
+#include "app/SettingsLocation.h"
 #include "tests/support/WxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,11 @@ int main(int argc, char** argv)
     int rc;
     {
         wxEventLoopGuarantor loop;   // wxYield does nothing without an active loop
+        // Settings that windows read or save go to folders of this run, never beside the program or
+        // into the player's own configuration.
+        testsupport::TempDir settingsFolder, userSettingsFolder;
+        SetSettingsFolder(settingsFolder.Path());
+        SetUserSettingsFolder(userSettingsFolder.Path());
         rc = RUN_ALL_TESTS();
     }
     hook.Unregister();

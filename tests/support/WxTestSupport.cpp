@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/dir.h>
 #include <wx/filefn.h>
@@ -76,9 +77,48 @@ bool IsShownForReal(const wxDialog* dialog)
     return dialog && dialog == g_shownForReal;
 }
 
-wxString SharedDir()
+class ShowNextForReal::Hook : public wxModalDialogHook
 {
-    return wxString(OMBREL_SHARED_DIR) + wxFileName::GetPathSeparator();
+public:
+    explicit Hook(std::function<void(wxDialog*)> whileShown) : m_whileShown(std::move(whileShown)) {}
+    bool shown = false;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (shown) return wxID_NONE;
+        shown = true;
+        m_outer = g_shownForReal;
+        g_shownForReal = dialog;
+        dialog->CallAfter([this, dialog] { m_whileShown(dialog); });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        if (dialog == g_shownForReal) g_shownForReal = m_outer;
+    }
+
+private:
+    std::function<void(wxDialog*)> m_whileShown;
+    const wxDialog* m_outer = nullptr;
+};
+
+ShowNextForReal::ShowNextForReal(std::function<void(wxDialog*)> whileShown) : m_hook(new Hook(std::move(whileShown)))
+{
+    m_hook->Register();
+}
+
+ShowNextForReal::~ShowNextForReal()
+{
+    m_hook->Unregister();
+    delete m_hook;
+}
+
+bool ShowNextForReal::Shown() const { return m_hook->shown; }
+
+wxString FixtureDir()
+{
+    return wxString(OMBREL_SOURCE_DIR) + "/tests/fixtures/";
 }
 
 } // namespace testsupport

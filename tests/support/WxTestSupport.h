@@ -43,10 +43,26 @@ private:
 // the dialog; one still open after timeoutMs fails the test and is cancelled.
 int ShowModalForReal(wxDialog* dialog, const std::function<void()>& whileShown, int timeoutMs = 10000);
 
-// Whether this dialog is being shown by ShowModalForReal.
+// Whether this dialog is being shown by ShowModalForReal or ShowNextForReal.
 bool IsShownForReal(const wxDialog* dialog);
 
-// Folder of the read-only sample data (corpus/, tinymux/).
-wxString SharedDir();
+// Folder of the test fixtures kept in the repository (tests/fixtures/).
+wxString FixtureDir();
+
+// While it lives, the next modal dialog that a window opens (say, Preferences from a menu) is shown for
+// real, so that its own OK handler runs; whileShown runs inside its modal loop and is expected to end it.
+class ShowNextForReal
+{
+public:
+    explicit ShowNextForReal(std::function<void(wxDialog*)> whileShown);
+    ~ShowNextForReal();
+    ShowNextForReal(const ShowNextForReal&) = delete;
+    ShowNextForReal& operator=(const ShowNextForReal&) = delete;
+    bool Shown() const;
+
+private:
+    class Hook;
+    Hook* m_hook;
+};
 
 } // namespace testsupport

@@ -1,0 +1,119 @@
+// What scripts cost per received line, without the socket: the corpus is written into an output pane
+// in reads of 512 bytes as the receive path gives them, once through Colourise alone, once through the
+// scripted pane with no scripts (the cost must be the same) and once with the busy set of scripts.
+// Prints nanoseconds of CPU time per line and MB/s for each.
+//
+//   bench_scripts CORPUS   (under xvfb-run when there is no display)
+#include "bench/BenchCorpus.h"
+#include "bench/bench_busy_scripts.h"
+#include "colour/colourise.h"
+#include "connection/ReceivePath.h"
+#include "filter/ScriptEngine.h"
+#include "filter/ScriptedOutput.h"
+#include "output/OutputView.h"
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/arrstr.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+class QuietHost : public ScriptHost
+{
+public:
+    void SendCommand(const wxString&) override { ++sent; }
+    void Echo(const wxString&) override { ++echoed; }
+    void ToFilterWindow(const wxString&, const wxString&) override { ++filtered; }
+    size_t sent = 0, echoed = 0, filtered = 0;
+};
+
+// CPU seconds of this process: on a busy machine the wall clock mostly measures the other processes.
+template <typename Write>
+double Seconds(const std::vector<wxString>& reads, Write&& write)
+{
+    const std::clock_t start = std::clock();
+    for (const wxString& read : reads) write(read);
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+int main(int argc, char** argv)
+{
+    const std::string path = bench::CorpusFile(argc > 1 ? argv[1] : nullptr);
+    if (path.empty()) {
+        std::fprintf(stderr, "usage: %s [CORPUS|SIZE]\n", argv[0]);
+        return 2;
+    }
+    std::ifstream file(path, std::ios::binary);
+    const std::string corpus((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (corpus.empty()) {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return 2;
+    }
+    if (!wxEntryStart(argc, argv)) return 2;
+    wxTheApp->CallOnInit();
+
+    // The text of each read, as the receive path makes it.
+    std::vector<wxString> reads;
+    ReceivePath path;
+    std::vector<wxString> reports;
+    for (size_t offset = 0; offset < corpus.size(); offset += 512) {
+        wxString text;
+        path.Read(reinterpret_cast<const unsigned char*>(corpus.data()) + offset,
+                  std::min<size_t>(512, corpus.size() - offset), text, reports);
+        reads.push_back(text);
+    }
+    const size_t lines = static_cast<size_t>(std::count(corpus.begin(), corpus.end(), '\n'));
+    const double mb = corpus.size() / 1e6;
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 900));
+    auto* pane = new OutputView(frame);
+    frame->Show();
+    QuietHost host;
+    ScriptEngine engine(host);
+    ScriptedOutput scripted(*pane, engine);
+    auto report = [&](const char* what, double seconds) {
+        std::printf("%-42s %6.0f ns/line  %6.1f MB/s (CPU time)\n", what, seconds * 1e9 / lines, mb / seconds);
+    };
+
+    report("Colourise alone", Seconds(reads, [&](const wxString& text) { Colourise(text, pane); }));
+    pane->Clear();
+    report("scripted pane, no scripts", Seconds(reads, [&](const wxString& text) { scripted.Write(text); }));
+    pane->Clear();
+    engine.Load(BusyScripts());
+    report("scripted pane, 100 triggers 20 highlights", Seconds(reads, [&](const wxString& text) { scripted.Write(text); }));
+    // The scripts alone, on the visible text of each line.
+    std::vector<wxString> visible;
+    for (wxString line : wxSplit(pane->GetValue(), '\n', 0)) visible.push_back(line);
+    const std::clock_t start = std::clock();
+    for (const wxString& line : visible) {
+        engine.OnLine(line);
+        engine.DeliverQueued();
+    }
+    report("the scripts alone", static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+    std::printf("%zu lines; the scripts sent %zu commands, echoed %zu notes, filtered %zu lines\n", lines, host.sent,
+                host.echoed, host.filtered);
+
+    frame->Destroy();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}

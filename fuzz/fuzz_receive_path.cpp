@@ -1,0 +1,90 @@
+// The whole receive path on any server stream, plain or announcing MCCP2 and then compressed: the text
+// and the answers do not depend on how reads cut the stream (up to a corrupt compressed stream, where
+// reading stops), and the answers stay bounded by what the server sent.
+#include "connection/ReceivePath.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "receive path property failed: %s\n", what);
+    std::abort();
+}
+
+struct Result
+{
+    wxString text;
+    std::string answers;
+    bool failed = false;
+};
+
+template <typename NextSize>
+Result InReads(const std::string& stream, NextSize next)
+{
+    ReceivePath path;
+    ReceivedRead read;
+    Result out;
+    for (size_t at = 0; at < stream.size() && !out.failed;) {
+        const size_t size = std::min(next(), stream.size() - at);
+        path.Read(reinterpret_cast<const unsigned char*>(stream.data()) + at, size, read);
+        out.text += read.text;
+        out.answers += read.answers;
+        out.failed = !read.failure.empty();
+        at += size;
+    }
+    if (!out.failed) out.text += path.Finish();
+    return out;
+}
+
+// The input's second half compressed after an MCCP2 start, so that the fuzzer reaches the inflater
+// with real zlib data as well as with its own bytes.
+std::string WithCompressedTail(const std::uint8_t* data, size_t size)
+{
+    const size_t half = size / 2;
+    std::string stream(reinterpret_cast<const char*>(data), half);
+    stream += "\xff\xfb\x56\xff\xfa\x56\xff\xf0";
+    uLongf length = compressBound(static_cast<uLong>(size - half));
+    std::string compressed(length, '\0');
+    compress(reinterpret_cast<Bytef*>(&compressed[0]), &length, data + half, static_cast<uLong>(size - half));
+    compressed.resize(length);
+    return stream + compressed;
+}
+
+// expansion: how many bytes the stream can stand for once inflated (zlib gives at most about 1032 to 1).
+void Check(const std::string& stream, std::uint64_t seed, size_t expansion)
+{
+    const Result whole = InReads(stream, [&] { return stream.size(); });
+    // Each request gets at most one answer, and no answer is more than six times its request (a
+    // terminal type for a 6-byte SEND, a window size after a 3-byte DO).
+    if (whole.answers.size() > 6 * expansion * stream.size() + 64) Fail("answers out of bound");
+    const Result bytes = InReads(stream, [] { return size_t(1); });
+    if (whole.failed != bytes.failed) Fail("a corrupt stream is found depending on the reads");
+    if (!whole.failed && (bytes.text != whole.text || bytes.answers != whole.answers)) Fail("one byte per read differs");
+    std::uint64_t state = seed | 1;
+    const Result varied = InReads(stream, [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return size_t(1 + state % 700);
+    });
+    if (!whole.failed && (varied.text != whole.text || varied.answers != whole.answers)) Fail("varied reads differ");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::uint64_t seed = 1469598103934665603ull ^ size;
+    for (size_t i = 0; i < size && i < 64; ++i) seed = (seed ^ data[i]) * 1099511628211ull;
+    Check(std::string(reinterpret_cast<const char*>(data), size), seed, 1100);
+    Check(WithCompressedTail(data, size), seed, 1100);
+    return 0;
+}

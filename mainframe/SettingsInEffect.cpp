@@ -1,0 +1,42 @@
+// The main window acting on the player's settings: preferences, fonts and its own place on the screen.
+#include "app/WindowSettings.h"
+#include "mainframe/Ombrel.h"
+#include "output/OutputView.h"
+
+#include <wx/splitter.h>
+
+namespace {
+const char* const kSubWindowHeightKey = "/Window/SubWindowHeight";
+}
+
+void Ombrel::ReplaceSettingsStore(std::unique_ptr<SettingsStore> store)
+{
+    m_config = std::move(store);
+    ApplySettings();
+}
+
+void Ombrel::ApplySettings() { m_preferences = PreferenceValues::Read(m_config->Config()); }
+
+void Ombrel::RestoreRemembered()
+{
+    const wxConfigBase& config = m_config->Config();
+    const wxFont font = ReadFont(config, OutputFontKey, m_output->GetFont());
+    m_output->SetFont(font);
+    m_subWindow->SetFont(font);
+    RestoreWindowPlace(config, *this);
+    const long height = config.ReadLong(kSubWindowHeightKey, m_subWindowHeight);
+    if (height >= 50 && height <= 10000) m_subWindowHeight = static_cast<int>(height);
+}
+
+void Ombrel::OnCloseWindow(wxCloseEvent& event)
+{
+    event.Skip();
+    // A damaged file is replaced only when the player saves settings on purpose, never as a side effect of
+    // closing the window.
+    if (!m_config->Problem().empty()) return;
+    if (IsSubWindowShown()) m_subWindowHeight = m_subWindow->GetSize().GetHeight();
+    wxConfigBase& config = m_config->Config();
+    SaveWindowPlace(config, *this);
+    config.Write(kSubWindowHeightKey, static_cast<long>(m_subWindowHeight));
+    SaveSettingsOrReport(*m_config);
+}

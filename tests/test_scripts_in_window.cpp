@@ -1,0 +1,155 @@
+// Scripts as a player uses them in the main window: written in the script editor, they answer the game,
+// expand typed commands, colour and hide lines in the output pane only, and tell their errors once in
+// the pane; the scripts file beside the settings keeps them, and a damaged one is named at the start.
+#include "app/OmbrelApp.h"
+#include "connection/ReceivedHistory.h"
+#include "dialogs/ScriptEditorIds.h"
+#include "dialogs/editfilterdlg.h"
+#include "filter/ScriptStore.h"
+#include "filter/filterwindow.h"
+#include "mainframe/Ids.h"
+#include "output/OutputView.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/test_dialog_fixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/combobox.h>
+#include <wx/ffile.h>
+#include <wx/socket.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+using testsupport::FindById;
+using testsupport::ScriptedServer;
+using testsupport::WaitUntil;
+
+#define E "\x1b"
+
+const char* const kPlayerScript =
+    "trigger('^You are hungry%.$', function() send('eat bread') echo('Eating.') end)\n"
+    "trigger('^(%a+) tells you \\'(.*)\\'$', function(who, what) filter('Tells', who .. ': ' .. what) end)\n"
+    "alias('^k (%w+)$', function(target) send('kill ' .. target) end)\n"
+    "highlight('dragon', 'bright red')\n"
+    "gag('^%[OOC%]')\n";
+
+class ScriptsInWindow : public MainWindowFixture
+{
+protected:
+    OutputView* Output() { return Find<OutputView>(ID_OUTPUT); }
+    wxTextCtrl* Input() { return Find<wxTextCtrl>(ID_INPUT); }
+
+    // Writes a script in the editor, as the player would, and presses OK.
+    void WriteScript(const wxString& name, const wxString& body, const wxString& group)
+    {
+        wxTEST_DIALOG(Command(ID_MENU_SCRIPTS), ExpectDialog<editFilterDlg>([&](editFilterDlg* dialog) {
+                          FindById<wxTextCtrl>(dialog, ID_SCRIPT_NAME)->SetValue(name);
+                          FindById<wxTextCtrl>(dialog, ID_SCRIPT_BODY)->SetValue(body);
+                          FindById<wxComboBox>(dialog, ID_SCRIPT_GROUP)->SetValue(group);
+                          dialog->TransferDataFromWindow();   // what OK does before it closes the dialog
+                      }));
+    }
+    void ConnectTo(int port)
+    {
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        address.Service(static_cast<unsigned short>(port));
+        ASSERT_TRUE(m_frame->ConnectTo(address));
+    }
+    void Type(const wxString& command)
+    {
+        Input()->ChangeValue(command);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
+        enter.SetEventObject(Input());
+        Input()->ProcessWindowEvent(enter);
+    }
+    wxColour TextColourAt(long position)
+    {
+        wxTextAttr attr;
+        EXPECT_TRUE(Output()->GetStyle(position, attr));
+        return attr.GetTextColour();
+    }
+};
+
+TEST_F(ScriptsInWindow, ATriggerAnswersTheGameAnAliasExpandsAGagHidesAndAHighlightColours)
+{
+    WriteScript("Play", kPlayerScript, "Basics");
+    ScriptedServer server;
+    server.Accept()
+        .SendInWrites({"Welcome.\r\nYou are hun", "gry.\r\n[OOC] Bob: spam\r\n",
+                       "A " E "[32mdra" E "[0mgon arrives.\r\nAnna tells you 'hi'\r\n"})
+        .ReceiveLine("eat bread")
+        .ReceiveLine("kill orc")
+        .Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("arrives."); }, 10000)) << Output()->GetValue();
+    Type("k orc");
+    ASSERT_TRUE(WaitUntil([&] { return server.Done(); }, 10000));
+    EXPECT_EQ(server.Error(), "");
+
+    const wxString shown = Output()->GetValue();
+    EXPECT_FALSE(shown.Contains("[OOC]")) << shown;
+    EXPECT_TRUE(shown.Contains("You are hungry.\nEating.\nA dragon arrives.\n")) << shown;
+    EXPECT_EQ(TextColourAt(shown.Find("dragon")), wxColour(255, 85, 85));
+    EXPECT_EQ(TextColourAt(shown.Find("dragon") + 5), wxColour(255, 85, 85));
+    EXPECT_EQ(TextColourAt(shown.Find("arrives")), wxColour(255, 255, 255));
+    // The gagged line is still in the history, as received.
+    wxString history;
+    for (size_t i = 0; i < m_frame->GetMudOutput()->size(); ++i) history += (*m_frame->GetMudOutput())[i];
+    EXPECT_TRUE(history.Contains("[OOC] Bob: spam\r\n"));
+    // filter() wrote into a filter window of that name.
+    FilterWindow* tells = nullptr;
+    for (wxWindow* child : m_frame->GetChildren())
+        if (auto* w = wxDynamicCast(child, FilterWindow); w && w->GetTitle() == "Tells") tells = w;
+    ASSERT_TRUE(tells);
+    EXPECT_EQ(tells->GetOutputWindow()->GetValue(), "Anna: hi\n");
+
+    // The scripts file beside the settings keeps the script for the next start.
+    ScriptStore stored(ScriptStore::PathBeside(SettingsFilePath()));
+    ASSERT_EQ(stored.Scripts().scripts.size(), 1u);
+    EXPECT_EQ(stored.Scripts().scripts[0].name, "Play");
+    EXPECT_EQ(stored.Scripts().scripts[0].group, "Basics");
+}
+
+TEST_F(ScriptsInWindow, ScriptErrorsAreToldOnceInThePaneNotInABox)
+{
+    WriteScript("Broken", "trigger('hit', function()\n  sned('x')\nend)\nwhile true do end", "");
+    // Loading stopped the endless loop; the trigger made before it still runs.
+    ScriptedServer server;
+    server.Accept().Send("a hit\r\nanother hit\r\n").Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("another hit"); }, 10000));
+    const wxString shown = Output()->GetValue();
+    EXPECT_TRUE(shown.Contains("Script error: Broken:4: stopped: it ran longer than 10000000 instructions\n"))
+        << shown;
+    const wxString error = "Script error: Broken:2: attempt to call a nil value (global 'sned')\n";
+    EXPECT_NE(shown.Find(error), wxNOT_FOUND) << shown;
+    EXPECT_EQ(shown.Find(error), static_cast<int>(shown.rfind(error))) << shown;
+}
+
+TEST_F(ScriptsInWindow, ADamagedScriptsFileIsNamedAtTheStartAndItsScriptsStillRun)
+{
+    m_frame->Destroy();
+    testsupport::Pump(20);
+    const wxString path = ScriptStore::PathBeside(SettingsFilePath());
+    {
+        wxFFile file(path, "wb");
+        file.Write(std::string("ombrel-scripts 1\nscript on 1\nname Kept\ngroup \necho('kept ran')\n\x01garbage\n"));
+    }
+    SeenMessage seen;
+    wxTEST_DIALOG(
+        {
+            m_frame = CreateMainWindow();
+            m_frame->Show();
+            testsupport::Pump(100);
+        },
+        ExpectMessage(&seen));
+    EXPECT_TRUE(seen.shown);
+    EXPECT_NE(seen.message.Find(path), wxNOT_FOUND) << seen.message;
+    EXPECT_NE(seen.message.Find("line 6"), wxNOT_FOUND) << seen.message;
+    EXPECT_TRUE(Output()->GetValue().Contains("kept ran")) << Output()->GetValue();
+}
+
+} // namespace

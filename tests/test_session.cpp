@@ -1,0 +1,198 @@
+// The session against scripted servers on 127.0.0.1, as the player meets it in the main window:
+// password mode, a server that floods requests, a corrupt compressed stream, a server that stops
+// reading while the player types.
+#include "mainframe/Ids.h"
+#include "output/OutputView.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/support/Zlib.h"
+
+#include <wx/msgdlg.h>
+#include <wx/sckaddr.h>
+#include <wx/statusbr.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace std::string_literals;
+using testsupport::ScriptedServer;
+using testsupport::WaitUntil;
+using Ms = std::chrono::milliseconds;
+
+class SessionTest : public MainWindowFixture
+{
+protected:
+    OutputView* Output() { return Find<OutputView>(ID_OUTPUT); }
+    wxTextCtrl* Input() { return Find<wxTextCtrl>(ID_INPUT); }
+    wxTextCtrl* PasswordInput() { return Find<wxTextCtrl>(ID_PASSWORD_INPUT); }
+    wxString Status() { return m_frame->GetStatusBar()->GetStatusText(0); }
+    void ConnectTo(int port)
+    {
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        address.Service(static_cast<unsigned short>(port));
+        ASSERT_TRUE(m_frame->ConnectTo(address));
+    }
+    bool OutputContains(const wxString& text, int ms = 10000)
+    {
+        return WaitUntil([&] { return Output()->GetValue().Contains(text); }, ms);
+    }
+    void Enter(wxTextCtrl* field, const wxString& text)
+    {
+        field->ChangeValue(text);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+        enter.SetEventObject(field);
+        field->ProcessWindowEvent(enter);
+    }
+    void PressUp()
+    {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = WXK_UP;
+        down.SetEventObject(Input());
+        Input()->ProcessWindowEvent(down);
+    }
+};
+
+TEST_F(SessionTest, PasswordTypedWhileTheServerEchoesIsMaskedNotShownNotRemembered)
+{
+    ScriptedServer server;
+    server.Accept()
+        .Send("Name: ")
+        .ReceiveLine("Wizard")
+        .Send("Password: \xff\xfb\x01")
+        .ReceiveBytes(3)   // DO ECHO
+        .ReceiveLine("potrzebie")
+        .Send("\xff\xfc\x01\r\nWelcome!\r\n")
+        .ReceiveBytes(3)   // DONT ECHO
+        .ReceiveLine("look")
+        .Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(OutputContains("Name: "));
+    Enter(Input(), "Wizard");
+    ASSERT_TRUE(WaitUntil([&] { return PasswordInput()->IsShown(); }, 10000));
+    EXPECT_FALSE(Input()->IsShown());
+    EXPECT_TRUE(PasswordInput()->HasFlag(wxTE_PASSWORD));
+    Enter(PasswordInput(), "potrzebie");
+    EXPECT_EQ(PasswordInput()->GetValue(), "");
+    ASSERT_TRUE(OutputContains("Welcome!"));
+    ASSERT_TRUE(WaitUntil([&] { return Input()->IsShown(); }, 5000));
+    EXPECT_FALSE(PasswordInput()->IsShown());
+    Enter(Input(), "look");
+    ASSERT_TRUE(server.WaitDone(Ms(10000)));
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_EQ(server.Received(), "Wizard\n\xff\xfd\x01potrzebie\n\xff\xfe\x01look\n");
+    EXPECT_FALSE(Output()->GetValue().Contains("potrzebie"));
+    PressUp();
+    EXPECT_EQ(Input()->GetValue(), "look");
+    PressUp();
+    EXPECT_EQ(Input()->GetValue(), "Wizard");   // the password was never kept
+}
+
+TEST_F(SessionTest, AFloodOfRequestsShowsOneBoxPerKindAndAnswersOnce)
+{
+    std::string flood;
+    for (int i = 0; i < 10000; ++i) flood += "\xff\xfd\x18\xff\xfd\x5b";
+    ScriptedServer server;
+    server.Accept().Send(flood + "after the flood\r\n").ReceiveBytes(6).Start();
+    wxTEST_DIALOG(
+        {
+            ConnectTo(server.Port());
+            ASSERT_TRUE(OutputContains("after the flood"));
+            WaitUntil([] { return false; }, 300);
+        },
+        wxExpectModal<wxMessageDialog>(wxOK).Describe("DO TERMINAL_TYPE"),
+        wxExpectModal<wxMessageDialog>(wxOK).Describe("DO MXP"));
+    ASSERT_TRUE(server.WaitDone(Ms(10000)));
+    testsupport::Pump(200);
+    EXPECT_EQ(server.Received(), "\xff\xfb\x18\xff\xfc\x5b");
+}
+
+TEST_F(SessionTest, ACorruptCompressedStreamEndsTheConnectionWithANoteAndKeepsTheText)
+{
+    const std::string compressed = testsupport::Deflate("compressed line\r\n", false);
+    ScriptedServer server;
+    server.Accept()
+        .Send("\xff\xfb\x56plain line\r\n")
+        .ReceiveBytes(3)
+        .Send("\xff\xfa\x56\xff\xf0" + compressed)
+        .Sleep(Ms(100))
+        .Send("\x06 broken")
+        .ReceiveClose()
+        .Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return Status() == "Disconnected!"; }, 10000));
+    const wxString shown = Output()->GetValue();
+    EXPECT_TRUE(shown.Contains("plain line\ncompressed line\n")) << shown;
+    EXPECT_TRUE(shown.Contains("The compressed stream from the server is corrupt")) << shown;
+    EXPECT_FALSE(shown.Contains("broken"));
+    ASSERT_TRUE(server.WaitDone(Ms(10000)));
+    EXPECT_EQ(server.Error(), "");
+}
+
+// A server that stops reading while the player types: nothing waits, a full queue refuses commands
+// whole with a note, and whatever ends the connection, the server never gets half a line glued to
+// another.
+class StalledServer : public SessionTest, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(StalledServer, TypingIntoItNeverBlocksNorSendsHalfALine)
+{
+    const std::string how = GetParam();
+    ScriptedServer server(Ms(120000));
+    server.SetReceiveBuffer(32768);
+    server.Accept().Send("hello\r\n").StopReading(Ms(how == "reset" ? 1500 : 90000));
+    if (how == "reset") server.Reset();
+    server.Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(OutputContains("hello"));
+    const std::string payload(60000, 'x');
+    int sent = 0;
+    for (int i = 0; i < 400 && how != "reset"; ++i) {
+        const wxString command = wxString::Format("say %03d %s", i, payload);
+        Enter(Input(), command);
+        if (!Input()->GetValue().empty()) break;   // refused: the text stays in the field
+        ++sent;
+    }
+    if (how == "reset") {
+        for (int i = 0; i < 200 && m_frame->IsConnected(); ++i) {
+            Enter(Input(), wxString::Format("say %03d %s", i, payload));
+            testsupport::Pump(10);
+        }
+    } else {
+        EXPECT_GT(sent, 0);
+        EXPECT_LT(sent, 400);
+        EXPECT_TRUE(Output()->GetValue().Contains("The server is not taking what is sent: command not sent."));
+    }
+    if (how == "disconnect") Command(ID_MENU_DISCONNECT);
+    if (how == "close") {
+        m_frame->Close(true);
+        ASSERT_TRUE(WaitUntil([&] { return !m_frame; }, 10000));
+    }
+    if (how == "reset") {
+        ASSERT_TRUE(WaitUntil([&] { return Status() == "Disconnected!"; }, 20000));
+    }
+    server.ResumeReading();
+    ASSERT_TRUE(server.WaitDone(Ms(20000)));
+    testsupport::Pump(300);
+    WaitUntil([] { return false; }, 1000);   // the server records what is still in flight
+    // Every whole line the server got is one command, in order.
+    const std::string received = server.Received();
+    size_t start = 0;
+    int expected = 0;
+    for (size_t end; (end = received.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string line = received.substr(start, end - start);
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "say %03d ", expected++);
+        ASSERT_EQ(line.size(), 8 + payload.size()) << "line " << expected;
+        ASSERT_EQ(line.substr(0, 8), prefix);
+        ASSERT_EQ(line.find_first_not_of('x', 8), std::string::npos);
+    }
+    if (how != "reset") {
+        EXPECT_GT(expected, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ThenTheConnectionEnds, StalledServer, testing::Values("disconnect", "close", "reset"));

@@ -1,0 +1,225 @@
+// Each preference does what its label says, set through the real Preferences dialog of the main window;
+// fonts and the window's place come back at the next start.
+#include "app/OmbrelApp.h"
+#include "app/WindowSettings.h"
+#include "dialogs/preferences.h"
+#include "filter/filterwindow.h"
+#include "mainframe/Ids.h"
+#include "output/OutputView.h"
+#include "tests/support/MainWindowFixture.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/test_dialog_fixture.h"
+
+#include <wx/checkbox.h>
+#include <wx/fontenum.h>
+#include <wx/socket.h>
+#include <wx/splitter.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+
+using testsupport::ScriptedServer;
+using testsupport::ShowNextForReal;
+using testsupport::WaitUntil;
+
+namespace {
+
+const wxWindowID kEnterRepeat = 10067, kLocalEcho = 10069, kMultipleCommands = 10071, kSeparator = 10073,
+                 kCommandChar = 10074;
+
+class InEffect : public MainWindowFixture
+{
+protected:
+    OutputView* Output() { return Find<OutputView>(ID_OUTPUT); }
+    wxTextCtrl* Input() { return Find<wxTextCtrl>(ID_INPUT); }
+    void Type(const wxString& command)
+    {
+        Input()->ChangeValue(command);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
+        enter.SetEventObject(Input());
+        Input()->ProcessWindowEvent(enter);
+    }
+    void Connect(ScriptedServer& server)
+    {
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        address.Service(static_cast<unsigned short>(server.Port()));
+        ASSERT_TRUE(m_frame->ConnectTo(address));
+        ASSERT_TRUE(WaitUntil([&] { return m_frame->IsConnected(); }, 10000));
+    }
+    // Opens Preferences from the menu, lets change set its controls, and presses OK or Cancel.
+    void Preferences(const std::function<void(wxDialog*)>& change, wxWindowID button = wxID_OK)
+    {
+        ShowNextForReal answer([&](wxDialog* dialog) {
+            change(dialog);
+            Click(dialog, button);
+        });
+        Command(ID_MENU_PREFERENCES);
+        EXPECT_TRUE(answer.Shown());
+    }
+    static wxTextCtrl* Field(wxWindow* dialog, wxWindowID id) { return testsupport::FindById<wxTextCtrl>(dialog, id); }
+    static std::string Waited(ScriptedServer& server, size_t bytes)
+    {
+        WaitUntil([&] { return server.Received().size() >= bytes; }, 5000);
+        testsupport::Pump(100);   // nothing more comes
+        return server.Received();
+    }
+};
+
+} // namespace
+
+TEST_F(InEffect, EchoLocallyOffSendsWithoutEchoingAndCancelChangesNothing)
+{
+    ScriptedServer server;
+    server.Accept().Start();
+    Connect(server);
+    Preferences([](wxDialog* d) { Toggle(d, kLocalEcho, false); });
+    Type("look");
+    Preferences([](wxDialog* d) { Toggle(d, kLocalEcho, true); }, wxID_CANCEL);
+    Type("north");
+    EXPECT_EQ(Waited(server, 11), "look\nnorth\n");
+    EXPECT_FALSE(Output()->GetValue().Contains("look"));
+    EXPECT_FALSE(Output()->GetValue().Contains("north"));
+
+    Preferences([](wxDialog* d) { Toggle(d, kLocalEcho, true); });
+    Type("south");
+    EXPECT_TRUE(Output()->GetValue().EndsWith("south\n"));
+}
+
+TEST_F(InEffect, EnterOnAnEmptyFieldRepeatsTheLastCommandOrSendsAnEmptyLine)
+{
+    ScriptedServer server;
+    server.Accept().Start();
+    Connect(server);
+    Type("");   // nothing sent yet: an empty line, which games read as "press return"
+    Type("kill orc");
+    Type("");
+    EXPECT_EQ(Waited(server, 19), "\nkill orc\nkill orc\n");
+    EXPECT_TRUE(Output()->GetValue().EndsWith("kill orc\nkill orc\n"));
+
+    Preferences([](wxDialog* d) { Toggle(d, kEnterRepeat, false); });
+    Type("");
+    EXPECT_EQ(Waited(server, 20), "\nkill orc\nkill orc\n\n");
+}
+
+TEST_F(InEffect, SeveralCommandsOnOneLineAreSentInOrderOnlyWhileAllowed)
+{
+    ScriptedServer server;
+    server.Accept().Start();
+    Connect(server);
+    Preferences([](wxDialog* d) { Field(d, kSeparator)->ChangeValue(";"); });
+    Type("n;e;say a;;b");
+    EXPECT_EQ(Waited(server, 14), "n\ne\nsay a;b\n");
+    EXPECT_TRUE(Output()->GetValue().EndsWith("n\ne\nsay a;b\n"));
+
+    Preferences([](wxDialog* d) { Toggle(d, kMultipleCommands, false); });
+    Type("n;e");
+    EXPECT_EQ(Waited(server, 18), "n\ne\nsay a;b\nn;e\n");
+
+    Preferences([](wxDialog* d) {   // allowed, but no separator: nothing to split at
+        Toggle(d, kMultipleCommands, true);
+        Field(d, kSeparator)->ChangeValue("");
+    });
+    Type("w;s");
+    EXPECT_EQ(Waited(server, 22), "n\ne\nsay a;b\nn;e\nw;s\n");
+}
+
+TEST_F(InEffect, LinesStartingWithTheCommandCharacterAreForTheClient)
+{
+    ScriptedServer first, second;
+    first.Accept().Send("an orc waves\r\na troll sleeps\r\n").Start();
+    second.Accept().Send("second game\r\n").Start();
+    Connect(first);
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("troll"); }, 5000));
+    Preferences([](wxDialog* d) { Field(d, kCommandChar)->ChangeValue("#"); });
+
+    Type("#help");
+    EXPECT_TRUE(Output()->GetValue().Contains("#connect HOST PORT")) << Output()->GetValue();
+    EXPECT_EQ(Input()->GetValue(), "");
+    Type("#frobnicate");
+    EXPECT_TRUE(Output()->GetValue().Contains("#frobnicate")) << Output()->GetValue();
+    Type("##1 hash");
+    EXPECT_EQ(Waited(first, 8), "#1 hash\n");   // only the doubled one reached the game
+
+    Type("#filter orc");
+    FilterWindow* filter = nullptr;
+    for (wxWindow* child : m_frame->GetChildren()) {
+        if (auto* window = dynamic_cast<FilterWindow*>(child)) filter = window;
+    }
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return filter->GetOutputWindow()->GetValue() == "an orc waves\n"; }, 5000))
+        << filter->GetOutputWindow()->GetValue();
+
+    Type(wxString::Format("#connect 127.0.0.1 %d", second.Port()));
+    EXPECT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("second game"); }, 10000));
+    Type("#disconnect");
+    EXPECT_FALSE(m_frame->IsConnected());
+    Type("#connect 127.0.0.1 notaport");
+    EXPECT_TRUE(Output()->GetValue().Contains("notaport")) << Output()->GetValue();
+
+    Preferences([](wxDialog* d) { Field(d, kCommandChar)->ChangeValue(""); });
+    Type("#help");   // no command character: an ordinary line, kept while not connected
+    EXPECT_EQ(Input()->GetValue(), "#help");
+}
+
+TEST(Remembered, FontsAndWindowPlaceComeBackAtTheNextStart)
+{
+    testsupport::TempDir settings;
+    const wxString previous = SetSettingsFolder(settings.Path());
+    Ombrel* fresh = CreateMainWindow();
+    const wxString defaultFace = testsupport::FindById<OutputView>(fresh, ID_OUTPUT)->GetFont().GetFaceName();
+    fresh->Destroy();
+    wxString face = "Liberation Mono";
+    if (!wxFontEnumerator::IsValidFacename(face)) face = "DejaVu Sans Mono";
+    {
+        SettingsStore store(settings.File("ombrel.cfg"));
+        WriteFont(store.Config(), OutputFontKey, wxFont(wxFontInfo(15).FaceName(face)));
+        WriteFont(store.Config(), FilterFontKey, wxFont(wxFontInfo(9).FaceName(face)));
+        ASSERT_TRUE(store.Save());
+    }
+    Ombrel* frame = CreateMainWindow();
+    frame->Show();
+    testsupport::Pump(100);
+    auto* output = testsupport::FindById<OutputView>(frame, ID_OUTPUT);
+    EXPECT_EQ(output->GetFont().GetFaceName(), face);
+    EXPECT_EQ(output->GetFont().GetPointSize(), 15);
+    FilterWindow* filter = frame->OpenFilterWindow();
+    EXPECT_EQ(filter->GetOutputWindow()->GetFont().GetFaceName(), face);
+    EXPECT_EQ(filter->GetOutputWindow()->GetFont().GetPointSize(), 9);
+
+    // The window's size and sub-window height are kept when it closes.
+    frame->Maximize(false);
+    frame->SetSize(640, 480);
+    wxCommandEvent toggle(wxEVT_MENU, ID_MENU_TOGGLE_SUBWINDOW);
+    frame->ProcessWindowEvent(toggle);
+    auto* splitter = testsupport::FindById<wxSplitterWindow>(frame, ID_SPLITTER);
+    testsupport::Pump(100);
+    splitter->SetSashPosition(splitter->GetSize().GetHeight() - 150);
+    testsupport::Pump(100);
+    const int subHeight = testsupport::FindById<wxWindow>(frame, ID_SUBWINDOW)->GetSize().GetHeight();
+    const wxSize size = frame->GetSize();
+    frame->Close(true);
+    testsupport::Pump(100);
+
+    frame = CreateMainWindow();
+    frame->Show();
+    testsupport::Pump(100);
+    // Without a window manager a window stays maximised as far as GTK knows, so only its size is seen.
+    EXPECT_EQ(frame->GetSize(), size);
+    frame->ProcessWindowEvent(toggle);
+    testsupport::Pump(100);
+    EXPECT_NEAR(testsupport::FindById<wxWindow>(frame, ID_SUBWINDOW)->GetSize().GetHeight(), subHeight, 2);
+    frame->Destroy();
+
+    // A face that is gone falls back to the default.
+    {
+        SettingsStore store(settings.File("ombrel.cfg"));
+        store.Config().Write(OutputFontKey, "No Such Face Anywhere 15");
+        ASSERT_TRUE(store.Save());
+    }
+    frame = CreateMainWindow();
+    EXPECT_EQ(testsupport::FindById<OutputView>(frame, ID_OUTPUT)->GetFont().GetFaceName(), defaultFace);
+    frame->Destroy();
+    testsupport::Pump(20);
+    SetSettingsFolder(previous);
+}
