@@ -133,7 +133,8 @@ public:
                 std::lock_guard<std::mutex> guard(lock);
                 idle.push_back({marker, Clock::now(), {}});
             }
-            // The flood: about 1 MB/s in chunks of 40 lines, a marker line every ~250 ms in it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));   // the last idle line is looked for
+            // The flood: chunks of 40 lines every 15 ms, a marker line every ~250 ms in it.
             for (int i = 0; i < m_trials; ++i, ++marker) {
                 const auto next = Clock::now() + std::chrono::milliseconds(200 + random() % 60);
                 while (Clock::now() < next) {
@@ -241,7 +242,8 @@ int main(int argc, char** argv)
                     continue;
                 }
                 const wxColour colour = MarkerColour(waiting->marker);
-                const wxRect& watched = static_cast<int>(next) < trials ? bottom : area;
+                // The line is the last one received in both cases: it shows in the bottom rows.
+                const wxRect& watched = bottom;
                 const auto giveUp = waiting->sent + std::chrono::seconds(2);
                 for (;;) {
                     const bool seen = testsupport::ScreenPixels::OfScreenRect(watched).Count(colour) >= 20;

@@ -73,13 +73,12 @@ int main(int argc, char** argv)
 
     // The text of each read, as the receive path makes it.
     std::vector<wxString> reads;
-    ReceivePath path;
-    std::vector<wxString> reports;
+    ReceivePath receive;
+    ReceivedRead read;
     for (size_t offset = 0; offset < corpus.size(); offset += 512) {
-        wxString text;
-        path.Read(reinterpret_cast<const unsigned char*>(corpus.data()) + offset,
-                  std::min<size_t>(512, corpus.size() - offset), text, reports);
-        reads.push_back(text);
+        receive.Read(reinterpret_cast<const unsigned char*>(corpus.data()) + offset,
+                     std::min<size_t>(512, corpus.size() - offset), read);
+        reads.push_back(read.text);
     }
     const size_t lines = static_cast<size_t>(std::count(corpus.begin(), corpus.end(), '\n'));
     const double mb = corpus.size() / 1e6;

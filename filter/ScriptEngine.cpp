@@ -86,16 +86,16 @@ bool ParseColour(wxString name, Rgb& rgb, bool background)
 }
 
 // "red", "bright yellow", "#ff8000", optionally followed by "on" and a background colour.
-bool ParseHighlight(const wxString& spec, LineHighlight& highlight)
+bool ParseHighlight(const wxString& colours, LineHighlight& highlight)
 {
-    wxString text = spec, background;
-    const int on = spec.Lower().Find(" on ");
+    wxString text = colours, background;
+    const int on = colours.Lower().Find(" on ");
     if (on != wxNOT_FOUND) {
-        text = spec.Left(on);
-        background = spec.Mid(on + 4);
-    } else if (spec.Lower().StartsWith("on ")) {
+        text = colours.Left(on);
+        background = colours.Mid(on + 4);
+    } else if (colours.Lower().StartsWith("on ")) {
         text.clear();
-        background = spec.Mid(3);
+        background = colours.Mid(3);
     }
     highlight.hasText = !text.Strip(wxString::both).empty();
     highlight.hasBackground = !background.empty();

@@ -59,7 +59,7 @@ std::string WithCompressedTail(const std::uint8_t* data, size_t size)
 }
 
 // expansion: how many bytes the stream can stand for once inflated (zlib gives at most about 1032 to 1).
-void Check(const std::string& stream, std::uint64_t seed, size_t expansion)
+void Check(const std::string& stream, std::uint64_t splitKey, size_t expansion)
 {
     const Result whole = InReads(stream, [&] { return stream.size(); });
     // Each request gets at most one answer, and no answer is more than six times its request (a
@@ -68,7 +68,7 @@ void Check(const std::string& stream, std::uint64_t seed, size_t expansion)
     const Result bytes = InReads(stream, [] { return size_t(1); });
     if (whole.failed != bytes.failed) Fail("a corrupt stream is found depending on the reads");
     if (!whole.failed && (bytes.text != whole.text || bytes.answers != whole.answers)) Fail("one byte per read differs");
-    std::uint64_t state = seed | 1;
+    std::uint64_t state = splitKey | 1;
     const Result varied = InReads(stream, [&] {
         state ^= state << 13;
         state ^= state >> 7;
@@ -82,9 +82,9 @@ void Check(const std::string& stream, std::uint64_t seed, size_t expansion)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    std::uint64_t seed = 1469598103934665603ull ^ size;
-    for (size_t i = 0; i < size && i < 64; ++i) seed = (seed ^ data[i]) * 1099511628211ull;
-    Check(std::string(reinterpret_cast<const char*>(data), size), seed, 1100);
-    Check(WithCompressedTail(data, size), seed, 1100);
+    std::uint64_t splitKey = 1469598103934665603ull ^ size;
+    for (size_t i = 0; i < size && i < 64; ++i) splitKey = (splitKey ^ data[i]) * 1099511628211ull;
+    Check(std::string(reinterpret_cast<const char*>(data), size), splitKey, 1100);
+    Check(WithCompressedTail(data, size), splitKey, 1100);
     return 0;
 }

@@ -8,10 +8,9 @@
 
 void Ombrel::OnInputEnter(wxCommandEvent&)
 {
-    if (EnterTypedLine(m_input->GetLineText(0))) {
-        m_input->Clear();
-        m_output->ShowPosition(m_output->GetLastPosition());   // back to the game's latest text
-    }
+    if (EnterTypedLine(m_input->GetLineText(0))) m_input->Clear();
+    // Back to the game's latest text, where the echo or the note about the command stands.
+    m_output->ShowPosition(m_output->GetLastPosition());
     m_input->SetFocus();
 }
 

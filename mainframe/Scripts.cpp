@@ -50,7 +50,7 @@ void Ombrel::ToFilterWindow(const wxString& window, const wxString& text)
 {
     FilterWindow* target = nullptr;
     for (wxWindow* child : GetChildren()) {
-        auto* candidate = wxDynamicCast(child, FilterWindow);
+        auto* candidate = dynamic_cast<FilterWindow*>(child);   // wxDynamicCast downcasts before it checks
         if (candidate && !candidate->IsBeingDeleted() && candidate->GetTitle() == window) target = candidate;
     }
     if (!target) {

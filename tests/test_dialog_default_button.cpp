@@ -1,11 +1,14 @@
 // Enter confirms a dialog: OK is the default button of every dialog that has one, and a real Enter key
 // pressed in a field of Quick Connect accepts it with what was typed.
 #include "dialogs/aboutombrel.h"
+#include "dialogs/characterdialog.h"
 #include "dialogs/connections.h"
 #include "dialogs/customcolours.h"
 #include "dialogs/editfilterdlg.h"
 #include "dialogs/preferences.h"
 #include "dialogs/quickconnect.h"
+#include "dialogs/startlogdialog.h"
+#include "dialogs/worlddialog.h"
 #include "tests/test_dialog_fixture.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +51,11 @@ TEST_F(DefaultButtonTest, OkIsTheDefaultButtonOfEveryDialog)
         [](wxWindow* parent) -> wxDialog* { return new CustomColours(parent); },
         [](wxWindow* parent) -> wxDialog* { return new editFilterDlg(parent); },
         [](wxWindow* parent) -> wxDialog* { return new AboutOmbrel(parent); },
+        [](wxWindow* parent) -> wxDialog* { return new WorldDialog(parent, "Game", World(), wxArrayString()); },
+        [](wxWindow* parent) -> wxDialog* {
+            return new CharacterDialog(parent, "Character", Character(), wxArrayString(), false, false);
+        },
+        [](wxWindow* parent) -> wxDialog* { return new StartLogDialog(parent); },
     };
     for (const auto& make : makers) {
         wxDialog* dialog = make(m_frame);

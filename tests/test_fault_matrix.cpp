@@ -226,7 +226,9 @@ TEST_F(Faults, FloodPastTheLineCapKeepsTheNewestLines)
     EXPECT_LE(history.LineCount(), 1000u);
     EXPECT_GE(history.LineCount(), 900u);   // whole reads go, never much more than one
     EXPECT_TRUE(History().EndsWith(wxString::Format("flood line %d\r\n", lines - 1)));
-    EXPECT_EQ(Output()->GetLineText(Output()->GetNumberOfLines() - 2), wxString::Format("flood line %d", lines - 1));
+    // The last text line stands before the note that the server closed the connection.
+    EXPECT_EQ(Output()->GetLineText(Output()->GetNumberOfLines() - 3), wxString::Format("flood line %d", lines - 1));
+    EXPECT_EQ(Output()->GetLineText(Output()->GetNumberOfLines() - 2), "Connection closed by the server.");
 
     Command(ID_MENU_NEW_FILTER_WINDOW);
     FilterWindow* window = nullptr;

@@ -299,6 +299,8 @@ TEST(ScriptPattern, ThePrefilterPassesEveryMatchingLineAndTurnsDownOthers)
             std::vector<ScriptPattern::Span> spans;
             EXPECT_EQ(pattern.Find(c.matching, 0, spans), ScriptPattern::Result::Match);
         }
-        if (c.other) EXPECT_FALSE(pattern.MayMatch(c.other));
+        if (c.other) {
+            EXPECT_FALSE(pattern.MayMatch(c.other));
+        }
     }
 }

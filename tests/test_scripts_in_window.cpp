@@ -102,7 +102,7 @@ TEST_F(ScriptsInWindow, ATriggerAnswersTheGameAnAliasExpandsAGagHidesAndAHighlig
     // filter() wrote into a filter window of that name.
     FilterWindow* tells = nullptr;
     for (wxWindow* child : m_frame->GetChildren())
-        if (auto* w = wxDynamicCast(child, FilterWindow); w && w->GetTitle() == "Tells") tells = w;
+        if (auto* w = dynamic_cast<FilterWindow*>(child); w && w->GetTitle() == "Tells") tells = w;
     ASSERT_TRUE(tells);
     EXPECT_EQ(tells->GetOutputWindow()->GetValue(), "Anna: hi\n");
 

@@ -183,7 +183,7 @@ TEST(Remembered, FontsAndWindowPlaceComeBackAtTheNextStart)
     auto* output = testsupport::FindById<OutputView>(frame, ID_OUTPUT);
     EXPECT_EQ(output->GetFont().GetFaceName(), face);
     EXPECT_EQ(output->GetFont().GetPointSize(), 15);
-    FilterWindow* filter = frame->OpenFilterWindow();
+    FilterWindow* filter = frame->OpenFilterWindow("Filter Window");
     EXPECT_EQ(filter->GetOutputWindow()->GetFont().GetFaceName(), face);
     EXPECT_EQ(filter->GetOutputWindow()->GetFont().GetPointSize(), 9);
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes a deterministic stream of MUD server output for benchmarks and fuzzing.
 
-    make-corpus.py SIZE OUT [--seed N] [--truecolour]
+    make-corpus.py SIZE OUT [--start N] [--truecolour]
 
 SIZE is a byte count with an optional K, M or G (powers of ten): 20M is 20,000,000 bytes, and the file
-has exactly that size. The same SIZE and seed always give the same bytes, on any Python 3.
+has exactly that size. The same SIZE and start always give the same bytes, on any Python 3.
 
 The stream is what a busy game sends: room descriptions, combat, chat and channel lines, prompts ended
 by IAC GA, lines ended by CR LF. Colour changes every 10 to 25 visible characters (16 colours with bold
@@ -26,10 +26,10 @@ OPTION_TRIPLES = [bytes([IAC, WILL, ECHO]), bytes([IAC, WONT, ECHO]), bytes([IAC
 
 
 class Random:
-    """A 64-bit xorshift*: the same numbers from the same seed on every platform and version."""
+    """A 64-bit xorshift*: the same numbers from the same start on every platform and version."""
 
-    def __init__(self, seed):
-        self.state = (seed * 0x9E3779B97F4A7C15 + 1) & 0xFFFFFFFFFFFFFFFF
+    def __init__(self, start):
+        self.state = (start * 0x9E3779B97F4A7C15 + 1) & 0xFFFFFFFFFFFFFFFF
 
     def next(self):
         x = self.state
@@ -176,8 +176,8 @@ def prompt(w, rng):
         w.end_line()
 
 
-def generate(size, seed, truecolour):
-    rng = Random(seed)
+def generate(size, start, truecolour):
+    rng = Random(start)
     w = Writer(rng, truecolour)
     scenes = [room, combat, combat, chat, chat, chat]
     while len(w.out) < size:
@@ -203,16 +203,16 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("size", type=parse_size)
     parser.add_argument("out")
-    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--start", type=int, default=1)
     parser.add_argument("--truecolour", action="store_true")
     args = parser.parse_args()
     out = sys.stdout.buffer if args.out == "-" else open(args.out, "wb")
-    # Large sizes are written in pieces, each from its own seed, so memory stays small.
+    # Large sizes are written in pieces, each from its own start, so memory stays small.
     piece = 20 * 10**6
     written = 0
     index = 0
     while written < args.size:
-        data = generate(min(piece, args.size - written), args.seed * 1000003 + index, args.truecolour)
+        data = generate(min(piece, args.size - written), args.start * 1000003 + index, args.truecolour)
         out.write(data)
         written += len(data)
         index += 1
