@@ -116,6 +116,7 @@ void Session::TlsOpened()
         if (connection == m_connection) SecureConnected();
     } else if (connection == m_connection) {
         m_awaitingTrust = true;
+        m_socket.HoldReading(true);
     }
 }
 
@@ -134,6 +135,7 @@ void Session::TrustCertificate()
     // Told from the event loop, as every listener call is; what arrived meanwhile follows at once.
     CallAfter([this, connection] {
         if (connection != m_connection) return;
+        m_socket.HoldReading(false);
         SecureConnected();
         if (connection == m_connection) Receive();
     });

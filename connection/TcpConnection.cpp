@@ -47,21 +47,28 @@ void TcpConnection::Close()
     m_fd = -1;
     m_connecting = false;
     m_watchingWritable = false;
+    m_readingHeld = false;
 }
 
 void TcpConnection::Watch(bool writable)
 {
     m_source.reset();
     m_watchingWritable = writable;
-    int flags = wxEVENT_SOURCE_EXCEPTION;
-    flags |= m_connecting ? 0 : wxEVENT_SOURCE_INPUT;
-    flags |= writable ? wxEVENT_SOURCE_OUTPUT : 0;
-    m_source.reset(wxEventLoopBase::AddSourceForFD(m_fd, this, flags));
+    int flags = writable ? wxEVENT_SOURCE_OUTPUT : 0;
+    if (!m_readingHeld) flags |= wxEVENT_SOURCE_EXCEPTION | (m_connecting ? 0 : wxEVENT_SOURCE_INPUT);
+    if (flags != 0) m_source.reset(wxEventLoopBase::AddSourceForFD(m_fd, this, flags));
 }
 
 void TcpConnection::WatchWritable()
 {
     if (m_fd >= 0 && !m_watchingWritable) Watch(true);
+}
+
+void TcpConnection::HoldReading(bool hold)
+{
+    if (m_fd < 0 || m_connecting || hold == m_readingHeld) return;
+    m_readingHeld = hold;
+    Watch(m_watchingWritable);
 }
 
 TcpConnection::Status TcpConnection::Read(void* buffer, size_t size, size_t& count, int& error)

@@ -51,6 +51,9 @@ public:
 
     // Asks for one Writable call once the socket takes bytes again.
     void WatchWritable();
+    // While held, the event loop is not told of bytes to read (nor of the end of the connection): they
+    // wait in the system's buffer. A readable socket that is never read would wake the loop without end.
+    void HoldReading(bool hold);
 
 private:
     void OnReadWaiting() override;
@@ -62,5 +65,6 @@ private:
     int m_fd = -1;
     bool m_connecting = false;
     bool m_watchingWritable = false;
+    bool m_readingHeld = false;
     std::unique_ptr<wxEventLoopSource> m_source;
 };

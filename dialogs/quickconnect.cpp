@@ -98,8 +98,6 @@ void QuickConnect::CreateControls()
 
     m_secure = new wxCheckBox(this, ID_SECURE, _("Secure connection (TLS)"));
     top->Add(m_secure, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
-    // The connection does not speak TLS yet: a box that promised it would connect in the clear.
-    m_secure->Hide();
 
     auto* buttons = new wxStdDialogButtonSizer;
     top->Add(buttons, 0, wxGROW | wxALL, 5);

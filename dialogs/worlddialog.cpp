@@ -44,8 +44,6 @@ void WorldDialog::CreateControls()
     m_secure = new wxCheckBox(this, ID_SECURE, _("Secure connection (TLS)"));
     m_secure->SetValue(m_world.secure);
     grid->Add(m_secure, 0, wxALL, 5);
-    // The connection does not speak TLS yet: a box that promised it would connect in the clear.
-    m_secure->Hide();
 
     top->Add(OkCancelButtons(), 0, wxGROW | wxALL, 5);
     m_name->SetFocus();

@@ -37,7 +37,9 @@ protected:
         FindById<wxTextCtrl>(dialog, WorldDialog::ID_NAME)->ChangeValue(m_world.name);
         FindById<wxTextCtrl>(dialog, WorldDialog::ID_HOST)->ChangeValue(m_world.host);
         FindById<wxTextCtrl>(dialog, WorldDialog::ID_PORT)->ChangeValue(m_world.port);
-        FindById<wxCheckBox>(dialog, WorldDialog::ID_SECURE)->SetValue(m_world.secure);
+        auto* secure = FindById<wxCheckBox>(dialog, WorldDialog::ID_SECURE);
+        EXPECT_TRUE(secure->IsShown());
+        secure->SetValue(m_world.secure);
         return wxID_OK;
     }
 

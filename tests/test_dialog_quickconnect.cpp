@@ -154,7 +154,7 @@ TEST_F(QuickConnectTest, SavesHostAndPortOnlyWhenSavingIsOn)
     ASSERT_NE(secure, nullptr);
     EXPECT_EQ(secure->GetLabel(), "Secure connection (TLS)");
     EXPECT_FALSE(secure->GetValue());
-    EXPECT_FALSE(secure->IsShown());   // offered only once connections can be secure
+    EXPECT_TRUE(secure->IsShown());
     secure->SetValue(true);
     EXPECT_EQ(ShowModalForReal(dialog, [&] { Click(dialog, wxID_OK); }), wxID_OK);
     EXPECT_TRUE(dialog->IsSecure());

@@ -8,7 +8,6 @@
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
-#include "tests/support/QuickConnectAnswer.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TlsTestServer.h"
 
@@ -19,6 +18,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 using testsupport::ScriptedServer;
 using testsupport::TestCertificates;
@@ -105,13 +105,27 @@ TEST_F(SecureConnection, ATrustedGameIsPlayedSecurelyWithoutQuestions)
     game.Accept().Send("Welcome to the \x1b[1;31mgame\x1b[0m\r\n").ReceiveLine("look").Send("A quiet room.\r\n").Start();
     TlsFront front(identity, game.Port());
 
-    // As a player does it: Quick Connect with the box ticked.
-    wxTEST_DIALOG(
-        {
-            wxCommandEvent click(wxEVT_TOOL, ID_TOOL_CONNECT);
-            m_frame->ProcessWindowEvent(click);
-        },
-        testsupport::FillQuickConnect("localhost", wxString::Format("%d", front.Port()), true));
+    // As a player does it: Quick Connect, the box ticked with the mouse, OK.
+    bool ticked = false;
+    testsupport::ShowNextForReal answer([&](wxDialog* dialog) {
+        testsupport::FindById<wxTextCtrl>(dialog, 10016)->ChangeValue("localhost");
+        testsupport::FindById<wxTextCtrl>(dialog, 10017)->ChangeValue(wxString::Format("%d", front.Port()));
+        auto* box = testsupport::FindById<wxCheckBox>(dialog, 10200);
+        testsupport::Pump(200);
+        if (box->IsShownOnScreen()) {
+            wxUIActionSimulator mouse;
+            mouse.MouseMove(box->GetScreenRect().GetLeftTop() + wxPoint(8, box->GetSize().y / 2));
+            mouse.MouseClick();
+            ticked = WaitUntil([&] { return box->GetValue(); }, 5000);
+        }
+        wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+        ok.SetEventObject(dialog->FindWindow(wxID_OK));
+        dialog->ProcessWindowEvent(ok);
+    });
+    wxCommandEvent click(wxEVT_TOOL, ID_TOOL_CONNECT);
+    m_frame->ProcessWindowEvent(click);
+    ASSERT_TRUE(answer.Shown());
+    ASSERT_TRUE(ticked) << "the box could not be ticked";
     ASSERT_TRUE(Shows("Welcome to the game")) << Shown() << front.LastError();
     EXPECT_TRUE(Status().StartsWith("Connected! Secure (TLSv1.3")) << Status();
     Type("look");
@@ -238,9 +252,9 @@ TEST_F(SecureConnection, AStalledHandshakeTimesOut)
     Session::SetHandshakeTimeout(Session::kDefaultHandshakeTimeout);
     ASSERT_TRUE(ended);
     EXPECT_TRUE(Shows("did not finish")) << Shown();
-    // The window answered all along.
+    // The window answered all along, and knows the connection is gone.
     Type("hello");
-    EXPECT_TRUE(Shows("hello"));
+    EXPECT_TRUE(Shows("not connected: command not sent")) << Shown();
 }
 
 TEST_F(SecureConnection, TextSplitAcrossTlsRecordsArrivesWhole)
