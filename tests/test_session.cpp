@@ -8,11 +8,13 @@
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/Zlib.h"
 
+#include <wx/clipbrd.h>
 #include <wx/msgdlg.h>
 #include <wx/sckaddr.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -242,4 +244,36 @@ TEST_F(SessionTest, AConnectionAttemptWithoutAnswerTimesOutWithANote)
     Session::SetConnectTimeout(Session::kDefaultConnectTimeout);
     for (int filler : fillers) close(filler);
     close(listener);
+}
+
+// Pasting with Ctrl+V, as the player does: lines are sent one by one, the unended rest stays in the
+// field; a line longer than the field can hold is refused with a note instead of being cut.
+TEST_F(SessionTest, PastedLinesAreSentOneByOneAndAnOverlongLineIsRefusedWithANote)
+{
+    ScriptedServer server;
+    server.Accept().Send("hello\r\n").ReceiveLine("say one").ReceiveLine("say two").Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(OutputContains("hello"));
+    const auto paste = [&](const wxString& text) {
+        {
+            wxClipboardLocker lock;
+            ASSERT_TRUE(!!lock);
+            wxTheClipboard->SetData(new wxTextDataObject(text));
+        }
+        Input()->SetFocus();
+        WaitUntil([&] { return wxWindow::FindFocus() == Input(); }, 2000);
+        Input()->SetInsertionPointEnd();   // the field selects all it holds when it gets the focus
+        wxUIActionSimulator keys;
+        keys.Char('v', wxMOD_CONTROL);
+    };
+    Input()->ChangeValue("say ");
+    paste("one\r\n\nsay two\nsay thr");
+    ASSERT_TRUE(WaitUntil([&] { return Input()->GetValue() == "say thr"; }, 5000)) << Input()->GetValue();
+    ASSERT_TRUE(server.WaitDone(Ms(10000)));
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_EQ(server.Received(), "say one\n\nsay two\n");
+
+    paste(wxString(100000, 'x'));
+    EXPECT_TRUE(OutputContains("Nothing was pasted: a line of 100007 characters", 5000)) << Output()->GetValue();
+    EXPECT_EQ(Input()->GetValue(), "say thr");
 }
