@@ -254,6 +254,7 @@ TEST_F(Faults, FloodPastTheLineCapKeepsTheNewestLines)
 // the same command typed with no replay running, not asserted.
 TEST_F(Faults, CommandTypedDuringALongFilterReplayIsAnswered)
 {
+    m_frame->SetMaxLines(1000000);   // a player who keeps a long scroll-back
     ReceivedHistory& history = *m_frame->GetMudOutput();
     wxString read;
     for (int line = 0; history.AddedCharacters() < 60 * 1000 * 1000; ++line) {
