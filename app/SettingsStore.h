@@ -67,6 +67,8 @@ public:
     virtual SettingsStore* GetSettingsStore() = 0;
     // Makes store the one that GetSettingsStore returns from now on (the settings moved elsewhere).
     virtual void ReplaceSettingsStore(std::unique_ptr<SettingsStore> store) = 0;
+    // A dialog saved settings while another may still be open over this window: they take effect now.
+    virtual void SettingsSaved() {}
 };
 
 // The nearest window in this parent chain that holds a store, or nullptr when none does.

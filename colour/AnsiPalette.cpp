@@ -1,5 +1,7 @@
 #include "colour/AnsiPalette.h"
 
+#include "colour/CustomPalette.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -28,6 +30,33 @@ const AnsiPalette& AnsiPalette::Standard()
 {
     static const AnsiPalette palette;
     return palette;
+}
+
+AnsiPalette AnsiPalette::Custom(const CustomPalette& custom)
+{
+    AnsiPalette palette;
+    for (int i = 0; i < 8; ++i) {
+        palette.m_text[i] = palette.m_background[i] = custom.Dark(i);
+        palette.m_bright[i] = custom.Light(i);
+    }
+    palette.m_boldYellow = custom.Light(3);
+    return palette;
+}
+
+AnsiPalette AnsiPalette::Plain()
+{
+    AnsiPalette palette;
+    palette.m_showsColours = false;
+    return palette;
+}
+
+bool AnsiPalette::operator==(const AnsiPalette& other) const
+{
+    return std::equal(std::begin(m_text), std::end(m_text), std::begin(other.m_text)) &&
+           m_boldYellow == other.m_boldYellow &&
+           std::equal(std::begin(m_background), std::end(m_background), std::begin(other.m_background)) &&
+           std::equal(std::begin(m_bright), std::end(m_bright), std::begin(other.m_bright)) &&
+           m_showsColours == other.m_showsColours;
 }
 
 Rgb AnsiPalette::Text(int index, bool bold) const

@@ -216,7 +216,29 @@ void AnsiParser::SetBold(bool on)
         m_colours.text = m_palette->Text(m_colours.paletteEntry, on);
 }
 
+void AnsiParser::DropColours()
+{
+    m_colours.text = ResetColours().text;
+    m_colours.background = ResetColours().background;
+}
+
+void AnsiParser::PaletteChanged()
+{
+    if (!m_palette->ShowsColours())
+        DropColours();
+    else if (m_colours.paletteEntry != TextStyle::NoPaletteEntry)
+        m_colours.text = m_palette->Text(m_colours.paletteEntry, m_colours.Has(TextStyle::Bold));
+}
+
 void AnsiParser::ApplyCheckedSgr(const wxChar* begin, const wxChar* end)
+{
+    ApplyFields(begin, end);
+    // Dropped after the list rather than code by code: each of the many ways of writing a colour is
+    // read (and its numbers taken) as usual, so that nothing it holds is read as a code of its own.
+    if (!m_palette->ShowsColours()) DropColours();
+}
+
+void AnsiParser::ApplyFields(const wxChar* begin, const wxChar* end)
 {
     if (begin == end) {
         m_colours = ResetColours();

@@ -30,6 +30,10 @@ static_assert(std::is_same<wxChar, wchar_t>::value, "the parser scans wxString's
 // SGR follows what terminals do: bold (1, off with 22 or 0) lasts from list to list and, while on,
 // shows codes 30-37 in the palette's bold colours whichever comes first; italic (3/23), underline
 // (4/24), inverse (7/27), concealed (8/28) and strike-through (9/29) are attributes of the text.
+// With a palette that shows no colours, the colours are put back to the reset ones after each list.
+//
+// The parser keeps a pointer to its palette, which must outlive it; a palette changed in place is
+// followed from the next colour code on (and at once after PaletteChanged).
 class AnsiParser
 {
 public:
@@ -43,6 +47,11 @@ public:
 
     const TextColours& Colours() const { return m_colours; }
     void SetColours(const TextColours& colours) { m_colours = colours; }
+
+    // The palette changed in place (the player's settings): the colours carried into the next text
+    // follow it as far as they can be known. A text colour from codes 30-37 is picked again; with
+    // colours off both colours are the reset ones; other colours stay until the server's next code.
+    void PaletteChanged();
 
     // Calls sink(const wxChar* text, std::size_t length, const TextColours& colours) for each run of
     // visible text in [begin, end), in order, and leaves Colours() as they are after the last sequence.
@@ -74,6 +83,8 @@ private:
     const wxChar* ConsumeSequence(const wxChar* esc, const wxChar* end);
     // ApplySgr for a list known to hold only digits, ";" and ":".
     void ApplyCheckedSgr(const wxChar* begin, const wxChar* end);
+    void ApplyFields(const wxChar* begin, const wxChar* end);
+    void DropColours();
     void SetAttribute(TextStyle::Attribute attribute, bool on);
     void SetBold(bool on);
 

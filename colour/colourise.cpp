@@ -7,11 +7,11 @@
 
 #include <wx/textctrl.h>
 
-void Colourise(const wxString& text, OutputView* output)
+void Colourise(const wxString& text, OutputView* output, const AnsiPalette& palette)
 {
     OutputView::AppendBatch batch(*output);
     OutputWriter writer(*output);
-    AnsiParser parser(writer.Colours());
+    AnsiParser parser(writer.Colours(), palette);
     const wxChar* begin = text.wx_str();
     parser.Parse(begin, begin + text.length(),
                  [&writer](const wxChar* run, std::size_t length, const TextColours& colours) {
@@ -28,6 +28,14 @@ void Colourise(const wxString& text, OutputView* output, wxTextCtrl* filterField
     filter.Feed(text);
     filter.Finish();
     sink.SetColours(filter.Colours());
+}
+
+void PaletteChanged(OutputView* output, const AnsiPalette& palette)
+{
+    OutputWriter writer(*output);
+    AnsiParser parser(writer.Colours(), palette);
+    parser.PaletteChanged();
+    writer.SetColours(parser.Colours());
 }
 
 void parseAndSetColours(const wxString& parameters, OutputView* output)

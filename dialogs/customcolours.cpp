@@ -155,6 +155,8 @@ void CustomColours::OnOkClick(wxCommandEvent&)
     if (m_config) {
         Shown().Write(m_config->Config());
         if (!SaveSettingsOrReport(*m_config)) return;   // stays open: the player may fix the folder and retry
+        // Opened from Preferences, whose Cancel does not take back these colours: they show at once.
+        if (SettingsOwner* owner = FindSettingsOwner(GetParent())) owner->SettingsSaved();
     }
     EndModal(wxID_OK);
 }

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
-LineFilter::LineFilter(const wxString& filter, LineFilterSink& sink, const TextColours& start)
-    : m_filter(filter.ToStdWstring()), m_sink(sink), m_parser(start)
+LineFilter::LineFilter(const wxString& filter, LineFilterSink& sink, const TextColours& start,
+                       const AnsiPalette& palette)
+    : m_filter(filter.ToStdWstring()), m_sink(sink), m_parser(start, palette)
 {
 }
 

@@ -28,7 +28,9 @@ public:
 class LineFilter
 {
 public:
-    LineFilter(const wxString& filter, LineFilterSink& sink, const TextColours& start = ResetColours());
+    // The palette must outlive the filter; when it changes in place, call PaletteChanged.
+    LineFilter(const wxString& filter, LineFilterSink& sink, const TextColours& start = ResetColours(),
+               const AnsiPalette& palette = AnsiPalette::Standard());
 
     void Feed(const wxChar* begin, const wxChar* end);
     void Feed(const wxString& text) { Feed(text.wx_str(), text.wx_str() + text.length()); }
@@ -41,6 +43,8 @@ public:
 
     // The colours after all text fed so far.
     const TextColours& Colours() const { return m_parser.Colours(); }
+    // Text fed from now on follows the palette (the colours of a line already read keep theirs).
+    void PaletteChanged() { m_parser.PaletteChanged(); }
 
 private:
     struct Run

@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-PaneFilter::PaneFilter(OutputView& pane, const wxString& filter)
-    : m_pane(pane), m_sink(pane), m_filter(filter, m_sink, ResetColours())
+PaneFilter::PaneFilter(OutputView& pane, const wxString& filter, const AnsiPalette& palette)
+    : m_pane(pane), m_sink(pane), m_filter(filter, m_sink, ResetColours(), palette)
 {
     m_slices.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         ShowEntries(kSliceMilliseconds);

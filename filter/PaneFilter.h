@@ -23,7 +23,8 @@ public:
     // Told after each slice how far the replay has come (0 to 1), and 1 once it is done.
     using Progress = std::function<void(double done)>;
 
-    PaneFilter(OutputView& pane, const wxString& filter);
+    // The palette colours what is shown; it must outlive the filter.
+    PaneFilter(OutputView& pane, const wxString& filter, const AnsiPalette& palette = AnsiPalette::Standard());
     ~PaneFilter();
     PaneFilter(const PaneFilter&) = delete;
     PaneFilter& operator=(const PaneFilter&) = delete;
@@ -35,6 +36,8 @@ public:
     bool Replaying() const { return m_source && m_next < m_source->EndNumber(); }
     // Shows all that is left of the replay now (benchmarks and tests that measure the whole of it).
     void CatchUp();
+    // The palette changed in place: what is shown from now on follows it.
+    void PaletteChanged() { m_filter.PaletteChanged(); }
 
     static constexpr int kSliceMilliseconds = 8;
 

@@ -48,14 +48,14 @@ void ScriptedOutput::Reset()
 void ScriptedOutput::Write(const wxString& text)
 {
     if (!m_engine.WatchesLines()) {
-        Colourise(text, &m_pane);
+        Colourise(text, &m_pane, m_palette);
         return;
     }
     // One notice of new text for the whole read, as without scripts, not one per line.
     OutputView::AppendBatch batch(m_pane);
     // Written as Colourise writes, line by line, with each line's visible text gathered on the way.
     OutputWriter writer(m_pane);
-    AnsiParser parser(writer.Colours());
+    AnsiParser parser(writer.Colours(), m_palette);
     auto show = [this, &writer](const wxChar* run, size_t length, const TextColours& colours) {
         writer.Write(run, length, colours);
         if (m_line.length() < MaxLineLength) m_line.append(run, std::min(length, MaxLineLength - m_line.length()));

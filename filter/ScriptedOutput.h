@@ -1,5 +1,7 @@
 #pragma once
 
+#include "colour/AnsiPalette.h"
+
 #include <wx/string.h>
 
 class OutputView;
@@ -16,7 +18,11 @@ struct LineVerdict;
 class ScriptedOutput
 {
 public:
-    ScriptedOutput(OutputView& pane, ScriptEngine& engine) : m_pane(pane), m_engine(engine) {}
+    // The palette colours the text; it must outlive this.
+    ScriptedOutput(OutputView& pane, ScriptEngine& engine, const AnsiPalette& palette = AnsiPalette::Standard())
+        : m_pane(pane), m_engine(engine), m_palette(palette)
+    {
+    }
 
     // Text of one read; escape sequences in it are complete (the receive path holds back a cut one).
     void Write(const wxString& text);
@@ -32,6 +38,7 @@ private:
 
     OutputView& m_pane;
     ScriptEngine& m_engine;
+    const AnsiPalette& m_palette;
     wxString m_line;       // visible text of the line so far
     bool m_afterCR = false;
 };

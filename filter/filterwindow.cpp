@@ -115,12 +115,17 @@ void FilterWindow::OnTextctrl7Enter(wxCommandEvent&)
     m_output->Clear();
     m_filterText->SetSelection(-1, -1);
     if (!mainWindow) return;
-    m_filter = std::make_unique<PaneFilter>(*m_output, m_filterText->GetValue());
+    m_filter = std::make_unique<PaneFilter>(*m_output, m_filterText->GetValue(), mainWindow->Palette());
     m_filter->SetProgressHandler([this](double done) { ShowProgress(done); });
     m_filter->Follow(*mainWindow->GetMudOutput());
 }
 
 bool FilterWindow::Replaying() const { return m_filter && m_filter->Replaying(); }
+
+void FilterWindow::PaletteChanged()
+{
+    if (m_filter) m_filter->PaletteChanged();
+}
 
 void FilterWindow::ShowProgress(double done)
 {

@@ -37,6 +37,8 @@ public:
     void OnTextctrl7Enter(wxCommandEvent& event);   // shows the history through the filter, then follows it
     // Until the window has shown all that the history held when its filter was set.
     bool Replaying() const;
+    // The main window's palette changed: the text shown from now on follows it.
+    void PaletteChanged();
     void OnTool3Click(wxCommandEvent& event);       // hides or shows the filter field
     void OnTool4Click(wxCommandEvent& event);       // opens the filter script editor
     void OnSetFontClick(wxCommandEvent& event);

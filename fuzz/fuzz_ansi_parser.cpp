@@ -122,6 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A parameter list of any length and content is applied in bounded time and memory.
     AnsiParser parser;
     parser.ApplySgr(text.data(), text.data() + text.size());
+    // With colours off, nothing the server sends colours the text.
+    static const AnsiPalette plain = AnsiPalette::Plain();
+    AnsiParser uncoloured(ResetColours(), plain);
+    uncoloured.Parse(text.data(), text.data() + text.size(), [](const wxChar*, std::size_t, const TextColours& colours) {
+        if (colours.text != ResetColours().text || colours.background != ResetColours().background) std::abort();
+    });
 
     if (amplified) return 0;   // splitting is checked on the short form, which is as good and much faster
     std::vector<std::size_t> cuts;

@@ -66,7 +66,7 @@ void Ombrel::OnTextctrlContentInserted(wxCommandEvent&)
 void Ombrel::OnApplyClick(wxCommandEvent&)
 {
     m_capture.reset();   // the capture before ends here, wherever its replay had come to
-    m_capture = std::make_unique<PaneFilter>(*m_subWindow, m_subWindowFilter->GetValue());
+    m_capture = std::make_unique<PaneFilter>(*m_subWindow, m_subWindowFilter->GetValue(), m_palette);
     m_capture->Follow(m_session->History());
 }
 

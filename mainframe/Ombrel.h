@@ -2,6 +2,7 @@
 
 #include "app/PreferenceValues.h"
 #include "app/SettingsStore.h"
+#include "colour/AnsiPalette.h"
 #include "connection/CommandLine.h"
 #include "connection/CommandHistory.h"
 #include "connection/LoginScript.h"
@@ -59,8 +60,11 @@ public:
     void SetMaxLines(size_t lines);
     size_t GetMaxLines() const;
     void ReplaceSettingsStore(std::unique_ptr<SettingsStore> store) override;
+    void SettingsSaved() override { ApplySettings(); }
     // Acts on the settings as they are stored now (after Preferences or Custom Colours).
     void ApplySettings();
+    // The colours server text is shown in, as the player's settings say; it changes in place.
+    const AnsiPalette& Palette() const { return m_palette; }
     void OnCloseWindow(wxCloseEvent& event);   // remembers the window's place
 
     // Main window commands.
@@ -150,6 +154,7 @@ private:
 
     // The output font, window place and sub-window height of the last session.
     void RestoreRemembered();
+    void SetPalette(const AnsiPalette& palette);
     void AddGameMenuItems(wxMenu* fileMenu);
     void ShowRecentGames();
     void GameConnected();
@@ -178,6 +183,7 @@ private:
     std::unique_ptr<wxIPV4address> m_address;
     std::unique_ptr<SettingsStore> m_config;
     PreferenceValues m_preferences;
+    AnsiPalette m_palette;
 
     std::unique_ptr<Session> m_session;
     std::deque<wxString> m_reports;   // telnet reports waiting to be shown, one box at a time

@@ -16,7 +16,7 @@ void Ombrel::StartScripts()
 {
     m_scriptStore = std::make_unique<ScriptStore>(ScriptStore::PathBeside(m_config->Path()));
     m_scripts = std::make_unique<ScriptEngine>(*this);
-    m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, *m_scripts);
+    m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, *m_scripts, m_palette);
     m_scripts->Load(m_scriptStore->Scripts());
     // Told once, after the window is up, like a damaged settings file.
     if (!m_scriptStore->Problem().empty()) {
@@ -56,5 +56,5 @@ void Ombrel::ToFilterWindow(const wxString& window, const wxString& text)
     if (!target) {
         target = OpenFilterWindow(window);
     }
-    Colourise(text + "\n", target->GetOutputWindow());
+    Colourise(text + "\n", target->GetOutputWindow(), m_palette);
 }

@@ -1,5 +1,8 @@
 // The main window acting on the player's settings: preferences, fonts and its own place on the screen.
 #include "app/WindowSettings.h"
+#include "colour/CustomPalette.h"
+#include "colour/colourise.h"
+#include "filter/filterwindow.h"
 #include "mainframe/Ombrel.h"
 #include "output/OutputView.h"
 
@@ -15,7 +18,31 @@ void Ombrel::ReplaceSettingsStore(std::unique_ptr<SettingsStore> store)
     ApplySettings();
 }
 
-void Ombrel::ApplySettings() { m_preferences = PreferenceValues::Read(m_config->Config()); }
+void Ombrel::ApplySettings()
+{
+    const wxConfigBase& config = m_config->Config();
+    m_preferences = PreferenceValues::Read(config);
+    // A player who never saved Custom Colours sees the standard colours, whatever the box says.
+    if (!m_preferences.useColours)
+        SetPalette(AnsiPalette::Plain());
+    else if (m_preferences.useCustomColours && CustomPalette::IsSaved(config))
+        SetPalette(AnsiPalette::Custom(CustomPalette::Read(config)));
+    else
+        SetPalette(AnsiPalette::Standard());
+}
+
+// Text already shown keeps its colours; what comes next, also the rest of a colour the server left
+// on, is shown in the new ones in every pane.
+void Ombrel::SetPalette(const AnsiPalette& palette)
+{
+    if (palette == m_palette) return;
+    m_palette = palette;
+    PaletteChanged(m_output, m_palette);
+    if (m_capture) m_capture->PaletteChanged();
+    for (wxWindow* child : GetChildren()) {
+        if (auto* filter = dynamic_cast<FilterWindow*>(child)) filter->PaletteChanged();
+    }
+}
 
 void Ombrel::RestoreRemembered()
 {

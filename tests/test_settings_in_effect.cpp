@@ -2,15 +2,18 @@
 // fonts and the window's place come back at the next start.
 #include "app/OmbrelApp.h"
 #include "app/WindowSettings.h"
+#include "dialogs/customcolours.h"
 #include "dialogs/preferences.h"
 #include "filter/filterwindow.h"
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
+#include "tests/support/PixelProbe.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/test_dialog_fixture.h"
 
 #include <wx/checkbox.h>
+#include <wx/clrpicker.h>
 #include <wx/fontenum.h>
 #include <wx/socket.h>
 #include <wx/splitter.h>
@@ -18,13 +21,15 @@
 
 #include <functional>
 
+using testsupport::ScreenPixels;
 using testsupport::ScriptedServer;
 using testsupport::ShowNextForReal;
+using testsupport::ShowsColour;
 using testsupport::WaitUntil;
 
 namespace {
 
-const wxWindowID kEnterRepeat = 10067, kLocalEcho = 10069, kMultipleCommands = 10071, kSeparator = 10073,
+const wxWindowID kUseColours = 10064, kUseCustomColours = 10065, kSelectCustomColours = 10066, kEnterRepeat = 10067, kLocalEcho = 10069, kMultipleCommands = 10071, kSeparator = 10073,
                  kCommandChar = 10074;
 
 class InEffect : public MainWindowFixture
@@ -66,7 +71,125 @@ protected:
     }
 };
 
+// The server's colours in the main pane and in a filter window beside it, read back from the screen.
+class ColoursInEffect : public InEffect
+{
+protected:
+    // Red on blue, each time the player asks for more.
+    static constexpr const char* kLine = "\x1b[31;44m RED ON BLUE \x1b[0m\r\n";
+
+    void SetUp() override
+    {
+        InEffect::SetUp();
+        m_server.Accept().Send(kLine).ReceiveLine("more").Send(kLine).ReceiveLine("again").Send(kLine).Start();
+        Connect(m_server);
+        m_frame->SetPosition(wxPoint(0, 0));
+        m_filter = m_frame->OpenFilterWindow("Filter Window");
+        m_filter->SetSize(840, 0, 400, 300);   // apart from the main window: both are read from the screen
+        m_filter->Filter("BLUE");
+    }
+    OutputView* FilterPane() { return m_filter->GetOutputWindow(); }
+    // The server's lines the pane shows.
+    static int Lines(OutputView* pane)
+    {
+        wxString shown = pane->GetValue();
+        return static_cast<int>(shown.Replace("BLUE", ""));
+    }
+    int Count(OutputView* pane, const wxColour& colour) { return ScreenPixels::OfClientArea(pane).Count(colour); }
+    // Asks the server for its next line and waits until both panes have it.
+    void More(const char* command, int lines)
+    {
+        Type(command);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return Lines(Output()) == lines && Lines(FilterPane()) == lines && !m_filter->Replaying();
+            },
+            10000));
+        testsupport::Pump(200);   // painted
+    }
+    // Preferences through the real dialogs, then until they are gone from the screen: a colour picker
+    // left there over the pane would count as the pane's pixels.
+    void ColourPreferences(const std::function<void(wxDialog*)>& change, wxWindowID button = wxID_OK)
+    {
+        Preferences(change, button);
+        WaitUntil(
+            [] {
+                for (wxWindow* window : wxTopLevelWindows) {
+                    if (dynamic_cast<wxDialog*>(window)) return false;
+                }
+                return true;
+            },
+            5000);
+        testsupport::Pump(300);
+    }
+    // Waits until the colour fills more than `than` pixels of both panes.
+    bool Grows(const wxColour& colour, int mainThan, int filterThan)
+    {
+        return WaitUntil([&] { return Count(Output(), colour) > mainThan && Count(FilterPane(), colour) > filterThan; },
+                         10000);
+    }
+
+    ScriptedServer m_server;
+    FilterWindow* m_filter = nullptr;
+};
+
+const wxColour kStandardRed(187, 0, 0), kStandardBlue(0, 0, 187), kResetWhite(255, 255, 255);
+
 } // namespace
+
+TEST_F(ColoursInEffect, ColoursOffShowsNewServerTextInTheResetColoursOnlyAfterOk)
+{
+    ASSERT_TRUE(Grows(kStandardBlue, 1000, 1000));
+    ASSERT_TRUE(Grows(kStandardRed, 20, 20));
+    const int whiteBefore = Count(Output(), kResetWhite), filterWhiteBefore = Count(FilterPane(), kResetWhite);
+
+    ColourPreferences([](wxDialog* d) { Toggle(d, kUseColours, false); }, wxID_CANCEL);
+    const int blue = Count(Output(), kStandardBlue), filterBlue = Count(FilterPane(), kStandardBlue);
+    More("more", 2);
+    EXPECT_TRUE(Grows(kStandardBlue, blue + blue / 2, filterBlue + filterBlue / 2));
+
+    ColourPreferences([](wxDialog* d) { Toggle(d, kUseColours, false); });
+    const int blueThen = Count(Output(), kStandardBlue), filterBlueThen = Count(FilterPane(), kStandardBlue);
+    const int redThen = Count(Output(), kStandardRed);
+    More("again", 3);
+    // The new line is white on black; the lines before keep the colours they were shown in.
+    EXPECT_TRUE(Grows(kResetWhite, whiteBefore + 20, filterWhiteBefore + 20));
+    EXPECT_EQ(Count(Output(), kStandardBlue), blueThen);
+    EXPECT_EQ(Count(FilterPane(), kStandardBlue), filterBlueThen);
+    EXPECT_EQ(Count(Output(), kStandardRed), redThen);
+}
+
+TEST_F(ColoursInEffect, SavedCustomColoursShowAtOnceAndOnlyWhileUseCustomColoursIsChecked)
+{
+    // "Use Custom Colours" is checked from the start, but with nothing saved the standard colours hold.
+    ASSERT_TRUE(Grows(kStandardBlue, 1000, 1000));
+    const wxColour myRed(250, 120, 20), myBlue(40, 90, 60);
+    // Custom Colours saves on its own OK: Preferences cancelled afterwards does not take the colours back.
+    ColourPreferences(
+        [&](wxDialog* d) {
+            ShowNextForReal colours([&](wxDialog* c) {
+                testsupport::FindById<wxColourPickerCtrl>(c, CustomColours::FirstPickerId + 8)->SetColour(myRed);
+                testsupport::FindById<wxColourPickerCtrl>(c, CustomColours::FirstPickerId + 2)->SetColour(myBlue);
+                Click(c, wxID_OK);
+            });
+            Click(d, kSelectCustomColours);
+            EXPECT_TRUE(colours.Shown());
+        },
+        wxID_CANCEL);
+    const int standardBlue = Count(Output(), kStandardBlue), filterStandardBlue = Count(FilterPane(), kStandardBlue);
+    More("more", 2);
+    EXPECT_TRUE(Grows(myBlue, 1000, 1000));
+    EXPECT_TRUE(Grows(myRed, 20, 20));
+    EXPECT_EQ(Count(Output(), kStandardBlue), standardBlue);
+    EXPECT_EQ(Count(FilterPane(), kStandardBlue), filterStandardBlue);
+
+    ColourPreferences([](wxDialog* d) { Toggle(d, kUseCustomColours, false); });
+    const int mine = Count(Output(), myBlue), filterMine = Count(FilterPane(), myBlue);
+    More("again", 3);
+    EXPECT_TRUE(Grows(kStandardBlue, standardBlue + standardBlue / 2, filterStandardBlue + filterStandardBlue / 2));
+    EXPECT_EQ(Count(Output(), myBlue), mine);
+    EXPECT_EQ(Count(FilterPane(), myBlue), filterMine);
+}
 
 TEST_F(InEffect, EchoLocallyOffSendsWithoutEchoingAndCancelChangesNothing)
 {
