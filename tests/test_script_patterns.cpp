@@ -196,3 +196,23 @@ TEST(ScriptPatterns, TriggersFireInTheirOrderWhateverTheirPatternsAndNewOnesStar
     twice.push_back("echo:6 new");
     EXPECT_EQ(host.events, twice);
 }
+
+TEST(ScriptPatterns, CapturesThatFindNoMemoryLeftStopTheScriptNotTheClient)
+{
+    RecordingHost host;
+    ScriptLimits limits;
+    limits.memoryBytes = 8 << 20;
+    ScriptEngine engine(host, limits);
+    ScriptSet set = OneScript("Catch", "trigger('^(.*)$', function(line) end)");
+    // Holds on to all the memory there is, so that the capture of the next line cannot be made.
+    set.scripts.push_back(OneScript("Hoard", "hoard = {}\nwhile true do hoard[#hoard + 1] = ('x'):rep(1000) .. #hoard end")
+                              .scripts[0]);
+    engine.Load(set);
+    host.events.clear();
+    engine.OnLine(wxString(20000, 'y'));
+    engine.DeliverQueued();
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_TRUE(host.events[0].StartsWith("echo:Script error: Catch:1: stopped: the scripts used more than 8 MB"))
+        << host.events[0];
+    EXPECT_LE(engine.MemoryUsed(), limits.memoryBytes);
+}
