@@ -1,7 +1,8 @@
 #pragma once
-// Where a benchmark finds its corpus. The argument names a file, or a size such as 20M or 2G (with
-// --truecolour after it for the 24-bit worst case); a corpus of that size is made on demand by
-// tools/make-corpus.sh in the temporary folder and kept there for the next run. No argument: 20M.
+// Where a benchmark finds its corpus. The argument names a file, or a size such as 20M or 2G; a corpus
+// of that size is made on demand by tools/make-corpus.sh in the temporary folder and kept there for the
+// next run. No argument: 20M. A variant names one of the generator's other kinds of text: "truecolour"
+// (a 24-bit colour on every character, the worst case for memory) or "utf8" (text heavy in UTF-8).
 
 #include <cctype>
 #include <cstdio>
@@ -27,7 +28,7 @@ inline bool IsSize(const std::string& text)
 
 // The corpus file for `argument` (nullptr: the default), made first when needed; empty when it could
 // not be had, after saying why.
-inline std::string CorpusFile(const char* argument, bool truecolour = false)
+inline std::string CorpusFile(const char* argument, const std::string& variant = std::string())
 {
     const std::string wanted = argument ? argument : "20M";
     if (IsFile(wanted)) return wanted;
@@ -37,11 +38,11 @@ inline std::string CorpusFile(const char* argument, bool truecolour = false)
     }
     const char* tmp = std::getenv("TMPDIR");
     const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/ombrel-corpus/mud-" + wanted +
-                             (truecolour ? "-truecolour" : "") + ".bin";
+                             (variant.empty() ? "" : "-" + variant) + ".bin";
     if (IsFile(path)) return path;
     std::fprintf(stderr, "making the %s corpus %s\n", wanted.c_str(), path.c_str());
     const std::string command = std::string("'") + OMBREL_SOURCE_DIR + "/tools/make-corpus.sh' " + wanted + " '" +
-                                path + "'" + (truecolour ? " --truecolour" : "");
+                                path + "'" + (variant.empty() ? "" : " --" + variant);
     if (std::system(command.c_str()) != 0 || !IsFile(path)) {
         std::fprintf(stderr, "could not make the corpus: %s\n", command.c_str());
         return {};

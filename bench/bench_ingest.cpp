@@ -2,10 +2,13 @@
 // the real main window shown on the display, as fast as the client reads. Prints MB/s, the client's
 // CPU seconds and its peak RSS.
 //
-//   bench_ingest [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour] [--max-lines N] [--scripts]
+//   bench_ingest [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour | --utf8] [--mccp2]
+//                [--max-lines N] [--scripts]
 //
 // CORPUS is a file, or SIZE (default 20M) a corpus made on demand (bench/BenchCorpus.h); --truecolour
-// makes it with a 24-bit colour on every character. --total sends the corpus again and again up to
+// makes it with a 24-bit colour on every character, --utf8 with text heavy in UTF-8. --mccp2 offers
+// compression and, once the client agreed, sends the stream compressed (made before the clock starts;
+// MB/s counts the text before compression). --total sends the corpus again and again up to
 // that many bytes (a flood, e.g. 2G) and prints the RSS once a second, to show whether memory stays
 // bounded once the line cap is reached. --max-lines sets the main window's line cap first. --scripts
 // loads 100 triggers (plain text, Lua patterns and regular expressions, some firing on most lines) and
@@ -34,6 +37,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,7 +61,8 @@ struct Options
     const char* corpus = nullptr;
     int sendBuffer = 64 * 1024;
     uint64_t total = 0;   // 0: the corpus once
-    bool truecolour = false;
+    std::string variant;   // of the corpus made on demand
+    bool mccp2 = false;
     size_t maxLines = 0;  // 0: the window's own
     bool scripts = false;
 };
@@ -79,8 +84,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
     int positional = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--truecolour") {
-            options.truecolour = true;
+        if (arg == "--truecolour" || arg == "--utf8") {
+            options.variant = arg.substr(2);
+        } else if (arg == "--mccp2") {
+            options.mccp2 = true;
         } else if (arg == "--scripts") {
             options.scripts = true;
         } else if (arg == "--total" && i + 1 < argc) {
@@ -109,16 +116,74 @@ double RssMegabytes()
     return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The text as one MCCP2 stream: `total` bytes of the corpus, again and again, compressed whole.
+std::string Compress(const std::string& corpus, uint64_t total)
+{
+    z_stream stream{};
+    deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+    std::string out;
+    char buffer[1 << 16];
+    for (uint64_t fed = 0; fed < total || stream.avail_in > 0;) {
+        if (stream.avail_in == 0) {
+            const size_t at = static_cast<size_t>(fed % corpus.size());
+            const size_t take = static_cast<size_t>(std::min<uint64_t>(corpus.size() - at, total - fed));
+            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(corpus.data() + at));
+            stream.avail_in = static_cast<uInt>(take);
+            fed += take;
+        }
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        deflate(&stream, Z_NO_FLUSH);
+        out.append(buffer, sizeof buffer - stream.avail_out);
+    }
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        stream.avail_out = sizeof buffer;
+        status = deflate(&stream, Z_FINISH);
+        out.append(buffer, sizeof buffer - stream.avail_out);
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+bool SendAll(int socket, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = send(socket, data, size, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Reads what the client sends until `bytes` came (the client's DO for an offered option).
+bool AwaitBytes(int socket, const std::string& bytes)
+{
+    std::string got;
+    char buffer[512];
+    while (got.find(bytes) == std::string::npos) {
+        const ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+        if (n <= 0) return false;
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+}
+
 // Listens on a kernel-chosen port; the child process reads the corpus file and sends it to the first
-// client, again and again up to `total` bytes. Only the child ever holds the corpus, so that none of
-// it counts in the client's memory.
-int StartServer(const std::string& path, int sendBuffer, uint64_t total, pid_t* child)
+// client, again and again up to `total` bytes, compressed with MCCP2 when asked. Only the child ever
+// holds the corpus, so that none of it counts in the client's memory; the call returns once the
+// child is ready to send.
+int StartServer(const std::string& path, const Options& options, uint64_t total, pid_t* child)
 {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0) {
+    int ready[2];
+    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
+        pipe(ready) != 0) {
         std::perror("listen");
         return -1;
     }
@@ -126,12 +191,20 @@ int StartServer(const std::string& path, int sendBuffer, uint64_t total, pid_t* 
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     *child = fork();
     if (*child == 0) {
+        close(ready[0]);
         std::ifstream file(path, std::ios::binary);
         const std::string corpus((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string compressed = options.mccp2 && !corpus.empty() ? Compress(corpus, total) : std::string();
+        if (write(ready[1], "r", 1) != 1) _exit(1);
         const int client = accept(listener, nullptr, nullptr);
-        setsockopt(client, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-        uint64_t sent = 0;
-        if (total == 0) total = corpus.size();
+        setsockopt(client, SOL_SOCKET, SO_SNDBUF, &options.sendBuffer, sizeof options.sendBuffer);
+        if (options.mccp2) {
+            if (!SendAll(client, "\xff\xfb\x56", 3) || !AwaitBytes(client, "\xff\xfd\x56") ||
+                !SendAll(client, "\xff\xfa\x56\xff\xf0", 5) || !SendAll(client, compressed.data(), compressed.size())) {
+                _exit(1);
+            }
+        }
+        uint64_t sent = options.mccp2 ? total : 0;
         while (sent < total && !corpus.empty()) {
             const size_t at = static_cast<size_t>(sent % corpus.size());
             const size_t want = static_cast<size_t>(std::min<uint64_t>(corpus.size() - at, total - sent));
@@ -148,8 +221,12 @@ int StartServer(const std::string& path, int sendBuffer, uint64_t total, pid_t* 
         close(client);
         _exit(0);
     }
+    close(ready[1]);
+    char byte = 0;
+    const bool started = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
     close(listener);
-    return ntohs(address.sin_port);
+    return started ? ntohs(address.sin_port) : -1;
 }
 
 double CpuSeconds(const rusage& usage)
@@ -165,10 +242,10 @@ int main(int argc, char** argv)
 {
     Options options;
     const bool parsed = ParseOptions(argc, argv, options);
-    const std::string path = parsed ? bench::CorpusFile(options.corpus, options.truecolour) : std::string();
+    const std::string path = parsed ? bench::CorpusFile(options.corpus, options.variant) : std::string();
     if (path.empty()) {
-        std::fprintf(stderr, "usage: %s [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour] "
-                             "[--max-lines N] [--scripts]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour | --utf8] "
+                             "[--mccp2] [--max-lines N] [--scripts]\n", argv[0]);
         return 2;
     }
     std::ifstream file(path, std::ios::binary | std::ios::ate);
@@ -181,7 +258,7 @@ int main(int argc, char** argv)
     pid_t child = 0;
     // 64 KB is small beside the kernel's own (megabytes), so a slow client is not hidden; a few KB
     // would measure loopback's delayed acknowledgements instead of the client.
-    const int port = StartServer(path, options.sendBuffer, total, &child);   // before wx starts any thread
+    const int port = StartServer(path, options, total, &child);   // before wx starts any thread
     if (port < 0) return 1;
 
     PrepareToolkit();   // as the program starts
@@ -238,9 +315,10 @@ int main(int argc, char** argv)
 
         const uint64_t received = history.AddedCharacters();
         const double mb = total / 1e6;
-        std::printf("ingest%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s, RSS at the start %.0f MB, peak %.0f MB, "
+        std::printf("ingest%s%s%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s, RSS at the start %.0f MB, peak %.0f MB, "
                     "at the end %.0f MB, %zu history entries (%.1f MB), pane %.1f MB, %.1f M characters of text received\n",
-                    options.scripts ? " with 100 triggers and 20 highlights" : "", mb, seconds, mb / seconds, CpuSeconds(after) - CpuSeconds(before), rssAtStart, after.ru_maxrss / 1024.0,
+                    options.scripts ? " with 100 triggers and 20 highlights" : "", options.mccp2 ? " MCCP2" : "",
+                    options.variant.empty() ? "" : (" " + options.variant).c_str(), mb, seconds, mb / seconds, CpuSeconds(after) - CpuSeconds(before), rssAtStart, after.ru_maxrss / 1024.0,
                     RssMegabytes(), history.size(), history.MemoryUsed() / 1e6, pane->GetMemoryUsed() / 1e6, received / 1e6);
         if (received == 0) rc = 1;
         frame->Destroy();

@@ -111,3 +111,18 @@ wxString ClientCommandHelp(const wxString& commandChar)
          << wxString::Format(_("sends TEXT to the game with one %s in front"), commandChar);
     return help;
 }
+
+std::vector<wxString> SplitPastedLines(const wxString& text)
+{
+    std::vector<wxString> lines(1);
+    for (auto it = text.begin(); it != text.end(); ++it) {
+        const wxUniChar c = *it;
+        if (c != '\n' && c != '\r') {
+            lines.back() += c;
+            continue;
+        }
+        if (c == '\r' && it + 1 != text.end() && *(it + 1) == '\n') ++it;
+        lines.emplace_back();
+    }
+    return lines;
+}

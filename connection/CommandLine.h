@@ -11,6 +11,10 @@
 // command, which games read as "press return".
 std::vector<wxString> SplitCommands(const wxString& line, const wxString& separator);
 
+// Pasted text cut at its line ends (CR LF, LF or CR): every line but the last was ended; the last is
+// what follows the last line end, possibly empty.
+std::vector<wxString> SplitPastedLines(const wxString& text);
+
 // A line addressed to the client itself: it starts with the command character and is never sent.
 struct ClientCommand
 {

@@ -42,11 +42,24 @@ void ReceivePath::Read(const unsigned char* bytes, size_t count, ReceivedRead& r
 
     read.text = m_held;
     m_utf8.Decode(m_bytes.data(), m_bytes.size(), read.text);
-    const wxChar* begin = read.text.wc_str();
-    const size_t held = AnsiParser::IncompleteEscapeLength(begin, begin + read.text.length());
-    m_held = read.text.Right(held);
-    read.text.Truncate(read.text.length() - held);
+    HoldIncompleteEscape(read.text);
     m_negotiation.SetSendsUtf8(SendsUtf8());
+}
+
+void ReceivePath::HoldIncompleteEscape(wxString& text)
+{
+    const wxChar* begin = text.wc_str();
+    const size_t held = AnsiParser::IncompleteEscapeLength(begin, begin + text.length());
+    m_held = text.Right(held);
+    text.Truncate(text.length() - held);
+}
+
+wxString ReceivePath::FlushPause()
+{
+    wxString text = m_held;
+    m_utf8.Flush(text);
+    HoldIncompleteEscape(text);
+    return text;
 }
 
 size_t ReceivePath::DecodeTelnet(const char* data, size_t size, ReceivedRead& read)

@@ -33,6 +33,13 @@ public:
 
     // The text still held back when the stream has ended: bytes of an unfinished UTF-8 sequence.
     wxString Finish();
+    // Whether the last read ended inside what may be a UTF-8 sequence, so that its last characters
+    // are not shown yet.
+    bool HoldsPartialCharacter() const { return m_utf8.Holding(); }
+    // The server has paused in the middle of what looked like a UTF-8 sequence: its bytes were
+    // ISO-8859-1 characters after all (a Latin-1 prompt ending in an accented letter). Returns the text
+    // to show, keeping back only an unfinished escape sequence.
+    wxString FlushPause();
 
     // The window's size in characters, for NAWS; answers to send go to out.
     void SetWindowSize(unsigned columns, unsigned rows, std::string& out);
@@ -49,6 +56,8 @@ private:
     // Decodes plain (uncompressed) bytes; returns how many it took, stopping where compression starts.
     size_t DecodeTelnet(const char* data, size_t size, ReceivedRead& read);
     void HandleCommands(ReceivedRead& read);
+    // Keeps back the start of an escape sequence at the end of text, for the next read.
+    void HoldIncompleteEscape(wxString& text);
 
     TelnetDecoder m_decoder;
     TelnetNegotiation m_negotiation;

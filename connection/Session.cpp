@@ -16,15 +16,25 @@ constexpr size_t kPiecesPerRead = 32;
 constexpr size_t kBytesPerNotification = 256 * 1024;
 // Window size changes while the player drags the window go out at most this often.
 constexpr int kWindowSizeDelayMs = 250;
+// A character cut between two packets is joined within a few milliseconds; a server that stays silent
+// longer meant the bytes as they are.
+constexpr int kPauseMs = 100;
+
+std::chrono::milliseconds connectTimeout = Session::kDefaultConnectTimeout;
 
 wxString SystemReason(int error) { return wxString(std::strerror(error)); }
 
 } // namespace
 
-Session::Session(SessionListener& listener) : m_listener(listener), m_socket(*this), m_windowSizeTimer(this)
+Session::Session(SessionListener& listener)
+    : m_listener(listener), m_socket(*this), m_windowSizeTimer(this), m_connectTimer(this), m_pauseTimer(this)
 {
     Bind(wxEVT_TIMER, &Session::OnWindowSizeTimer, this, m_windowSizeTimer.GetId());
+    Bind(wxEVT_TIMER, &Session::OnConnectTimer, this, m_connectTimer.GetId());
+    Bind(wxEVT_TIMER, &Session::OnPauseTimer, this, m_pauseTimer.GetId());
 }
+
+void Session::SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout = timeout; }
 
 Session::~Session() = default;
 
@@ -39,7 +49,18 @@ bool Session::Connect(const wxIPV4address& address)
         m_listener.SessionNote(wxString::Format("Could not connect to %s: %s.", m_peer, SystemReason(error)));
         return false;
     }
+    // The system would try for two minutes or more before giving up on a host that does not answer.
+    m_connectTimer.StartOnce(static_cast<int>(connectTimeout.count()));
     return true;
+}
+
+void Session::OnConnectTimer(wxTimerEvent&)
+{
+    if (!IsOpen() || m_connected) return;
+    EndConnection();
+    m_listener.SessionNote(wxString::Format("Could not connect to %s: no answer in %lld seconds.", m_peer,
+                                            static_cast<long long>((connectTimeout.count() + 999) / 1000)));
+    m_listener.SessionLost();
 }
 
 void Session::Close()
@@ -52,6 +73,8 @@ void Session::Close()
 void Session::EndConnection()
 {
     ++m_connection;
+    m_connectTimer.Stop();
+    m_pauseTimer.Stop();
     m_socket.Close();
     m_connected = false;
     m_outgoing.Clear();
@@ -64,10 +87,7 @@ void Session::Lost(const wxString& note)
 {
     // Bytes of a character the stream ended inside are shown as they are.
     const wxString rest = m_receivePath.Finish();
-    if (!rest.empty()) {
-        m_history.Add(rest);
-        m_listener.SessionText(rest);
-    }
+    if (!rest.empty()) ShowText(rest);
     EndConnection();
     m_listener.SessionNote(note);
     m_listener.SessionLost();
@@ -75,6 +95,7 @@ void Session::Lost(const wxString& note)
 
 void Session::Connected()
 {
+    m_connectTimer.Stop();
     m_connected = true;
     m_listener.SessionNote(wxString::Format("Connected to %s.", m_peer));
     m_listener.SessionConnected();
@@ -125,8 +146,12 @@ void Session::Receive()
 void Session::HandleRead(const ReceivedRead& read)
 {
     const unsigned connection = m_connection;
-    m_history.Add(read.text);
-    m_listener.SessionText(read.text);
+    ShowText(read.text);
+    if (m_receivePath.HoldsPartialCharacter()) {
+        m_pauseTimer.StartOnce(kPauseMs);
+    } else if (m_pauseTimer.IsRunning()) {
+        m_pauseTimer.Stop();
+    }
     for (const wxString& report : read.reports) {
         if (m_reported.insert(report).second) m_listener.SessionReport(report);
     }
@@ -134,6 +159,19 @@ void Session::HandleRead(const ReceivedRead& read)
     SetPasswordMode(m_receivePath.ServerEchoes());
     if (!read.answers.empty()) Queue(read.answers);
     if (!read.failure.empty() && connection == m_connection) Lost(read.failure);
+}
+
+void Session::ShowText(const wxString& text)
+{
+    m_history.Add(text);
+    m_listener.SessionText(text);
+}
+
+void Session::OnPauseTimer(wxTimerEvent&)
+{
+    if (!m_connected) return;
+    const wxString text = m_receivePath.FlushPause();
+    if (!text.empty()) ShowText(text);
 }
 
 bool Session::SendCommand(const wxString& command)

@@ -8,6 +8,7 @@
 #include <wx/event.h>
 #include <wx/timer.h>
 
+#include <chrono>
 #include <set>
 
 class wxIPV4address;
@@ -60,6 +61,10 @@ public:
     // Closes the connection the player asked to close; what was not sent yet is dropped.
     void Close();
 
+    // How long a server may take to answer the connection attempt (shortened by tests).
+    static constexpr std::chrono::milliseconds kDefaultConnectTimeout{30000};
+    static void SetConnectTimeout(std::chrono::milliseconds timeout);
+
     bool IsOpen() const { return m_socket.IsOpen(); }
     bool IsConnected() const { return m_connected; }
     bool PasswordMode() const { return m_passwordMode; }
@@ -94,6 +99,10 @@ private:
     void EndConnection();
     void SetPasswordMode(bool on);
     void OnWindowSizeTimer(wxTimerEvent& event);
+    void OnConnectTimer(wxTimerEvent& event);
+    void OnPauseTimer(wxTimerEvent& event);
+    // Shows and records text of the game's.
+    void ShowText(const wxString& text);
 
     SessionListener& m_listener;
     TcpConnection m_socket;
@@ -108,6 +117,9 @@ private:
     OutgoingQueue m_outgoing;
     std::set<wxString> m_reported;   // report kinds shown in this connection
     wxTimer m_windowSizeTimer;
+    wxTimer m_connectTimer;
+    // Runs while the last read ended inside what may be a UTF-8 sequence.
+    wxTimer m_pauseTimer;
     unsigned m_columns = 0;
     unsigned m_rows = 0;
 };

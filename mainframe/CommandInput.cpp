@@ -3,8 +3,26 @@
 #include "mainframe/Ombrel.h"
 #include "output/OutputView.h"
 
+#include <wx/clipbrd.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+
+namespace {
+
+// GTK's single-line field keeps no more than this many characters and drops the rest of a paste
+// without a word.
+constexpr size_t kCommandFieldLimit = 65534;
+
+bool ClipboardText(wxString& text)
+{
+    wxClipboardLocker lock;
+    wxTextDataObject data;
+    if (!lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || !wxTheClipboard->GetData(data)) return false;
+    text = data.GetText();
+    return true;
+}
+
+} // namespace
 
 void Ombrel::OnInputEnter(wxCommandEvent&)
 {
@@ -36,6 +54,52 @@ bool Ombrel::SendTypedCommand(const wxString& command)
 void Ombrel::SendCommand(const wxString& command)
 {
     if (!m_session->SendCommand(command)) m_statusBar->SetStatusText(_("The command could not be sent."), 1);
+}
+
+// A paste with line ends is what the player would have typed line by line: each ended line is sent as
+// a command, and what follows the last line end stays in the field. A paste the field cannot hold is
+// refused with a note rather than cut.
+void Ombrel::OnInputPaste(wxClipboardTextEvent& event)
+{
+    wxString pasted;
+    if (!ClipboardText(pasted)) {
+        event.Skip();
+        return;
+    }
+    long from = 0, to = 0;
+    m_input->GetSelection(&from, &to);
+    const wxString before = m_input->GetValue();
+    std::vector<wxString> lines = SplitPastedLines(before.Left(from) + pasted + before.Mid(to));
+    const wxString rest = lines.back();
+    lines.pop_back();
+    if (rest.length() > kCommandFieldLimit) {
+        WriteNote(wxString::Format(_("Nothing was pasted: a line of %zu characters is longer than the %zu the "
+                                     "command field holds."),
+                                   rest.length(), kCommandFieldLimit));
+        return;
+    }
+    if (lines.empty()) {
+        event.Skip();
+        return;
+    }
+    if (!SendPastedLines(lines)) return;
+    m_input->ChangeValue(rest);
+    m_input->SetInsertionPointEnd();
+    m_output->ShowPosition(m_output->GetLastPosition());
+}
+
+bool Ombrel::SendPastedLines(const std::vector<wxString>& lines)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        // An empty pasted line is sent empty, never taken as "repeat the last command".
+        const bool sent = lines[i].empty() ? SendTypedCommand(lines[i]) : EnterTypedLine(lines[i]);
+        if (!sent) {
+            WriteNote(wxString::Format(_("%zu of the %zu pasted lines were not sent."), lines.size() - i,
+                                       lines.size()));
+            return false;
+        }
+    }
+    return true;
 }
 
 // A password is neither shown nor kept in the command history.

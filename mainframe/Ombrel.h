@@ -20,6 +20,7 @@
 
 #include <deque>
 #include <memory>
+#include <vector>
 
 class FilterWindow;
 class OutputView;
@@ -101,6 +102,9 @@ public:
     // Command input.
     void OnInputEnter(wxCommandEvent& event);
     void OnInputKeyDown(wxKeyEvent& event);
+    void OnInputPaste(wxClipboardTextEvent& event);
+    // Sends pasted lines one by one; false when one was not sent.
+    bool SendPastedLines(const std::vector<wxString>& lines);
     void OnOutputChar(wxKeyEvent& event);            // typing in the output pane
     // Acts on a line typed into the command field, as the player's preferences say; false when it is to
     // stay in the field (nothing could be sent).

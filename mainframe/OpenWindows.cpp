@@ -4,6 +4,7 @@
 #include "filter/filterwindow.h"
 #include "mainframe/Ids.h"
 #include "mainframe/Ombrel.h"
+#include "output/OutputView.h"
 
 void Ombrel::OnMenuitem3Click(wxCommandEvent&) { OpenFilterWindow(_("Filter Window")); }
 
@@ -12,6 +13,8 @@ FilterWindow* Ombrel::OpenFilterWindow(const wxString& title, const wxString* te
     auto* window = new FilterWindow(this, ID_FILTER_WINDOW, title, wxDefaultPosition, wxSize(400, 300),
                                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER |
                                         wxSTAY_ON_TOP);
+    // A filter window can show all the history holds, and no more.
+    window->GetOutputWindow()->SetMaxLines(GetMaxLines());
     window->Show(true);
     if (text) window->Filter(*text);
     return window;

@@ -38,7 +38,9 @@ struct OutputLine
 class OutputBuffer
 {
 public:
-    static constexpr size_t kDefaultMaxLines = 1000000;
+    // Scroll-back for a long evening of play, yet few enough lines that a flood with a 24-bit colour on
+    // every character (over a kilobyte a line, here and in the history) stays within a few hundred MB.
+    static constexpr size_t kDefaultMaxLines = 200000;
     // Lines are ended by force at this length (a million characters), so that one endless line can
     // neither outgrow the offsets nor make every repaint wrap it from its start.
     static constexpr size_t kMaxLineLength = size_t(1) << 20;

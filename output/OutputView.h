@@ -86,7 +86,7 @@ public:
     using wxScrolledCanvas::HitTest;
     wxTextCtrlHitTestResult HitTest(const wxPoint& pt, long* pos) const;
 
-    // How many lines are kept at most (default 1,000,000); older ones are dropped.
+    // How many lines are kept at most (default 200,000); older ones are dropped.
     void SetMaxLines(size_t lines);
     size_t GetMaxLines() const;
     // Rows the text takes when wrapped to the pane's width.

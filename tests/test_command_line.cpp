@@ -16,6 +16,27 @@ std::vector<std::string> Utf8(const std::vector<wxString>& parts)
 
 } // namespace
 
+TEST(CommandLine, PastedTextIsCutAtEveryKindOfLineEnd)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"look", {"look"}},
+        {"n\ne\r\ns\rw", {"n", "e", "s", "w"}},
+        {"say one\n", {"say one", ""}},
+        {"\n\nsay", {"", "", "say"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},
+        {"", {""}},
+        {"caf\xc3\xa9\nth\xc3\xa9", {"caf\xc3\xa9", "th\xc3\xa9"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Utf8(SplitPastedLines(wxString::FromUTF8(c.text))), c.lines);
+    }
+}
+
 TEST(CommandLine, SplitsAtTheSeparatorAndADoubledSeparatorIsTheCharacter)
 {
     const struct {

@@ -90,9 +90,13 @@ TEST(DialogScreenshots, EveryDialogIsPhotographed)
         testsupport::Pump(400);
         const wxRect area = dialog->GetScreenRect();
         const wxString path = folder + shot.file;
-        EXPECT_TRUE(testsupport::SaveScreenshot(area, path));
         wxImage picture;
-        ASSERT_TRUE(picture.LoadFile(path, wxBITMAP_TYPE_PNG));
+        // On a busy machine the dialog may not be drawn yet: photograph it again until it is.
+        testsupport::WaitUntil([&] {
+            return testsupport::SaveScreenshot(area, path) && picture.LoadFile(path, wxBITMAP_TYPE_PNG) &&
+                   Colours(picture) > 10u;
+        }, 10000);
+        ASSERT_TRUE(picture.IsOk());
         EXPECT_EQ(picture.GetSize(), area.GetSize());
         EXPECT_GT(Colours(picture), 10u);
         dialog->Destroy();

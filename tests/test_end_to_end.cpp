@@ -92,14 +92,17 @@ TEST_F(EndToEnd, LogInSeeColoursAndQuit)
     Type("think [ansi(hy,The sun)] rises over [ansi(c,the sea)]; a [ansi(hm,gull)] cries, [ansi(u,far)] and "
          "[ansi(hx,faint)]. [ansi(i,Inverse)] [ansi(hrB,alarm)]");
     ASSERT_TRUE(Shows("alarm"));
-    if (!testsupport::ScreenshotFolder().empty()) {
-        testsupport::Pump(300);
-        EXPECT_TRUE(testsupport::SaveScreenshot(m_frame->GetScreenRect(), testsupport::ScreenshotFolder() + "ombrel.png"));
-    }
 
     Type("QUIT");
     ASSERT_TRUE(WaitUntil([&] { return Status() == "Disconnected!"; }));
     EXPECT_TRUE(Shows("*** TinyMUX Disconnected ***", 1000));
+    EXPECT_TRUE(Shows("Connection closed by the server.", 1000));
+    Type("look");
+    EXPECT_TRUE(Shows("not connected: command not sent", 1000));
+    if (!testsupport::ScreenshotFolder().empty()) {
+        testsupport::Pump(300);
+        EXPECT_TRUE(testsupport::SaveScreenshot(m_frame->GetScreenRect(), testsupport::ScreenshotFolder() + "ombrel.png"));
+    }
     EXPECT_TRUE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
     EXPECT_FALSE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_DISCONNECT));
     EXPECT_FALSE(m_frame->IsConnected());

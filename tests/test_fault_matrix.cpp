@@ -146,6 +146,7 @@ TEST_F(Faults, FiftyMegabytesAsFastAsPossible)
     }
     ScriptedServer server(Ms(300000));
     server.Accept().Stream(flood, 4096, Ms(60000)).Close().Start();
+    m_frame->SetMaxLines(lines + 10);   // all of it kept, to be compared
     ConnectTo(server.Port());
     ASSERT_TRUE(WaitDisconnected(240000));
     EXPECT_EQ(server.Error(), "");
@@ -253,6 +254,7 @@ TEST_F(Faults, FloodPastTheLineCapKeepsTheNewestLines)
 // the same command typed with no replay running, not asserted.
 TEST_F(Faults, CommandTypedDuringALongFilterReplayIsAnswered)
 {
+    m_frame->SetMaxLines(1000000);   // a player who keeps a long scroll-back
     ReceivedHistory& history = *m_frame->GetMudOutput();
     wxString read;
     for (int line = 0; history.AddedCharacters() < 60 * 1000 * 1000; ++line) {

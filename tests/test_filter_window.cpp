@@ -225,6 +225,7 @@ protected:
     void SetUp() override
     {
         FilterWindows::SetUp();
+        m_frame->SetMaxLines(kLines + 10);
         wxString read;
         for (int line = 0; line < kLines; ++line) {
             read += wxString::Format("\x1B[3%dmline %d of the long history, with some words\r\n", line % 8, line);

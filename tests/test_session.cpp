@@ -1,20 +1,29 @@
 // The session against scripted servers on 127.0.0.1, as the player meets it in the main window:
 // password mode, a server that floods requests, a corrupt compressed stream, a server that stops
 // reading while the player types.
+#include "connection/Session.h"
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/Zlib.h"
 
+#include <wx/clipbrd.h>
 #include <wx/msgdlg.h>
 #include <wx/sckaddr.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 using testsupport::ScriptedServer;
@@ -196,3 +205,75 @@ TEST_P(StalledServer, TypingIntoItNeverBlocksNorSendsHalfALine)
 }
 
 INSTANTIATE_TEST_SUITE_P(ThenTheConnectionEnds, StalledServer, testing::Values("disconnect", "close", "reset"));
+
+// A byte that may begin a UTF-8 character is held for the rest of it; a Latin-1 game that pauses after
+// an accented letter meant that letter.
+TEST_F(SessionTest, ALatin1PromptEndingInAnAccentedLetterIsShownWhenTheServerPauses)
+{
+    ScriptedServer server;
+    server.Accept().Send("Ton nom? Ren\xe9").Sleep(Ms(3000)).Start();
+    ConnectTo(server.Port());
+    EXPECT_TRUE(OutputContains(wxString::FromUTF8("Ton nom? Ren\xc3\xa9"), 2500)) << Output()->GetValue();
+    ASSERT_TRUE(server.WaitDone(Ms(10000)));
+}
+
+// A host that never answers the connection attempt is given up on with a note, long before the
+// system itself would give up.
+TEST_F(SessionTest, AConnectionAttemptWithoutAnswerTimesOutWithANote)
+{
+    // A listening socket whose queue of unaccepted connections is full drops further attempts unanswered.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    Session::SetConnectTimeout(Ms(2000));
+    ConnectTo(ntohs(address.sin_port));
+    EXPECT_TRUE(WaitUntil([&] { return Status() == "Disconnected!"; }, 15000)) << Output()->GetValue();
+    EXPECT_TRUE(Output()->GetValue().Contains("no answer in 2 seconds")) << Output()->GetValue();
+    Session::SetConnectTimeout(Session::kDefaultConnectTimeout);
+    for (int filler : fillers) close(filler);
+    close(listener);
+}
+
+// Pasting with Ctrl+V, as the player does: lines are sent one by one, the unended rest stays in the
+// field; a line longer than the field can hold is refused with a note instead of being cut.
+TEST_F(SessionTest, PastedLinesAreSentOneByOneAndAnOverlongLineIsRefusedWithANote)
+{
+    ScriptedServer server;
+    server.Accept().Send("hello\r\n").ReceiveLine("say one").ReceiveLine("say two").Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(OutputContains("hello"));
+    const auto paste = [&](const wxString& text) {
+        {
+            wxClipboardLocker lock;
+            ASSERT_TRUE(!!lock);
+            wxTheClipboard->SetData(new wxTextDataObject(text));
+        }
+        Input()->SetFocus();
+        WaitUntil([&] { return wxWindow::FindFocus() == Input(); }, 2000);
+        Input()->SetInsertionPointEnd();   // the field selects all it holds when it gets the focus
+        wxUIActionSimulator keys;
+        keys.Char('v', wxMOD_CONTROL);
+    };
+    Input()->ChangeValue("say ");
+    paste("one\r\n\nsay two\nsay thr");
+    ASSERT_TRUE(WaitUntil([&] { return Input()->GetValue() == "say thr"; }, 5000)) << Input()->GetValue();
+    ASSERT_TRUE(server.WaitDone(Ms(10000)));
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_EQ(server.Received(), "say one\n\nsay two\n");
+
+    paste(wxString(100000, 'x'));
+    EXPECT_TRUE(OutputContains("Nothing was pasted: a line of 100007 characters", 5000)) << Output()->GetValue();
+    EXPECT_EQ(Input()->GetValue(), "say thr");
+}

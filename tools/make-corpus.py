@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a deterministic stream of MUD server output for benchmarks and fuzzing.
 
-    make-corpus.py SIZE OUT [--start N] [--truecolour]
+    make-corpus.py SIZE OUT [--start N] [--truecolour | --utf8]
 
 SIZE is a byte count with an optional K, M or G (powers of ten): 20M is 20,000,000 bytes, and the file
 has exactly that size. The same SIZE and start always give the same bytes, on any Python 3.
@@ -14,6 +14,9 @@ SGA, DO NAWS) stands between lines, none that makes a client ask the player anyt
 
 With --truecolour every visible character has a 24-bit colour of its own: the worst case for the
 memory a pane needs for its runs of style.
+
+With --utf8 the game writes in a language of many accents, draws frames and speaks of places in CJK:
+about a third of the visible characters take two or three bytes, no ISO-8859-1 is left.
 """
 
 import argparse
@@ -81,10 +84,16 @@ BASIC_COLOURS = [b"\x1b[0m", b"\x1b[31m", b"\x1b[32m", b"\x1b[33m", b"\x1b[34m",
                  b"\x1b[1;37m", b"\x1b[1m\x1b[35m", b"\x1b[0;37;44m"]
 
 
+# What --utf8 makes of plain letters.
+ACCENTED = str.maketrans({"a": "\u00e4", "e": "\u00e9", "o": "\u00f6", "u": "\u00fc", "i": "\u00ee",
+                          "n": "\u00f1", "c": "\u00e7", "-": "\u2500", "|": "\u2502", "s": "\u0161"})
+
+
 class Writer:
-    def __init__(self, rng, truecolour):
+    def __init__(self, rng, truecolour, utf8=False):
         self.rng = rng
         self.truecolour = truecolour
+        self.utf8 = utf8
         self.out = bytearray()
         self.until_colour = rng.between(10, 25)
 
@@ -100,6 +109,8 @@ class Writer:
     def text(self, words):
         """Visible text: a colour change every 10 to 25 characters, or before every one."""
         data = words.encode("utf-8") if isinstance(words, str) else words
+        if self.utf8:
+            data = data.decode("utf-8").translate(ACCENTED).encode("utf-8")
         if self.truecolour:
             rng = self.rng
             for ch in data.decode("utf-8", "surrogateescape"):
@@ -125,9 +136,11 @@ class Writer:
         self.out += b"\r\n"
 
 
-def flavour(rng):
-    """Now and then a word of ISO-8859-1 or of UTF-8."""
+def flavour(rng, utf8=False):
+    """Now and then a word of ISO-8859-1 or of UTF-8; with --utf8 often a word of UTF-8 and never Latin-1."""
     roll = rng.below(100)
+    if utf8:
+        return rng.pick(UTF8).encode("utf-8") if roll < 40 else b""
     if roll < 3:
         return rng.pick(LATIN1)
     if roll < 6:
@@ -139,7 +152,7 @@ def room(w, rng):
     w.text(rng.pick(ROOMS))
     w.end_line()
     for _ in range(rng.between(2, 4)):
-        w.text(b"  " + flavour(rng) + rng.pick(ROOM_TEXT).encode())
+        w.text(b"  " + flavour(rng, w.utf8) + rng.pick(ROOM_TEXT).encode())
         w.end_line()
     exits = sorted({rng.pick(EXITS) for _ in range(rng.between(1, 4))})
     w.text("[Exits: %s]" % " ".join(exits))
@@ -154,17 +167,17 @@ def combat(w, rng):
         else:
             line = "The %s %s you with its %s! [%d]" % (monster, rng.pick(VERBS), rng.pick(WEAPONS),
                                                         rng.between(1, 40))
-        w.text(flavour(rng) + line.encode())
+        w.text(flavour(rng, w.utf8) + line.encode())
         w.end_line()
 
 
 def chat(w, rng):
     name = rng.pick(NAMES)
     if rng.chance(50):
-        line = b"[" + rng.pick(CHANNELS).encode() + b"] " + name.encode() + b": " + flavour(rng) \
+        line = b"[" + rng.pick(CHANNELS).encode() + b"] " + name.encode() + b": " + flavour(rng, w.utf8) \
             + rng.pick(SAYINGS).encode()
     else:
-        line = name.encode() + b" says, '" + flavour(rng) + rng.pick(SAYINGS).encode() + b"'"
+        line = name.encode() + b" says, '" + flavour(rng, w.utf8) + rng.pick(SAYINGS).encode() + b"'"
     w.text(line)
     w.end_line()
 
@@ -176,9 +189,9 @@ def prompt(w, rng):
         w.end_line()
 
 
-def generate(size, start, truecolour):
+def generate(size, start, truecolour, utf8=False):
     rng = Random(start)
-    w = Writer(rng, truecolour)
+    w = Writer(rng, truecolour, utf8)
     scenes = [room, combat, combat, chat, chat, chat]
     while len(w.out) < size:
         rng.pick(scenes)(w, rng)
@@ -186,7 +199,15 @@ def generate(size, start, truecolour):
             prompt(w, rng)
         if rng.chance(1):
             w.raw(rng.pick(OPTION_TRIPLES))
-    return bytes(w.out[:size])
+    out = bytes(w.out[:size])
+    if utf8:
+        # Never end a piece inside a character.
+        cut = len(out)
+        while cut > 0 and 0x80 <= out[cut - 1] < 0xC0:
+            cut -= 1
+        if cut > 0 and out[cut - 1] >= 0xC0:
+            out = out[:cut - 1] + b" " * (len(out) - cut + 1)
+    return out
 
 
 def parse_size(text):
@@ -205,6 +226,7 @@ def main():
     parser.add_argument("out")
     parser.add_argument("--start", type=int, default=1)
     parser.add_argument("--truecolour", action="store_true")
+    parser.add_argument("--utf8", action="store_true")
     args = parser.parse_args()
     out = sys.stdout.buffer if args.out == "-" else open(args.out, "wb")
     # Large sizes are written in pieces, each from its own start, so memory stays small.
@@ -212,7 +234,8 @@ def main():
     written = 0
     index = 0
     while written < args.size:
-        data = generate(min(piece, args.size - written), args.start * 1000003 + index, args.truecolour)
+        data = generate(min(piece, args.size - written), args.start * 1000003 + index, args.truecolour,
+                        args.utf8)
         out.write(data)
         written += len(data)
         index += 1
