@@ -1,5 +1,7 @@
 #include "app/SettingsStore.h"
 
+#include "app/FileToReplace.h"
+
 #include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -11,12 +13,8 @@
 #include <wx/wfstream.h>
 #include <wx/window.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -199,30 +197,6 @@ void SettingsStore::Load(const wxString& path)
 
 SettingsStore::~SettingsStore() = default;
 
-bool SettingsStore::FileToReplace(wxString& target)
-{
-    struct stat link;
-    target = m_path;
-    if (lstat(m_path.fn_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
-    // A link the player made (to keep settings with other dotfiles, say) stays a link: the file it points
-    // to is replaced, in its own folder, so the rename that makes the save whole stays within one file system.
-    char* resolved = realpath(m_path.fn_str(), nullptr);
-    if (!resolved) {
-        m_saveError = wxString::Format(_("it is a link to a file that does not exist (%s)"), wxSysErrorMsgStr());
-        return false;
-    }
-    target = wxString(resolved, *wxConvFileName);
-    std::free(resolved);
-    struct stat file;
-    if (stat(target.fn_str(), &file) != 0 || file.st_uid != geteuid()) {
-        m_saveError = wxString::Format(_("it is a link to \"%s\", which belongs to another user; Ombrel does not "
-                                         "replace it"),
-                                       target);
-        return false;
-    }
-    return true;
-}
-
 void SettingsStore::CopyFrom(const SettingsStore& other)
 {
     wxMemoryOutputStream out;
@@ -237,7 +211,7 @@ bool SettingsStore::Save()
 {
     CollectLog log;
     wxString target;
-    if (!FileToReplace(target)) return false;
+    if (!FileToReplace(m_path, target, m_saveError)) return false;
     const wxString folder = wxFileName(target).GetPath();
     if (!folder.empty() && !wxFileName::DirExists(folder) &&
         !wxFileName::Mkdir(folder, wxS_IRUSR | wxS_IWUSR | wxS_IXUSR, wxPATH_MKDIR_FULL)) {

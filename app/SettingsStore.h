@@ -51,8 +51,6 @@ public:
 private:
     // Reads the readable lines of the file into m_config; sets m_problem when something was left out.
     void Load(const wxString& path);
-    // The file that Save replaces (m_path, or the file its link points to); false when it must not.
-    bool FileToReplace(wxString& target);
 
     wxString m_path;
     wxString m_problem;

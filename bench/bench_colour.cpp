@@ -1,27 +1,29 @@
-// Prints the speed of the escape-sequence parser alone, and of Colourise into a shown output pane fed
-// in reads of 512 characters, for 1, 5 and 20 MB, with the cost of the first and the last MB.
+// Prints the speed of the escape-sequence parser alone (with the standard colours, with colours off and
+// with the player's own), and of Colourise into a shown output pane fed in reads of 512 characters, for
+// 1, 5 and 20 MB, with the cost of the first and the last MB.
 //   bench_colour [CORPUS|SIZE]   (under xvfb-run; a SIZE such as 20M makes that corpus on demand)
 #include "bench/bench_colour_support.h"
+#include "colour/CustomPalette.h"
 #include "colour/colourise.h"
 
 #include <algorithm>
 
 namespace {
 
-void ParserAlone(const std::wstring& text)
+void ParserAlone(const std::wstring& text, const char* colours, const AnsiPalette& palette)
 {
     double best = 1e9;
     std::size_t visible = 0;
     for (int round = 0; round < 10; ++round) {
-        AnsiParser parser;
+        AnsiParser parser(ResetColours(), palette);
         visible = 0;
         const auto start = std::chrono::steady_clock::now();
         parser.Parse(text.data(), text.data() + text.size(),
                      [&visible](const wxChar*, std::size_t length, const TextColours&) { visible += length; });
         best = std::min(best, bench::Seconds(start));
     }
-    std::printf("parser alone: %.1f MB in %.3f s = %.0f MB/s (%zu visible characters)\n", text.size() / bench::Megabyte,
-                best, text.size() / bench::Megabyte / best, visible);
+    std::printf("parser alone, %s: %.1f MB in %.3f s = %.0f MB/s (%zu visible characters)\n", colours,
+                text.size() / bench::Megabyte, best, text.size() / bench::Megabyte / best, visible);
 }
 
 void ColouriseIntoPane(const std::wstring& corpus, std::size_t megabytes)
@@ -65,7 +67,9 @@ int main(int argc, char** argv)
 {
     const std::wstring corpus = bench::CorpusFromArguments(argc, argv, "[MB...]");
     if (corpus.empty()) return 1;
-    ParserAlone(corpus);
+    ParserAlone(corpus, "standard colours", AnsiPalette::Standard());
+    ParserAlone(corpus, "colours off", AnsiPalette::Plain());
+    ParserAlone(corpus, "custom colours", AnsiPalette::Custom(CustomPalette()));
 
     bench::WxSession wx(argc, argv);
     if (!wx.Ok()) return 1;

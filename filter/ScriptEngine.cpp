@@ -135,15 +135,22 @@ void ScriptEngine::CountHook(lua_State* L, lua_Debug*)
     ScriptEngine& e = Of(L);
     e.m_instructions += kHookStep;
     if (e.m_instructions <= e.m_limits.instructions && !e.m_stopped) return;
+    StopForTime(L, 0);
+}
+
+void ScriptEngine::StopForTime(lua_State* L, int level)
+{
+    ScriptEngine& e = Of(L);
     if (!e.m_stopped) {
         e.m_stopped = true;
-        luaL_where(L, 0);
+        luaL_where(L, level);
         e.m_stopMessage = FromLua(L, -1) + wxString::Format("stopped: it ran longer than %llu instructions",
                                                             static_cast<unsigned long long>(e.m_limits.instructions));
         lua_pop(L, 1);
     }
-    lua_pushstring(L, ToUtf8(e.m_stopMessage).c_str());
+    lua_pushstring(L, e.m_stopMessage.utf8_str().data());
     lua_error(L);
+    std::abort();   // lua_error does not return
 }
 
 // pcall, xpcall and coroutine.resume catch errors; one that stops a script for breaking a limit must
@@ -211,11 +218,14 @@ int ScriptEngine::OpenSandbox(lua_State* L)
     wrap(-1, "resume", &LuaGuarded);
     lua_pop(L, 1);
     lua_getglobal(L, LUA_STRLIBNAME);
-    lua_getfield(L, -1, "find");
-    ScriptEngine& e = Of(L);
-    e.m_find = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_pushnil(L);
     lua_setfield(L, -2, "dump");
+    static const luaL_Reg patterns[] = {{"find", &LuaFind}, {"match", &LuaMatch}, {"gmatch", &LuaGmatch},
+                                        {"gsub", &LuaGsub}};
+    for (const luaL_Reg& function : patterns) {
+        lua_pushcfunction(L, function.func);
+        lua_setfield(L, -2, function.name);
+    }
     lua_pop(L, 1);
 
     static const luaL_Reg api[] = {{"trigger", &LuaTrigger}, {"alias", &LuaAlias}, {"highlight", &LuaHighlight},
@@ -233,7 +243,9 @@ void ScriptEngine::Close()
 {
     if (m_lua) lua_close(m_lua);
     m_lua = nullptr;
+    m_current = nullptr;
     m_lineHandlers.clear();
+    m_lineIndex.Build({});
     m_aliases.clear();
     m_handlers.clear();
     m_queue.clear();
@@ -261,11 +273,12 @@ void ScriptEngine::Load(const ScriptSet& scripts)
     for (const Script& script : scripts.scripts) {
         if (scripts.Runs(script)) RunScript(script);
     }
+    m_current = nullptr;   // the names were the caller's
 }
 
 void ScriptEngine::RunScript(const Script& script)
 {
-    m_current = script.name;
+    m_current = &script.name;
     const std::string body = ToUtf8(script.body);
     const std::string chunkName = "=" + ToUtf8(script.name);
     if (luaL_loadbufferx(m_lua, body.data(), body.size(), chunkName.c_str(), "t") != LUA_OK) {
@@ -284,15 +297,16 @@ bool ScriptEngine::Call(int arguments, int results, const Handler* handler)
         m_stopped = false;
         m_memory.refused = false;
     }
-    const wxString caller = m_current;
-    if (handler) m_current = handler->script;
+    const wxString* const caller = m_current;
+    if (handler) m_current = &handler->script;
     ++m_callDepth;
     const int status = lua_pcall(m_lua, arguments, results, 0);
     --m_callDepth;
-    const wxString script = m_current;
+    const wxString* const running = m_current;
     m_current = caller;
     if (status == LUA_OK) return true;
 
+    const wxString script = running ? *running : wxString();
     wxString message = FromLua(m_lua, -1);
     lua_pop(m_lua, 1);
     if (status == LUA_ERRMEM || (message == kOutOfMemory && m_memory.refused)) {
@@ -351,21 +365,12 @@ int ScriptEngine::Register(lua_State* L, Kind kind)
     size_t length = 0;
     const char* text = luaL_checklstring(L, 1, &length);
     const std::string pattern(text, length);
-    Handler handler{kind, ScriptPattern(pattern), LUA_NOREF, LUA_NOREF, LineHighlight(), e.m_current, 0};
+    Handler handler{kind, ScriptPattern(pattern), LUA_NOREF, LineHighlight(), e.m_current ? *e.m_current : wxString(), 0};
     if (!handler.pattern.Error().empty()) return luaL_error(L, "%s", handler.pattern.Error().c_str());
     if (kind == Kind::Trigger || kind == Kind::Alias) luaL_checktype(L, 2, LUA_TFUNCTION);
     if (kind == Kind::Highlight && !ParseHighlight(FromLua(L, 2), handler.colours)) {
         return luaL_error(L, "unknown colour \"%s\" (try \"red\", \"bright red\", \"#ff8000\" or \"white on red\")",
                           luaL_checkstring(L, 2));
-    }
-    if (handler.pattern.GetKind() == ScriptPattern::Kind::Lua) {
-        // A malformed Lua pattern is told here, where it was written, not on some later line.
-        lua_rawgeti(L, LUA_REGISTRYINDEX, e.m_find);
-        lua_pushliteral(L, "");
-        lua_pushlstring(L, pattern.data(), pattern.size());
-        if (lua_pcall(L, 2, 0, 0) != LUA_OK) return luaL_error(L, "%s", lua_tostring(L, -1));
-        lua_pushlstring(L, pattern.data(), pattern.size());
-        handler.luaPattern = luaL_ref(L, LUA_REGISTRYINDEX);
     }
     if (kind == Kind::Trigger || kind == Kind::Alias) {
         lua_pushvalue(L, 2);
@@ -432,42 +437,24 @@ int ScriptEngine::LuaFilter(lua_State* L)
     return 0;
 }
 
-int ScriptEngine::Match(const Handler& handler, const std::string& subject, int& subjectIndex, size_t start,
-                        std::vector<ScriptPattern::Span>& spans)
+bool ScriptEngine::Match(const Handler& handler, const std::string& subject, size_t start,
+                         std::vector<ScriptPattern::Span>& spans)
 {
-    if (handler.pattern.GetKind() != ScriptPattern::Kind::Lua) {
-        switch (handler.pattern.Find(subject, start, spans)) {
-        case ScriptPattern::Result::Match:
-            return 0;
-        case ScriptPattern::Result::TooComplex:
-            Report(wxString::Format(_("Script error: %s:%d: the regular expression gave up on a line: it "
-                                      "backtracks too much"),
-                                    handler.script, handler.line));
-            return -1;
-        case ScriptPattern::Result::NoMatch:
-            return -1;
-        }
+    switch (handler.pattern.Find(subject, start, spans, m_patternError)) {
+    case ScriptPattern::Result::Match:
+        return true;
+    case ScriptPattern::Result::NoMatch:
+        return false;
+    case ScriptPattern::Result::TooComplex:
+        Report(wxString::Format(_("Script error: %s:%d: the pattern gave up on a line: it backtracks too much"),
+                                handler.script, handler.line));
+        return false;
+    case ScriptPattern::Result::Malformed:
+        Report(wxString::Format(_("Script error: %s:%d: %s"), handler.script, handler.line,
+                                wxString::FromUTF8(m_patternError)));
+        return false;
     }
-    lua_State* L = m_lua;
-    luaL_checkstack(L, 8, nullptr);
-    if (!subjectIndex) {
-        lua_pushlstring(L, subject.data(), subject.size());
-        subjectIndex = lua_gettop(L);
-    }
-    const int base = lua_gettop(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_find);
-    lua_pushvalue(L, subjectIndex);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, handler.luaPattern);
-    lua_pushinteger(L, static_cast<lua_Integer>(start) + 1);
-    if (!Call(3, LUA_MULTRET, &handler)) return -1;
-    if (lua_isnil(L, base + 1)) {
-        lua_settop(L, base);
-        return -1;
-    }
-    spans.assign(1, {static_cast<size_t>(lua_tointeger(L, base + 1) - 1), static_cast<size_t>(lua_tointeger(L, base + 2))});
-    lua_rotate(L, base + 1, -2);
-    lua_pop(L, 2);
-    return lua_gettop(L) - base;
+    return false;
 }
 
 int ScriptEngine::PushCaptures(const std::string& subject, const std::vector<ScriptPattern::Span>& spans)
@@ -475,7 +462,9 @@ int ScriptEngine::PushCaptures(const std::string& subject, const std::vector<Scr
     const size_t first = spans.size() > 1 ? 1 : 0;
     luaL_checkstack(m_lua, static_cast<int>(spans.size() - first) + 4, nullptr);
     for (size_t i = first; i < spans.size(); ++i) {
-        if (spans[i].begin == std::string::npos)
+        if (spans[i].position)
+            lua_pushinteger(m_lua, static_cast<lua_Integer>(spans[i].begin) + 1);
+        else if (spans[i].begin == std::string::npos)
             lua_pushnil(m_lua);
         else
             lua_pushlstring(m_lua, subject.data() + spans[i].begin, spans[i].end - spans[i].begin);
@@ -483,13 +472,33 @@ int ScriptEngine::PushCaptures(const std::string& subject, const std::vector<Scr
     return static_cast<int>(spans.size() - first);
 }
 
-bool ScriptEngine::CallWithCaptures(const Handler& handler, const std::string& subject,
-                                    const std::vector<ScriptPattern::Span>& spans, int captures)
+namespace {
+struct Captured
 {
-    lua_rawgeti(m_lua, LUA_REGISTRYINDEX, handler.function);
-    lua_insert(m_lua, -(captures + 1));
-    if (captures == 0) captures = PushCaptures(subject, spans);
-    return Call(captures, 0, &handler);
+    int function;
+    const std::string* subject;
+    const std::vector<ScriptPattern::Span>* spans;
+};
+} // namespace
+
+// The captures are made into strings inside the protected call: out of memory there is a script's error,
+// not the interpreter's end.
+int ScriptEngine::LuaCallCaptured(lua_State* L)
+{
+    const auto& captured = *static_cast<const Captured*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, captured.function);
+    lua_call(L, Of(L).PushCaptures(*captured.subject, *captured.spans), 0);
+    return 0;
+}
+
+bool ScriptEngine::CallWithCaptures(const Handler& handler, const std::string& subject,
+                                    const std::vector<ScriptPattern::Span>& spans)
+{
+    Captured captured{handler.function, &subject, &spans};
+    lua_pushcfunction(m_lua, &LuaCallCaptured);
+    lua_pushlightuserdata(m_lua, &captured);
+    return Call(1, 0, &handler);
 }
 
 size_t ScriptEngine::Characters(size_t bytes) const
@@ -507,20 +516,20 @@ const LineVerdict& ScriptEngine::OnLine(const wxString& line)
     ToUtf8(line, m_subject);
     m_pairs.Build(m_subject);
     m_holding = true;
-    lua_settop(m_lua, 0);
-    int subject = 0;
     // A trigger may make more handlers; they start with the next line.
-    const size_t count = m_lineHandlers.size();
-    for (size_t i = 0; i < count; ++i) {
+    if (m_lineIndex.Size() != m_lineHandlers.size()) {
+        std::vector<const ScriptPattern*> patterns;
+        for (const Handler* handler : m_lineHandlers) patterns.push_back(&handler->pattern);
+        m_lineIndex.Build(patterns);
+    }
+    m_lineIndex.ForEachCandidate(m_pairs, [this](size_t i) {
         const Handler& handler = *m_lineHandlers[i];
-        if (handler.kind == Kind::Gag && m_verdict.gag) continue;
-        if (!handler.pattern.MayMatch(m_subject, m_pairs)) continue;
+        if (handler.kind == Kind::Gag && m_verdict.gag) return;
+        if (!handler.pattern.MayMatch(m_subject, m_pairs)) return;
         if (handler.kind == Kind::Highlight) {
             const bool once = handler.pattern.GetKind() == ScriptPattern::Kind::Lua && handler.pattern.LuaPattern()[0] == '^';
             for (size_t start = 0; start <= m_subject.size();) {
-                const int captures = Match(handler, m_subject, subject, start, m_spans);
-                if (captures < 0) break;
-                lua_pop(m_lua, captures);
+                if (!Match(handler, m_subject, start, m_spans)) break;
                 const ScriptPattern::Span whole = m_spans[0];
                 if (whole.end > whole.begin) {
                     LineHighlight highlight = handler.colours;
@@ -531,18 +540,14 @@ const LineVerdict& ScriptEngine::OnLine(const wxString& line)
                 if (once) break;
                 start = whole.end > whole.begin ? whole.end : whole.end + 1;
             }
-            continue;
+            return;
         }
-        const int captures = Match(handler, m_subject, subject, 0, m_spans);
-        if (captures < 0) continue;
-        if (handler.kind == Kind::Gag) {
-            lua_pop(m_lua, captures);
+        if (!Match(handler, m_subject, 0, m_spans)) return;
+        if (handler.kind == Kind::Gag)
             m_verdict.gag = true;
-        } else {
-            CallWithCaptures(handler, m_subject, m_spans, captures);
-        }
-    }
-    lua_settop(m_lua, 0);
+        else
+            CallWithCaptures(handler, m_subject, m_spans);
+    });
     return m_verdict;
 }
 
@@ -560,21 +565,15 @@ bool ScriptEngine::RunAliases(const wxString& command)
     BytePairs pairs;
     pairs.Build(subject);
     std::vector<ScriptPattern::Span> spans;
-    const int top = lua_gettop(m_lua);
-    int subjectIndex = 0;
-    bool taken = false;
-    for (size_t i = 0; i < m_aliases.size() && !taken; ++i) {
+    for (size_t i = 0; i < m_aliases.size(); ++i) {
         Handler& alias = *m_aliases[i];
-        if (alias.active || !alias.pattern.MayMatch(subject, pairs)) continue;
-        const int captures = Match(alias, subject, subjectIndex, 0, spans);
-        if (captures < 0) continue;
-        taken = true;
+        if (alias.active || !alias.pattern.MayMatch(subject, pairs) || !Match(alias, subject, 0, spans)) continue;
         alias.active = true;
         ++m_aliasDepth;
-        CallWithCaptures(alias, subject, spans, captures);
+        CallWithCaptures(alias, subject, spans);
         --m_aliasDepth;
         alias.active = false;
+        return true;
     }
-    lua_settop(m_lua, top);
-    return taken;
+    return false;
 }

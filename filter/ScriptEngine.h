@@ -57,8 +57,9 @@ struct ScriptLimits
 // A script runs once when loaded and registers triggers, aliases, highlights and gags through the
 // functions described in README. Scripts cannot reach files, the process or the interpreter's
 // internals (io, os, package, debug, loading of files or of compiled chunks are not there); a call
-// into a script that runs longer than the instruction limit, or makes the interpreter hold more than
-// the memory limit, is stopped. Errors name the script and line and are told to the player through
+// into a script that runs longer than the instruction limit (where the steps of string.find, match,
+// gmatch and gsub count as instructions), or makes the interpreter hold more than the memory limit, is
+// stopped. Errors name the script and line and are told to the player through
 // the host, each different message once; the session goes on.
 class ScriptEngine
 {
@@ -103,7 +104,6 @@ private:
         Kind kind;
         ScriptPattern pattern;
         int function;          // registry reference of the Lua function (triggers and aliases)
-        int luaPattern;        // registry reference of the pattern string (Lua patterns)
         LineHighlight colours; // highlights
         wxString script;
         int line;
@@ -135,6 +135,21 @@ private:
     static int LuaFilter(lua_State* L);
     static int LuaGuarded(lua_State* L);
     static int LuaLoadText(lua_State* L);
+    static int LuaCallCaptured(lua_State* L);
+    // string.find, match, gmatch and gsub, whose matching counts against the instruction limit.
+    static int LuaFind(lua_State* L);
+    static int LuaMatch(lua_State* L);
+    static int LuaGmatch(lua_State* L);
+    static int LuaGmatchNext(lua_State* L);
+    static int LuaGsub(lua_State* L);
+    static int FindOrMatch(lua_State* L, bool find);
+    // Instructions a pattern may still take in the call in progress.
+    uint64_t StepsLeft() const;
+    // Counts a pattern's steps; stops the script when they broke the limit.
+    static void ChargeSteps(lua_State* L, uint64_t steps, bool tooComplex);
+    // Stops the call in progress for running too long; level is where the script stands (0: in the
+    // running Lua function, 1: in the Lua function that called the running C function).
+    [[noreturn]] static void StopForTime(lua_State* L, int level);
     static int Register(lua_State* L, Kind kind);
     static int OpenSandbox(lua_State* L);
 
@@ -146,17 +161,15 @@ private:
     void Act(Queued action);
     bool RunAliases(const wxString& command);
     wxString MemoryMessage() const;
-    // Finds the first match of a handler's pattern in subject from byte start: -1 when there is none;
-    // otherwise spans[0] is the match, and the result counts the captures Lua left on the stack (a Lua
-    // pattern's) or is 0 (spans then hold the captures). subjectIndex is where subject is on the stack,
-    // or 0 until it is pushed.
-    int Match(const Handler& handler, const std::string& subject, int& subjectIndex, size_t start,
-              std::vector<ScriptPattern::Span>& spans);
+    // Finds the first match of a handler's pattern in subject from byte start: spans[0] is the match,
+    // then the captures. A pattern that gives up or shows a fault is reported (once) as not matching.
+    bool Match(const Handler& handler, const std::string& subject, size_t start,
+               std::vector<ScriptPattern::Span>& spans);
     // Pushes the captures in spans (the whole match when there are none); returns how many.
     int PushCaptures(const std::string& subject, const std::vector<ScriptPattern::Span>& spans);
     // Calls a trigger's or alias's function with the captures of the match Match just found.
     bool CallWithCaptures(const Handler& handler, const std::string& subject,
-                          const std::vector<ScriptPattern::Span>& spans, int captures);
+                          const std::vector<ScriptPattern::Span>& spans);
     // Characters of the line in its first bytes.
     size_t Characters(size_t bytes) const;
 
@@ -164,11 +177,11 @@ private:
     Limits m_limits;
     Memory m_memory;
     lua_State* m_lua = nullptr;
-    int m_find = 0;                  // registry reference of string.find as the library made it
     std::deque<Handler> m_handlers;  // stable addresses
     std::vector<Handler*> m_lineHandlers;
+    PatternIndex m_lineIndex;        // of m_lineHandlers' patterns, brought up to date at each line
     std::vector<Handler*> m_aliases;
-    wxString m_current;              // the script whose code runs now
+    const wxString* m_current = nullptr;   // the name of the script whose code runs now
 
     uint64_t m_instructions = 0;     // of the call in progress
     int m_callDepth = 0;
@@ -182,6 +195,6 @@ private:
     std::string m_subject;           // the line being matched, in UTF-8
     BytePairs m_pairs;               // of m_subject
     std::vector<ScriptPattern::Span> m_spans;
-    std::vector<int> m_luaCaptures;  // scratch
+    std::string m_patternError;      // scratch
     LineVerdict m_verdict;
 };

@@ -1,5 +1,7 @@
 #include "filter/ScriptPattern.h"
 
+#include "filter/LuaPatternMatcher.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -11,8 +13,8 @@
 namespace {
 
 constexpr std::string_view kRegexPrefix = "re:";
-// A regular expression that backtracks this often on one line is stopped, so that a pattern with
-// nested repeats cannot hang the client on a long line.
+// A pattern that backtracks this often on one line is stopped, so that nested repeats (or, in a Lua
+// pattern, many repeats in a row) cannot hang the client on a long line.
 constexpr uint32_t kMatchLimit = 1000000;
 
 bool IsMagic(char c) { return std::strchr("^$*+?.([%-])", c) != nullptr && c != 0; }
@@ -258,6 +260,10 @@ ScriptPattern::ScriptPattern(const std::string& pattern)
     }
     m_kind = Kind::Lua;
     m_error = LuaPatternFault(pattern);
+    if (m_error.empty()) {   // what only shows when matching, such as a set that is never closed
+        LuaPatternMatcher matcher("", pattern, kMatchLimit);
+        if (matcher.Find(0) == LuaPatternMatcher::Result::Malformed) m_error = matcher.Error();
+    }
     RequiredStretches(pattern, m_stretches, m_anchored);
     ChoosePairs();
 }
@@ -278,16 +284,75 @@ void ScriptPattern::ChoosePairs()
     }
 }
 
+void PatternIndex::Build(const std::vector<const ScriptPattern*>& patterns)
+{
+    m_count = patterns.size();
+    const size_t words = (m_count + 63) / 64;
+    m_always.assign(words, 0);
+    m_keys.clear();
+    std::vector<std::vector<uint16_t>> pairsOf(m_count);
+    std::vector<uint32_t> holders(4096, 0);   // how many patterns hold each pair
+    for (size_t i = 0; i < m_count; ++i) {
+        std::vector<uint16_t>& pairs = pairsOf[i];
+        for (const std::string& stretch : patterns[i]->Stretches()) {
+            for (size_t k = 1; k < stretch.size(); ++k)
+                pairs.push_back(BytePairs::Hash(static_cast<unsigned char>(stretch[k - 1]),
+                                                static_cast<unsigned char>(stretch[k])));
+        }
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        for (uint16_t pair : pairs) ++holders[pair];
+    }
+    for (size_t i = 0; i < m_count; ++i) {
+        const uint64_t bit = uint64_t(1) << (i % 64);
+        const std::vector<uint16_t>& pairs = pairsOf[i];
+        if (pairs.empty()) {
+            m_always[i / 64] |= bit;
+            continue;
+        }
+        const uint16_t pair = *std::min_element(pairs.begin(), pairs.end(),
+                                                [&holders](uint16_t a, uint16_t b) { return holders[a] < holders[b]; });
+        auto key = std::find_if(m_keys.begin(), m_keys.end(), [pair](const Key& k) { return k.pair == pair; });
+        if (key == m_keys.end()) key = m_keys.insert(m_keys.end(), Key{pair, std::vector<uint64_t>(words, 0)});
+        key->patterns[i / 64] |= bit;
+    }
+}
+
 ScriptPattern::~ScriptPattern() = default;
 ScriptPattern::ScriptPattern(ScriptPattern&&) noexcept = default;
 ScriptPattern& ScriptPattern::operator=(ScriptPattern&&) noexcept = default;
 
-ScriptPattern::Result ScriptPattern::Find(std::string_view line, size_t start, std::vector<Span>& spans) const
+ScriptPattern::Result ScriptPattern::Find(std::string_view line, size_t start, std::vector<Span>& spans,
+                                          std::string& error) const
 {
     spans.clear();
+    if (m_kind == Kind::Lua) {
+        LuaPatternMatcher matcher(line, m_text, kMatchLimit);
+        switch (matcher.Find(start)) {
+        case LuaPatternMatcher::Result::NoMatch:
+            return Result::NoMatch;
+        case LuaPatternMatcher::Result::TooComplex:
+            return Result::TooComplex;
+        case LuaPatternMatcher::Result::Malformed:
+            error = matcher.Error();
+            return Result::Malformed;
+        case LuaPatternMatcher::Result::Match:
+            break;
+        }
+        spans.push_back({matcher.Begin(), matcher.End()});
+        for (int i = 0; i < matcher.Captures(); ++i) {
+            LuaPatternMatcher::Capture capture;
+            if (!matcher.CaptureText(i, capture)) {
+                error = matcher.Error();
+                return Result::Malformed;
+            }
+            spans.push_back({capture.begin, capture.begin + capture.length, capture.position});
+        }
+        return Result::Match;
+    }
     if (m_kind == Kind::Plain) {
         if (m_anchored) {
-            if (start > 0 || !MayMatch(line)) return Result::NoMatch;
+            if (start > 0 || line.substr(0, m_literal.size()) != m_literal) return Result::NoMatch;
             spans.push_back({0, m_literal.size()});
             return Result::Match;
         }

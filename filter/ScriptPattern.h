@@ -33,12 +33,11 @@ private:
 
 // A pattern of a trigger, alias, highlight or gag, over a line in UTF-8.
 //
-// "re:" followed by a regular expression (PCRE2, Unicode aware) is matched here; anything else is a
-// Lua pattern. A Lua pattern without magic characters (optionally anchored with "^") is plain text
-// and is matched here too; other Lua patterns are matched by Lua, and this class only says cheaply
-// when a line cannot match them: every match holds the pattern's stretches of plain characters in
-// their order, so a line without them is passed over without calling into Lua. Regular expressions
-// are passed over the same way, where stretches outside groups and alternatives are sure.
+// "re:" followed by a regular expression (PCRE2, Unicode aware); anything else is a Lua pattern, a
+// pattern without magic characters (optionally anchored with "^") being plain text. All are matched
+// here, without calling into Lua, each with a bound on its work per line. MayMatch says cheaply when
+// a line cannot match: every match holds the pattern's stretches of plain characters in their order
+// (for regular expressions, where stretches outside groups and alternatives are sure).
 class ScriptPattern
 {
 public:
@@ -52,13 +51,15 @@ public:
     {
         NoMatch,
         Match,
-        TooComplex   // a regular expression gave up (backtracking without end)
+        TooComplex,  // the pattern gave up (backtracking without end)
+        Malformed    // a fault of a Lua pattern that shows only on some lines
     };
     // Byte offsets of a match or capture; begin == npos for a group that took no part in the match.
     struct Span
     {
         size_t begin;
         size_t end;
+        bool position = false;   // a Lua position capture "()": begin is the position
     };
 
     explicit ScriptPattern(const std::string& pattern);
@@ -71,6 +72,8 @@ public:
     Kind GetKind() const { return m_kind; }
     // The Lua pattern, for Kind::Lua.
     const std::string& LuaPattern() const { return m_text; }
+    // Stretches of plain bytes that every match holds, in this order.
+    const std::vector<std::string>& Stretches() const { return m_stretches; }
 
     bool MayMatch(std::string_view line, const BytePairs& pairs) const
     {
@@ -98,9 +101,9 @@ public:
         return MayMatch(line, pairs);
     }
 
-    // For Kind::Plain and Kind::Regex: the first match that starts at or after start. spans[0] is
-    // the whole match, then each capture group.
-    Result Find(std::string_view line, size_t start, std::vector<Span>& spans) const;
+    // The first match that starts at or after start. spans[0] is the whole match, then each capture
+    // group. For Result::Malformed, error says what is wrong, as Lua would.
+    Result Find(std::string_view line, size_t start, std::vector<Span>& spans, std::string& error) const;
 
 private:
     struct Regex;
@@ -114,4 +117,40 @@ private:
     std::vector<uint16_t> m_pairs;           // a few byte pairs of the stretches, as BytePairs hashes them
     std::string m_error;
     std::unique_ptr<Regex> m_regex;
+};
+
+// Which of many patterns a line may match, looked up for all of them at once: each pattern is filed
+// under one byte pair that all its matches hold, chosen among its pairs as the one fewest other patterns
+// hold (so that "Your sword" and "Your axe" are told apart by "sw" and "ax", not by "Yo"), and a line
+// lets through the patterns whose key pair it holds (and those without one) in their order.
+// ScriptPattern::MayMatch then looks closer.
+class PatternIndex
+{
+public:
+    void Build(const std::vector<const ScriptPattern*>& patterns);
+    size_t Size() const { return m_count; }
+
+    template <typename Visit>
+    void ForEachCandidate(const BytePairs& pairs, Visit&& visit)
+    {
+        m_candidates = m_always;
+        for (const Key& key : m_keys) {
+            if (!pairs.Has(key.pair)) continue;
+            for (size_t w = 0; w < m_candidates.size(); ++w) m_candidates[w] |= key.patterns[w];
+        }
+        for (size_t w = 0; w < m_candidates.size(); ++w) {
+            for (uint64_t bits = m_candidates[w]; bits; bits &= bits - 1) visit(w * 64 + __builtin_ctzll(bits));
+        }
+    }
+
+private:
+    struct Key
+    {
+        uint16_t pair;
+        std::vector<uint64_t> patterns;   // a bit for each pattern filed under it
+    };
+    size_t m_count = 0;
+    std::vector<uint64_t> m_always;       // patterns without a key pair
+    std::vector<Key> m_keys;
+    std::vector<uint64_t> m_candidates;   // of the line being looked at
 };

@@ -1,5 +1,7 @@
 #include "filter/ScriptStore.h"
 
+#include "app/FileToReplace.h"
+
 #include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -149,7 +151,9 @@ bool ScriptStore::Save(const ScriptSet& scripts)
         m_saveError = wxString::Format(_("the damaged file could not be kept as \"%s.bad\""), m_path);
         return false;
     }
-    wxTempFileOutputStream out(m_path);
+    wxString target;
+    if (!FileToReplace(m_path, target, m_saveError)) return false;
+    wxTempFileOutputStream out(target);
     const bool ok = out.IsOk() && out.WriteAll(bytes.data(), bytes.length()) && out.Close();
     if (!ok) {
         const int code = wxSysErrorCode();

@@ -15,7 +15,8 @@
 //   echo("loaded")
 //
 // Save writes the whole file through a temporary file in the same folder, so a failed save never
-// leaves half a file. A damaged file costs only what is damaged: the scripts read before the fault
+// leaves half a file; a file reached through a symbolic link is saved as the settings file is (the
+// link stays, and only a file of the player's own behind it is replaced). A damaged file costs only what is damaged: the scripts read before the fault
 // (and what there is of the one it cut) are kept, Problem() names the file and the line, and the
 // file itself is kept as "<name>.bad" before the next save replaces it.
 class ScriptStore

@@ -9,6 +9,35 @@
 #include <wx/colour.h>
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+// Highlights come in the few colours the scripts named: the style of each is made once, not per line.
+const wxTextAttr& StyleOf(const LineHighlight& h)
+{
+    struct Made
+    {
+        LineHighlight colours;
+        wxTextAttr style;
+    };
+    static std::vector<Made> made;
+    auto same = [&h](const LineHighlight& m) {
+        return m.hasText == h.hasText && m.hasBackground == h.hasBackground && (!h.hasText || m.text == h.text) &&
+               (!h.hasBackground || m.background == h.background);
+    };
+    for (const Made& m : made) {
+        if (same(m.colours)) return m.style;
+    }
+    if (made.size() >= 64) made.clear();   // scripts that make colours on the fly
+    wxTextAttr style;
+    if (h.hasText) style.SetTextColour(wxColour(h.text.r, h.text.g, h.text.b));
+    if (h.hasBackground) style.SetBackgroundColour(wxColour(h.background.r, h.background.g, h.background.b));
+    made.push_back({h, style});
+    return made.back().style;
+}
+
+} // namespace
 
 void ScriptedOutput::Reset()
 {
@@ -79,10 +108,6 @@ void ScriptedOutput::Apply(const LineVerdict& verdict)
         m_pane.RemoveLastLine();
         return;
     }
-    for (const LineHighlight& h : verdict.highlights) {
-        wxTextAttr style;
-        if (h.hasText) style.SetTextColour(wxColour(h.text.r, h.text.g, h.text.b));
-        if (h.hasBackground) style.SetBackgroundColour(wxColour(h.background.r, h.background.g, h.background.b));
-        m_pane.SetStyle(start + static_cast<long>(h.from), start + static_cast<long>(h.to), style);
-    }
+    for (const LineHighlight& h : verdict.highlights)
+        m_pane.SetStyle(start + static_cast<long>(h.from), start + static_cast<long>(h.to), StyleOf(h));
 }

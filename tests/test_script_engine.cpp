@@ -295,10 +295,9 @@ TEST(ScriptPattern, ThePrefilterPassesEveryMatchingLineAndTurnsDownOthers)
         const ScriptPattern pattern(c.pattern);
         ASSERT_EQ(pattern.Error(), "");
         EXPECT_TRUE(pattern.MayMatch(c.matching));
-        if (pattern.GetKind() == ScriptPattern::Kind::Regex) {
-            std::vector<ScriptPattern::Span> spans;
-            EXPECT_EQ(pattern.Find(c.matching, 0, spans), ScriptPattern::Result::Match);
-        }
+        std::vector<ScriptPattern::Span> spans;
+        std::string error;
+        EXPECT_EQ(pattern.Find(c.matching, 0, spans, error), ScriptPattern::Result::Match);
         if (c.other) {
             EXPECT_FALSE(pattern.MayMatch(c.other));
         }

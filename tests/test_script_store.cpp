@@ -1,11 +1,15 @@
 // The scripts file: what is saved comes back, a damaged file costs only what is damaged and is kept,
-// a file that cannot be written is named and nothing in memory is lost.
+// a file that cannot be written is named and nothing in memory is lost, a linked file stays linked.
 #include "filter/ScriptStore.h"
 #include "support/WxTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,4 +126,60 @@ TEST(ScriptStore, AFileThatCannotBeWrittenIsNamedAndTheScriptsStayInMemory)
     ASSERT_EQ(store.Scripts().scripts.size(), 1u);
     EXPECT_EQ(store.Scripts().scripts[0].name, "Kept");
     EXPECT_EQ(Read(dir.File("not-a-folder")), "x");
+}
+
+TEST(ScriptStore, ALinkedFileStaysALinkAndOnlyThePlayersOwnTargetIsReplaced)
+{
+    TempDir dir;
+    wxFileName::Mkdir(dir.File("dotfiles"));
+    const wxString target = dir.File("dotfiles/scripts.lua");
+    const wxString link = dir.File("ombrel-scripts.cfg");
+    Write(target, "ombrel-scripts 1\nscript on 1\nname Old\ngroup \necho('old')\n");
+    ASSERT_EQ(symlink(target.fn_str(), link.fn_str()), 0);
+    ScriptSet set;
+    set.scripts.push_back(Make("New", "G", "echo('new')"));
+    {
+        ScriptStore store(link);
+        ASSERT_EQ(store.Scripts().scripts.size(), 1u);
+        ASSERT_TRUE(store.Save(set)) << store.LastSaveError();
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(link.fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ExpectSame(ScriptStore(target).Scripts(), set);
+    wxArrayString files;
+    EXPECT_EQ(wxDir::GetAllFiles(dir.File("dotfiles"), &files), 1u);   // no temporary file left behind
+
+    struct Refused
+    {
+        const char* name;
+        wxString pointsTo;
+        const char* why;
+    };
+    const wxString foreign = dir.File("foreign.cfg");
+    Write(foreign, "theirs");
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(foreign.fn_str(), 65534, static_cast<gid_t>(-1)), 0);
+    }
+    const Refused refused[] = {
+        {"another user's file", geteuid() == 0 ? foreign : wxString("/etc/hostname"), "another user"},
+        {"a link to nothing", dir.File("gone/scripts.cfg"), "does not exist"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        const wxString away = dir.File(wxString("away-") + r.name);
+        ASSERT_EQ(symlink(r.pointsTo.fn_str(), away.fn_str()), 0);
+        const bool existed = wxFileName::FileExists(r.pointsTo);
+        const std::string before = existed ? Read(r.pointsTo) : std::string();
+        ScriptStore store(away);
+        EXPECT_FALSE(store.Save(set));
+        EXPECT_NE(store.LastSaveError().Find(r.why), wxNOT_FOUND) << store.LastSaveError();
+        EXPECT_EQ(store.Scripts().scripts.size(), 1u);   // still run, and saved by the next OK
+        ASSERT_EQ(lstat(away.fn_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(wxFileName::FileExists(r.pointsTo), existed);
+        if (existed) {
+            EXPECT_EQ(Read(r.pointsTo), before);
+        }
+    }
 }

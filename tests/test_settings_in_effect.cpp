@@ -163,8 +163,11 @@ TEST_F(ColoursInEffect, SavedCustomColoursShowAtOnceAndOnlyWhileUseCustomColours
 {
     // "Use Custom Colours" is checked from the start, but with nothing saved the standard colours hold.
     ASSERT_TRUE(Grows(kStandardBlue, 1000, 1000));
+    testsupport::Pump(200);
+    const int standardBlue = Count(Output(), kStandardBlue), filterStandardBlue = Count(FilterPane(), kStandardBlue);
     const wxColour myRed(250, 120, 20), myBlue(40, 90, 60);
-    // Custom Colours saves on its own OK: Preferences cancelled afterwards does not take the colours back.
+    // Custom Colours saves on its own OK and its colours show at once: the game's next line, which comes
+    // while Preferences is still open, is in them, and Preferences cancelled afterwards takes nothing back.
     ColourPreferences(
         [&](wxDialog* d) {
             ShowNextForReal colours([&](wxDialog* c) {
@@ -174,10 +177,9 @@ TEST_F(ColoursInEffect, SavedCustomColoursShowAtOnceAndOnlyWhileUseCustomColours
             });
             Click(d, kSelectCustomColours);
             EXPECT_TRUE(colours.Shown());
+            More("more", 2);
         },
         wxID_CANCEL);
-    const int standardBlue = Count(Output(), kStandardBlue), filterStandardBlue = Count(FilterPane(), kStandardBlue);
-    More("more", 2);
     EXPECT_TRUE(Grows(myBlue, 1000, 1000));
     EXPECT_TRUE(Grows(myRed, 20, 20));
     EXPECT_EQ(Count(Output(), kStandardBlue), standardBlue);

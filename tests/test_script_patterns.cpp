@@ -1,0 +1,218 @@
+// Lua patterns as the client matches them, with a bound on their work: the same matches, captures and
+// messages as Lua's own string library, and a pattern that would backtrack for hours stops the script
+// (or gives up on the line) instead of freezing the client.
+#include "filter/LuaPatternMatcher.h"
+#include "filter/ScriptEngine.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingHost : public ScriptHost
+{
+public:
+    void SendCommand(const wxString& command) override { events.push_back("send:" + command); }
+    void Echo(const wxString& text) override { events.push_back("echo:" + text); }
+    void ToFilterWindow(const wxString&, const wxString&) override {}
+    std::vector<wxString> events;
+};
+
+ScriptSet OneScript(const wxString& name, const wxString& body)
+{
+    ScriptSet set;
+    Script script;
+    script.name = name;
+    script.body = body;
+    set.scripts.push_back(script);
+    return set;
+}
+
+// Calls string.find, match, gmatch (every result) and gsub on each case and writes down what came back,
+// with types, or the error. Run by stock Lua and by the scripts, it must give the same text.
+const char* const kCases = R"lua(
+local cases = {
+  {'find', 'hello world', 'o w'}, {'find', 'hello world', 'l+'}, {'find', 'hello world', 'l+', 5},
+  {'find', 'hello world', 'l+', -3}, {'find', 'hello', 'l', 10}, {'find', 'a.b', '.', 1, true},
+  {'find', 'hello', ''}, {'find', 'hello', '', 6}, {'find', 'hello', '', 7}, {'find', 'hello', 'o', -100},
+  {'find', 'key = value', '(%w+)%s*=%s*(%w+)'}, {'find', 'aXb', '%u'}, {'find', 'a+b', '+', 1, true},
+  {'match', 'key = value', '(%w+)%s*=%s*(%w+)'}, {'match', 'hello', '()ll()'}, {'match', '  trim  ', '^%s*(.-)%s*$'},
+  {'match', 'THE (quick) fox', '%((%a+)%)'}, {'match', 'f(a(b)c)d', '%b()'}, {'match', 'f(a(b c)d', '%b()'},
+  {'match', 'THE (quick) fox', '%f[%a]%a+%f[%A]', 5}, {'match', 'abcabc', '(abc)%1'}, {'match', 'abcabd', '(abc)%1'},
+  {'match', 'x = [==[long]==]', '%[(=*)%[(.-)%]%1%]'}, {'match', '2024-01-05', '(%d+)-(%d%d)-(%d%d)$'},
+  {'match', 'caf\195\169 au lait', '[\128-\255]+'}, {'match', 'a-b', '[a%-]+'}, {'match', 'x]y', '[]x]+'},
+  {'match', '^caret', '^^c'}, {'match', 'end$', 'd$'}, {'match', 'a$b', 'a$b'}, {'match', 'aaa', 'a-b'},
+  {'match', 'aaab', 'a-b'}, {'match', 'abc', '[^%a]'}, {'match', 'The End', '%u%l+$'}, {'match', 'x', 'x?x?x'},
+  {'match', 'a1 b2', '(%a)(%d) (%a)(%d)'}, {'match', '', '^$'}, {'match', 'ab', '(a)(b)()'}, {'match', 'abc', 'b', 3},
+  {'match', 'tab\there', '%c'}, {'match', 'hex FF', '%x+$'}, {'match', '  x', '%S'}, {'match', 'a.b', '%.'},
+  {'match', 'w0rd_', '[%w_]+'}, {'match', 'under_score', '[^_]+$'}, {'find', 'a\0b', 'a%zb'}, {'find', 'a\0b', '[\0]'},
+  {'gsub', 'hello world', 'o', '0'}, {'gsub', 'hello world', '(%w+)', '<%1>'}, {'gsub', 'hello world', '%w+', '%0 %0', 1},
+  {'gsub', 'abc', '', '-'}, {'gsub', 'hello', 'l', {l = 'L'}}, {'gsub', 'hello', '(h)(e)', {h = 1.5}},
+  {'gsub', 'hello world', '%w+', function(w) return w:upper() end},
+  {'gsub', 'hello world', '%w+', function(w) if w == 'world' then return false end return 'X' end},
+  {'gsub', 'abc', '^a', 'z'}, {'gsub', 'abc', '^b', 'z'}, {'gsub', 'abc', '()b', '%1'}, {'gsub', '100%', '%%', '%%%%'},
+  {'gsub', 'abc', '%w', '%1'}, {'gsub', 'abc', 'b*', '-'}, {'gsub', 'a b', '%s', 5}, {'gsub', 'abc', '.', '%0', 0},
+  {'gmatch', 'one two  three', '%a+'}, {'gmatch', 'k1=v1, k2=v2', '(%w+)=(%w+)'}, {'gmatch', 'abc', ''},
+  {'gmatch', 'a,b,,c', '([^,]*)'}, {'gmatch', 'abc abc', 'abc', 3}, {'gmatch', '^a^a', '^a'}, {'gmatch', 'ab', '()', -1},
+  {'find', 'x', '%'}, {'find', 'x', '[a'}, {'find', 'x', '[a%'}, {'find', 'x', '(x'}, {'find', 'x', 'x)'},
+  {'find', 'x', '%f'}, {'find', 'x', '%fa'}, {'find', 'x', '%b'}, {'find', 'x', '%bx'}, {'match', 'aa', '(a)%2'},
+  {'match', 'aa', '(a%1)'}, {'gsub', 'x', 'x', '%2'}, {'gsub', 'x', 'x', '%z'}, {'gsub', 'x', 'x', '%'},
+  {'gsub', 'x', 'x', {x = {}}}, {'find', ('x'):rep(40), ('(x)'):rep(33)}, {'gmatch', 'x', '(x'},
+}
+local function show(...)
+  local out = {}
+  for i = 1, select('#', ...) do
+    local v = select(i, ...)
+    out[#out + 1] = type(v) .. ':' .. tostring(v)
+  end
+  return table.concat(out, ',')
+end
+local lines = {}
+for i, c in ipairs(cases) do
+  local fn = c[1]
+  local ok, result = pcall(function()
+    if fn ~= 'gmatch' then return show(string[fn](table.unpack(c, 2))) end
+    local all = {}
+    for a, b in string.gmatch(table.unpack(c, 2)) do all[#all + 1] = show(a, b) end
+    return table.concat(all, ' ')
+  end)
+  lines[#lines + 1] = i .. ' ' .. fn .. ' ' .. (ok and result or 'error: ' .. tostring(result):gsub('^.-:%d+: ', ''))
+end
+return table.concat(lines, '\n')
+)lua";
+
+std::string StockLua()
+{
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    std::string result;
+    if (luaL_dostring(L, kCases) == LUA_OK) {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        result.assign(text, length);
+    }
+    lua_close(L);
+    return result;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+} // namespace
+
+TEST(ScriptPatterns, FindMatchGmatchAndGsubAgreeWithLuasOwn)
+{
+    const std::string expected = StockLua();
+    ASSERT_FALSE(expected.empty());
+    RecordingHost host;
+    ScriptEngine engine(host);
+    engine.Load(OneScript("Same", wxString("echo((function() ") + kCases + " end)())"));
+    ASSERT_EQ(host.events.size(), 1u);
+    const std::string seen = host.events[0].Mid(5).utf8_str().data();
+    // Line by line, so that a difference names its case.
+    const std::vector<std::string> want = Lines(expected), got = Lines(seen);
+    ASSERT_EQ(got.size(), want.size()) << "stock Lua:\n" << expected << "\nscripts:\n" << seen;
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]);
+}
+
+TEST(ScriptPatterns, APatternThatBacktracksWithoutEndStopsItsScriptOnceAndTheSessionGoesOn)
+{
+    // Twenty repeats in a row try every way of cutting the line: more steps than atoms in the world.
+    const wxString runaway = "('a*'):rep(20) .. 'b'";
+    const wxString line(200, 'a');
+    struct Case
+    {
+        const char* name;
+        wxString body;
+        const char* error;   // after "Script error: "
+    };
+    const Case cases[] = {
+        {"trigger", "trigger(" + runaway + ", function() send('never') end)",
+         "trigger:1: the pattern gave up on a line: it backtracks too much"},
+        {"highlight", "highlight(" + runaway + ", 'red')", "highlight:1: the pattern gave up on a line"},
+        {"find", "trigger('^(a+)$', function(l) string.find(l, " + runaway + ") end)",
+         "find:1: stopped: it ran longer than 1000000 instructions"},
+        {"method", "trigger('^(a+)$', function(l)\n local s, e = l:match(" + runaway + ") end)",
+         "method:2: stopped: it ran longer than"},
+        {"pcall", "trigger('^(a+)$', function(l) while true do pcall(string.gsub, l, " + runaway + ", '') end end)",
+         "pcall:1: stopped: it ran longer than"},
+        {"gmatch", "trigger('^(a+)$', function(l) for x in l:gmatch(" + runaway + ") do end end)",
+         "gmatch:1: stopped: it ran longer than"},
+        {"many finds", "trigger('^(a+)$', function(l) for i = 1, 1e9 do l:find('a-a-a-a-b') end end)",
+         "many finds:1: stopped: it ran longer than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptSet set = OneScript(c.name, c.body);
+        set.scripts.push_back(OneScript("after", "trigger('ping', function() send('pong') end)").scripts[0]);
+        RecordingHost host;
+        ScriptLimits limits;
+        limits.instructions = 1000000;
+        ScriptEngine engine(host, limits);
+        engine.Load(set);
+        ASSERT_TRUE(host.events.empty()) << host.events[0];
+        for (int i = 0; i < 3; ++i) {
+            engine.OnLine(line);
+            engine.DeliverQueued();
+        }
+        ASSERT_EQ(host.events.size(), 1u);
+        EXPECT_TRUE(host.events[0].StartsWith(wxString("echo:Script error: ") + c.error)) << host.events[0];
+        host.events.clear();
+        engine.OnLine("ping");
+        engine.DeliverQueued();
+        EXPECT_EQ(host.events, std::vector<wxString>{"send:pong"});
+    }
+}
+
+TEST(ScriptPatterns, TriggersFireInTheirOrderWhateverTheirPatternsAndNewOnesStartWithTheNextLine)
+{
+    RecordingHost host;
+    ScriptEngine engine(host);
+    engine.Load(OneScript("Order", "trigger('re:(\\\\w+) hits', function(w) echo('1 ' .. w) end)\n"
+                                   "trigger('.', function() echo('2 any') end)\n"
+                                   "trigger('orc hits you', function() echo('3 plain') end)\n"
+                                   "trigger('()(%a+) hits()', function(a, w, b) echo('4 ' .. a .. w .. b) end)\n"
+                                   "trigger('you$', function() echo('5 end')\n"
+                                   "  trigger('^An', function() echo('6 new') end)\n"
+                                   "end)\n"));
+    const std::vector<wxString> once = {"echo:1 orc", "echo:2 any", "echo:3 plain", "echo:4 4orc12", "echo:5 end"};
+    engine.OnLine("An orc hits you");
+    engine.DeliverQueued();
+    EXPECT_EQ(host.events, once);
+    host.events.clear();
+    engine.OnLine("An orc hits you");
+    engine.DeliverQueued();
+    std::vector<wxString> twice = once;
+    twice.push_back("echo:6 new");
+    EXPECT_EQ(host.events, twice);
+}
+
+TEST(ScriptPatterns, CapturesThatFindNoMemoryLeftStopTheScriptNotTheClient)
+{
+    RecordingHost host;
+    ScriptLimits limits;
+    limits.memoryBytes = 8 << 20;
+    ScriptEngine engine(host, limits);
+    ScriptSet set = OneScript("Catch", "trigger('^(.*)$', function(line) end)");
+    // Holds on to all the memory there is, so that the capture of the next line cannot be made.
+    set.scripts.push_back(OneScript("Hoard", "hoard = {}\nwhile true do hoard[#hoard + 1] = ('x'):rep(1000) .. #hoard end")
+                              .scripts[0]);
+    engine.Load(set);
+    host.events.clear();
+    engine.OnLine(wxString(20000, 'y'));
+    engine.DeliverQueued();
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_TRUE(host.events[0].StartsWith("echo:Script error: Catch:1: stopped: the scripts used more than 8 MB"))
+        << host.events[0];
+    EXPECT_LE(engine.MemoryUsed(), limits.memoryBytes);
+}
