@@ -10,6 +10,7 @@
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TlsTestServer.h"
+#include "tests/support/Zlib.h"
 
 #include <wx/checkbox.h>
 #include <wx/socket.h>
@@ -288,4 +289,31 @@ TEST_F(SecureConnection, ASavedGameMarkedSecureConnectsWithTls)
     ASSERT_TRUE(Shows("Welcome to the saved game")) << Shown() << front.LastError();
     EXPECT_EQ(front.Accepted(), 1);
     EXPECT_TRUE(Status().StartsWith("Connected! Secure (TLSv1.")) << Status();
+}
+
+TEST_F(SecureConnection, CompressionIsNegotiatedAndInflatedInsideTls)
+{
+    const auto identity = m_certificates.Server("game", "DNS:localhost");
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "\x1b[1;32mLine " + std::to_string(i) + " green\x1b[0m\r\n";
+    ScriptedServer game;
+    game.Accept()
+        .Send("\xff\xfb\x56plain before\r\n")
+        .ReceiveBytes(3)
+        .Send("\xff\xfa\x56\xff\xf0" + testsupport::Deflate(text))   // finished: plain bytes follow
+        .ReceiveLine("look")
+        .Send("A quiet room.\r\n")
+        .Start();
+    // Records of 7 bytes cut the compressed stream and its start everywhere.
+    TlsFront front(identity, game.Port(), TlsFront::Mode::Relay, 7);
+    ConnectTo(front.Port(), "localhost");
+    ASSERT_TRUE(Shows("Line 199 green", 30000)) << Shown() << front.LastError();
+    wxString expected = "plain before\n";
+    for (int i = 0; i < 200; ++i) expected += wxString::Format("Line %d green\n", i);
+    EXPECT_TRUE(Shown().Contains(expected)) << Shown();
+    Type("look");
+    EXPECT_TRUE(Shows("A quiet room."));
+    ASSERT_TRUE(game.WaitDone());
+    EXPECT_EQ(game.Error(), "");
+    EXPECT_EQ(game.Received().substr(0, 3), "\xff\xfd\x56");   // the client agreed, inside TLS
 }
