@@ -3,7 +3,7 @@
 // CPU seconds and its peak RSS.
 //
 //   bench_ingest [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour | --utf8] [--mccp2]
-//                [--max-lines N] [--scripts]
+//                [--max-lines N] [--scripts] [--tls]
 //
 // CORPUS is a file, or SIZE (default 20M) a corpus made on demand (bench/BenchCorpus.h); --truecolour
 // makes it with a 24-bit colour on every character, --utf8 with text heavy in UTF-8. --mccp2 offers
@@ -12,7 +12,9 @@
 // that many bytes (a flood, e.g. 2G) and prints the RSS once a second, to show whether memory stays
 // bounded once the line cap is reached. --max-lines sets the main window's line cap first. --scripts
 // loads 100 triggers (plain text, Lua patterns and regular expressions, some firing on most lines) and
-// 20 highlights, as a player with a busy set of scripts would have.
+// 20 highlights, as a player with a busy set of scripts would have. --tls measures the same stream twice
+// in one run, plain and then over TLS (a certificate made for the run, trusted as an authority), each
+// into a fresh window, and prints the TLS figures as a share of the plain ones.
 // Under xvfb-run when there is no display.
 #include "bench/BenchCorpus.h"
 #include "mainframe/Ids.h"
@@ -22,6 +24,8 @@
 #include "bench/bench_busy_scripts.h"
 #include "filter/ScriptStore.h"
 #include "app/SettingsLocation.h"
+#include "connection/TlsEngine.h"
+#include "tests/support/TlsTestServer.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -31,6 +35,8 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -38,6 +44,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
+
+#include <csignal>
+#include <memory>
 
 #include <algorithm>
 #include <chrono>
@@ -65,6 +74,7 @@ struct Options
     bool mccp2 = false;
     size_t maxLines = 0;  // 0: the window's own
     bool scripts = false;
+    bool tls = false;
 };
 
 uint64_t ParseSize(const char* text)
@@ -90,6 +100,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.mccp2 = true;
         } else if (arg == "--scripts") {
             options.scripts = true;
+        } else if (arg == "--tls") {
+            options.tls = true;
         } else if (arg == "--total" && i + 1 < argc) {
             options.total = ParseSize(argv[++i]);
         } else if (arg == "--max-lines" && i + 1 < argc) {
@@ -147,10 +159,54 @@ std::string Compress(const std::string& corpus, uint64_t total)
     return out;
 }
 
-bool SendAll(int socket, const char* data, size_t size)
+// The server's end of the connection: plain, or TLS with the identity given.
+class ServerStream
+{
+public:
+    ServerStream(int fd, const testsupport::TestCertificates::Pair* identity) : m_fd(fd)
+    {
+        if (!identity) return;
+        SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+        if (!context || SSL_CTX_use_certificate_chain_file(context, identity->certificate.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(context, identity->key.c_str(), SSL_FILETYPE_PEM) != 1) {
+            std::fprintf(stderr, "bench server: the certificate made for the run cannot be used\n");
+            _exit(1);
+        }
+        m_ssl = SSL_new(context);
+        SSL_set_fd(m_ssl, fd);
+        if (SSL_accept(m_ssl) != 1) {
+            std::fprintf(stderr, "bench server: the TLS handshake failed\n");
+            _exit(1);
+        }
+    }
+    ssize_t Send(const char* data, size_t size)
+    {
+        if (!m_ssl) return send(m_fd, data, size, MSG_NOSIGNAL);
+        size_t written = 0;
+        return SSL_write_ex(m_ssl, data, size, &written) == 1 ? static_cast<ssize_t>(written) : -1;
+    }
+    ssize_t Receive(char* buffer, size_t size)
+    {
+        if (!m_ssl) return recv(m_fd, buffer, size, 0);
+        size_t got = 0;
+        return SSL_read_ex(m_ssl, buffer, size, &got) == 1 ? static_cast<ssize_t>(got) : -1;
+    }
+    // The end of the stream, said as each side speaks it; what the client still sends is read after.
+    void Finish()
+    {
+        if (m_ssl) SSL_shutdown(m_ssl);
+        shutdown(m_fd, SHUT_WR);
+    }
+
+private:
+    int m_fd;
+    SSL* m_ssl = nullptr;
+};
+
+bool SendAll(ServerStream& stream, const char* data, size_t size)
 {
     while (size > 0) {
-        const ssize_t n = send(socket, data, size, MSG_NOSIGNAL);
+        const ssize_t n = stream.Send(data, size);
         if (n <= 0) return false;
         data += n;
         size -= static_cast<size_t>(n);
@@ -159,12 +215,12 @@ bool SendAll(int socket, const char* data, size_t size)
 }
 
 // Reads what the client sends until `bytes` came (the client's DO for an offered option).
-bool AwaitBytes(int socket, const std::string& bytes)
+bool AwaitBytes(ServerStream& stream, const std::string& bytes)
 {
     std::string got;
     char buffer[512];
     while (got.find(bytes) == std::string::npos) {
-        const ssize_t n = recv(socket, buffer, sizeof buffer, 0);
+        const ssize_t n = stream.Receive(buffer, sizeof buffer);
         if (n <= 0) return false;
         got.append(buffer, static_cast<size_t>(n));
     }
@@ -175,7 +231,9 @@ bool AwaitBytes(int socket, const std::string& bytes)
 // client, again and again up to `total` bytes, compressed with MCCP2 when asked. Only the child ever
 // holds the corpus, so that none of it counts in the client's memory; the call returns once the
 // child is ready to send.
-int StartServer(const std::string& path, const Options& options, uint64_t total, pid_t* child)
+// With an identity, the client is served over TLS.
+int StartServer(const std::string& path, const Options& options, uint64_t total, pid_t* child,
+                const testsupport::TestCertificates::Pair* identity = nullptr)
 {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -198,9 +256,10 @@ int StartServer(const std::string& path, const Options& options, uint64_t total,
         if (write(ready[1], "r", 1) != 1) _exit(1);
         const int client = accept(listener, nullptr, nullptr);
         setsockopt(client, SOL_SOCKET, SO_SNDBUF, &options.sendBuffer, sizeof options.sendBuffer);
+        ServerStream stream(client, identity);
         if (options.mccp2) {
-            if (!SendAll(client, "\xff\xfb\x56", 3) || !AwaitBytes(client, "\xff\xfd\x56") ||
-                !SendAll(client, "\xff\xfa\x56\xff\xf0", 5) || !SendAll(client, compressed.data(), compressed.size())) {
+            if (!SendAll(stream, "\xff\xfb\x56", 3) || !AwaitBytes(stream, "\xff\xfd\x56") ||
+                !SendAll(stream, "\xff\xfa\x56\xff\xf0", 5) || !SendAll(stream, compressed.data(), compressed.size())) {
                 _exit(1);
             }
         }
@@ -208,13 +267,13 @@ int StartServer(const std::string& path, const Options& options, uint64_t total,
         while (sent < total && !corpus.empty()) {
             const size_t at = static_cast<size_t>(sent % corpus.size());
             const size_t want = static_cast<size_t>(std::min<uint64_t>(corpus.size() - at, total - sent));
-            const ssize_t n = send(client, corpus.data() + at, want, MSG_NOSIGNAL);
+            const ssize_t n = stream.Send(corpus.data() + at, want);
             if (n <= 0) _exit(1);
             sent += static_cast<uint64_t>(n);
         }
         // What the client sent (scripts answer the game) is read before closing: closing with unread
         // input would reset the connection and throw away text the client has not read yet.
-        shutdown(client, SHUT_WR);
+        stream.Finish();
         char sink[4096];
         while (recv(client, sink, sizeof sink, 0) > 0) {
         }
@@ -234,6 +293,79 @@ double CpuSeconds(const rusage& usage)
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+struct Figures
+{
+    double seconds = 0;
+    double cpuSeconds = 0;
+    uint64_t received = 0;   // characters of text that reached the history
+};
+
+// Streams the corpus from the server at port into a fresh main window until the server has closed,
+// and prints what it took. With tlsHost the connection is secured as a player's would be.
+Figures Ingest(const Options& options, int port, uint64_t total, const wxString& tlsHost)
+{
+    auto* frame = new Ombrel(nullptr, 10000, "Ombrel", wxDefaultPosition, wxSize(1280, 1000), wxDEFAULT_FRAME_STYLE);
+    if (options.maxLines) frame->SetMaxLines(options.maxLines);
+    frame->Show();
+    for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const double rssAtStart = RssMegabytes();
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    wxIPV4address address;
+    address.Hostname("127.0.0.1");
+    address.Service(static_cast<unsigned short>(port));
+    frame->ConnectTo(address, tlsHost);
+
+    const ReceivedHistory& history = *frame->GetMudOutput();
+    const auto* pane = static_cast<OutputView*>(wxWindow::FindWindowById(ID_OUTPUT, frame));
+    wxTimer report;   // RSS over time, for floods
+    report.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        std::printf("%6.1f s  %8.1f MB received  RSS %6.1f MB  history %6.1f MB, %zu lines  pane %6.1f MB, "
+                    "%d lines\n", elapsed(), history.AddedCharacters() / 1e6, RssMegabytes(),
+                    history.MemoryUsed() / 1e6, history.LineCount(), pane->GetMemoryUsed() / 1e6,
+                    pane->GetNumberOfLines());
+        std::fflush(stdout);
+    });
+    if (options.total) report.Start(1000);
+
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    wxTimer tick;   // wakes the loop now and then, so the end is seen without input
+    tick.Start(20);
+    wxString connected;   // what the status bar said while connected
+    for (wxString status; (status = frame->GetStatusBar()->GetStatusText(0)) != "Disconnected!";) {
+        if (status.StartsWith("Connected!")) connected = status;
+        loop->Dispatch();
+    }
+    // The last text is painted before the clock stops.
+    frame->Update();
+    Figures figures;
+    figures.seconds = elapsed();
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    report.Stop();
+
+    figures.received = history.AddedCharacters();
+    figures.cpuSeconds = CpuSeconds(after) - CpuSeconds(before);
+    const double mb = total / 1e6;
+    const std::string over = tlsHost.empty() ? std::string() : " over TLS (" + connected.utf8_string() + ")";
+    std::printf("ingest%s%s%s%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s = %.1f MB per CPU-second, RSS at the "
+                "start %.0f MB, peak %.0f MB, at the end %.0f MB, %zu history entries (%.1f MB), pane %.1f MB, "
+                "%.1f M characters of text received\n",
+                options.scripts ? " with 100 triggers and 20 highlights" : "", options.mccp2 ? " MCCP2" : "",
+                options.variant.empty() ? "" : (" " + options.variant).c_str(), over.c_str(), mb, figures.seconds,
+                mb / figures.seconds, figures.cpuSeconds, mb / figures.cpuSeconds, rssAtStart,
+                after.ru_maxrss / 1024.0, RssMegabytes(), history.size(), history.MemoryUsed() / 1e6,
+                pane->GetMemoryUsed() / 1e6, figures.received / 1e6);
+    std::fflush(stdout);
+    frame->Destroy();
+    tick.Stop();
+    wxTheApp->Yield(true);
+    return figures;
+}
+
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(BenchApp);
@@ -245,7 +377,7 @@ int main(int argc, char** argv)
     const std::string path = parsed ? bench::CorpusFile(options.corpus, options.variant) : std::string();
     if (path.empty()) {
         std::fprintf(stderr, "usage: %s [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour | --utf8] "
-                             "[--mccp2] [--max-lines N] [--scripts]\n", argv[0]);
+                             "[--mccp2] [--max-lines N] [--scripts] [--tls]\n", argv[0]);
         return 2;
     }
     std::ifstream file(path, std::ios::binary | std::ios::ate);
@@ -255,77 +387,55 @@ int main(int argc, char** argv)
         return 2;
     }
     const uint64_t total = options.total ? options.total : corpusSize;
-    pid_t child = 0;
+    // A folder of its own, so that only the scripts asked for are loaded (and the run's certificates).
+    const wxString folder = wxFileName::CreateTempFileName("ombrel-bench");
+    wxRemoveFile(folder);
+    wxFileName::Mkdir(folder);
+    std::unique_ptr<testsupport::TestCertificates> certificates;
+    testsupport::TestCertificates::Pair identity;
+    if (options.tls) {
+        certificates = std::make_unique<testsupport::TestCertificates>(folder.utf8_string());
+        identity = certificates->Server("bench", "DNS:localhost");
+    }
+    pid_t child = 0, tlsChild = 0;
     // 64 KB is small beside the kernel's own (megabytes), so a slow client is not hidden; a few KB
     // would measure loopback's delayed acknowledgements instead of the client.
-    const int port = StartServer(path, options, total, &child);   // before wx starts any thread
-    if (port < 0) return 1;
+    // The servers start before wx starts any thread.
+    const int port = StartServer(path, options, total, &child);
+    const int tlsPort = options.tls ? StartServer(path, options, total, &tlsChild, &identity) : 0;
+    if (port < 0 || tlsPort < 0) return 1;
 
     PrepareToolkit();   // as the program starts
     if (!wxEntryStart(argc, argv)) return 2;
     wxTheApp->CallOnInit();
-    // A folder of its own, so that only the scripts asked for are loaded.
-    const wxString folder = wxFileName::CreateTempFileName("ombrel-bench");
-    wxRemoveFile(folder);
-    wxFileName::Mkdir(folder);
     SetSettingsFolder(folder + "/");
     SetUserSettingsFolder(folder + "/");
     if (options.scripts) ScriptStore(ScriptStore::PathBeside(SettingsFilePath())).Save(BusyScripts());
     int rc = 0;
     {
         wxEventLoopGuarantor loopGuard;
-        auto* frame = new Ombrel(nullptr, 10000, "Ombrel", wxDefaultPosition, wxSize(1280, 1000),
-                                 wxDEFAULT_FRAME_STYLE);
-        if (options.maxLines) frame->SetMaxLines(options.maxLines);
-        frame->Show();
-        for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
-
-        rusage before{};
-        getrusage(RUSAGE_SELF, &before);
-        const double rssAtStart = RssMegabytes();
-        const auto start = std::chrono::steady_clock::now();
-        auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-        wxIPV4address address;
-        address.Hostname("127.0.0.1");
-        address.Service(static_cast<unsigned short>(port));
-        frame->ConnectTo(address);
-
-        const ReceivedHistory& history = *frame->GetMudOutput();
-        const auto* pane = static_cast<OutputView*>(wxWindow::FindWindowById(ID_OUTPUT, frame));
-        wxTimer report;   // RSS over time, for floods
-        report.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            std::printf("%6.1f s  %8.1f MB received  RSS %6.1f MB  history %6.1f MB, %zu lines  pane %6.1f MB, "
-                        "%d lines\n", elapsed(), history.AddedCharacters() / 1e6, RssMegabytes(),
-                        history.MemoryUsed() / 1e6, history.LineCount(), pane->GetMemoryUsed() / 1e6,
-                        pane->GetNumberOfLines());
-            std::fflush(stdout);
-        });
-        if (options.total) report.Start(1000);
-
-        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-        wxTimer tick;   // wakes the loop now and then, so the end is seen without input
-        tick.Start(20);
-        while (frame->GetStatusBar()->GetStatusText(0) != "Disconnected!") loop->Dispatch();
-        // The last text is painted before the clock stops.
-        frame->Update();
-        const double seconds = elapsed();
-        rusage after{};
-        getrusage(RUSAGE_SELF, &after);
-        report.Stop();
-
-        const uint64_t received = history.AddedCharacters();
-        const double mb = total / 1e6;
-        std::printf("ingest%s%s%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s, RSS at the start %.0f MB, peak %.0f MB, "
-                    "at the end %.0f MB, %zu history entries (%.1f MB), pane %.1f MB, %.1f M characters of text received\n",
-                    options.scripts ? " with 100 triggers and 20 highlights" : "", options.mccp2 ? " MCCP2" : "",
-                    options.variant.empty() ? "" : (" " + options.variant).c_str(), mb, seconds, mb / seconds, CpuSeconds(after) - CpuSeconds(before), rssAtStart, after.ru_maxrss / 1024.0,
-                    RssMegabytes(), history.size(), history.MemoryUsed() / 1e6, pane->GetMemoryUsed() / 1e6, received / 1e6);
-        if (received == 0) rc = 1;
-        frame->Destroy();
-        tick.Stop();
-        wxTheApp->Yield(true);
+        const Figures plain = Ingest(options, port, total, wxString());
+        if (plain.received == 0) rc = 1;
+        if (options.tls) {
+            std::string error;
+            if (!TlsEngine::TrustAuthorityFile(certificates->AuthorityFile(), &error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                rc = 1;
+            } else {
+                const Figures tls = Ingest(options, tlsPort, total, "localhost");
+                if (tls.received != plain.received) rc = 1;
+                std::printf("TLS beside plain: %.0f%% of the MB/s, %.0f%% of the MB per CPU-second%s\n",
+                            100.0 * plain.seconds / tls.seconds, 100.0 * plain.cpuSeconds / tls.cpuSeconds,
+                            tls.received == plain.received ? "" : " (but not the same text arrived!)");
+            }
+        }
     }
     waitpid(child, nullptr, 0);
+    if (tlsChild) {
+        if (rc != 0) kill(tlsChild, SIGTERM);   // it may still wait for a client that never came
+        waitpid(tlsChild, nullptr, 0);
+    }
+    certificates.reset();
     wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
     wxTheApp->OnExit();
     wxEntryCleanup();
