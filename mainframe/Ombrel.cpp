@@ -177,6 +177,9 @@ void Ombrel::CreateControls()
 
     m_statusBar = new wxStatusBar(this, ID_STATUSBAR, wxST_SIZEGRIP | wxNO_BORDER);
     m_statusBar->SetFieldsCount(3);   // the connection, a failed send, the session log
+    // The connection's field says how secure it is, the longest of the three.
+    const int widths[] = {-2, -1, -1};
+    m_statusBar->SetStatusWidths(3, widths);
     SetStatusBar(m_statusBar);
 
     m_splitter->Unsplit(m_subWindow);

@@ -152,6 +152,11 @@ TEST_F(SecureConnection, AnUntrustedCertificateAsksAndConnectsThisTimeOnly)
         AnswerCertificate(UntrustedCertificate::ID_CONNECT_ONCE, &heading));
     EXPECT_EQ(heading, wxString::Format("The certificate of localhost:%d is not trusted.", front.Port()));
     EXPECT_TRUE(Status().Contains("not verified")) << Status();
+    // The whole of it fits its field in a window of the default size.
+    wxStatusBar* bar = m_frame->GetStatusBar();
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(0, field));
+    EXPECT_LE(bar->GetTextExtent(Status()).x, field.width) << Status();
     ASSERT_TRUE(Disconnected());
 
     // "This time" means once: the next connection asks again.
