@@ -67,13 +67,6 @@ protected:
     {
         return WaitUntil([&] { return Output()->GetValue().Contains(text); }, 10000);
     }
-    void Type(const wxString& command)
-    {
-        Input()->ChangeValue(command);
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
-        enter.SetEventObject(Input());
-        Input()->ProcessWindowEvent(enter);
-    }
     wxColour TextColourAt(long position)
     {
         wxTextAttr attr;

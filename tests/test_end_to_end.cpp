@@ -20,13 +20,6 @@ class EndToEnd : public MainWindowFixture
 protected:
     OutputView* Output() { return Find<OutputView>(ID_OUTPUT); }
     wxString Status() { return m_frame->GetStatusBar()->GetStatusText(0); }
-    void Type(const wxString& command)
-    {
-        auto* input = Find<wxTextCtrl>(ID_INPUT);
-        input->ChangeValue(command);
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
-        input->ProcessWindowEvent(enter);
-    }
     bool Shows(const wxString& text, int ms = 10000)
     {
         return WaitUntil([&] { return Output()->GetValue().Contains(text); }, ms);

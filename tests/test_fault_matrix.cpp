@@ -57,10 +57,7 @@ protected:
     // The client still works: a typed command is echoed, or without a connection answered by a note.
     void ExpectStillWorking()
     {
-        auto* input = Find<wxTextCtrl>(ID_INPUT);
-        input->ChangeValue("still here");
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
-        input->ProcessWindowEvent(enter);
+        Type("still here");
         const bool connected = m_frame->IsConnected();
         EXPECT_TRUE(Output()->GetValue().EndsWith(connected ? "still here\n" : "not connected: command not sent\n"));
     }

@@ -192,10 +192,7 @@ TEST_F(FilterWindows, SubWindowCapturesFromHistoryThenLive)
     OutputView* sub = Find<OutputView>(ID_SUBWINDOW);
     EXPECT_EQ(sub->GetValue(), "old orc\n");
 
-    auto* input = Find<wxTextCtrl>(ID_INPUT);
-    input->ChangeValue("go");
-    wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
-    input->ProcessWindowEvent(enter);
+    Type("go");
     ASSERT_TRUE(WaitUntil([&] { return sub->GetValue() == "old orc\nnew orc\n"; }, 5000)) << sub->GetValue();
     EXPECT_EQ(TextColourAt(sub, sub->GetValue().Find("new orc") + 4), wxColour(0, 187, 0));
     EXPECT_TRUE(Find<OutputView>(ID_OUTPUT)->GetValue().Contains("new troll"));

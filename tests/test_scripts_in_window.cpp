@@ -58,13 +58,6 @@ protected:
         address.Service(static_cast<unsigned short>(port));
         ASSERT_TRUE(m_frame->ConnectTo(address));
     }
-    void Type(const wxString& command)
-    {
-        Input()->ChangeValue(command);
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
-        enter.SetEventObject(Input());
-        Input()->ProcessWindowEvent(enter);
-    }
     wxColour TextColourAt(long position)
     {
         wxTextAttr attr;

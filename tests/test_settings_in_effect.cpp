@@ -37,13 +37,6 @@ class InEffect : public MainWindowFixture
 protected:
     OutputView* Output() { return Find<OutputView>(ID_OUTPUT); }
     wxTextCtrl* Input() { return Find<wxTextCtrl>(ID_INPUT); }
-    void Type(const wxString& command)
-    {
-        Input()->ChangeValue(command);
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
-        enter.SetEventObject(Input());
-        Input()->ProcessWindowEvent(enter);
-    }
     void Connect(ScriptedServer& server)
     {
         wxIPV4address address;

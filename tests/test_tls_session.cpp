@@ -87,13 +87,6 @@ protected:
     {
         return WaitUntil([&] { return Status() == "Disconnected!"; }, ms);
     }
-    void Type(const wxString& command)
-    {
-        Input()->ChangeValue(command);
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
-        enter.SetEventObject(Input());
-        Input()->ProcessWindowEvent(enter);
-    }
 
     testsupport::TempDir m_folder;
     TestCertificates m_certificates{m_folder.Path().utf8_string()};

@@ -68,13 +68,6 @@ protected:
     {
         return WaitUntil([&] { return Output()->GetValue().Contains(text); }, ms);
     }
-    void Type(const wxString& command)
-    {
-        auto* input = Find<wxTextCtrl>(ID_INPUT);
-        input->ChangeValue(command);
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
-        input->ProcessWindowEvent(enter);
-    }
 
     // Saves a game with one character, its password in the keyring when there is one.
     void SaveGame(const wxString& world, int port, const wxString& character, const wxString& login,

@@ -4,6 +4,8 @@
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
 
+#include <wx/textctrl.h>
+
 void MainWindowFixture::SetUp()
 {
     m_previousSettingsFolder = SetSettingsFolder(m_settingsDir.Path());
@@ -26,6 +28,15 @@ void MainWindowFixture::Command(wxWindowID id)
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(m_frame);
     m_frame->ProcessWindowEvent(event);
+}
+
+void MainWindowFixture::Type(const wxString& command)
+{
+    auto* input = Find<wxTextCtrl>(ID_INPUT);
+    input->ChangeValue(command);
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, ID_INPUT);
+    enter.SetEventObject(input);
+    input->ProcessWindowEvent(enter);
 }
 
 wxString MainWindowFixture::ServerText()

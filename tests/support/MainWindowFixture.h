@@ -19,6 +19,9 @@ protected:
     // Sends a menu or tool command to the main window, as a click would.
     void Command(wxWindowID id);
 
+    // Puts text in the command field and presses Enter there.
+    void Type(const wxString& command);
+
     // The text the output pane shows between the client's notes that a connection was made and that
     // it ended: what the server sent, as shown.
     wxString ServerText();
