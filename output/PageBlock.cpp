@@ -1,6 +1,7 @@
 #include "output/PageBlock.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <new>
@@ -17,7 +18,14 @@ size_t RoundUp(size_t bytes, size_t unit)
 
 PageBlock::PageBlock(size_t bytes)
 {
-    m_size = RoundUp(bytes == 0 ? 1 : bytes, kHugePage);
+    if (bytes < kHugePage) {
+        m_size = RoundUp(bytes == 0 ? 1 : bytes, static_cast<size_t>(sysconf(_SC_PAGESIZE)));
+        void* at = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED) throw std::bad_alloc();
+        m_data = static_cast<char*>(at);
+        return;
+    }
+    m_size = RoundUp(bytes, kHugePage);
     // Huge pages need an aligned range: map a huge page more and give back what lies outside it.
     const size_t mapped = m_size + kHugePage;
     void* at = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -13,7 +13,8 @@ public:
     static constexpr size_t kHugePage = size_t(2) << 20;
 
     PageBlock() = default;
-    // At least `bytes`; throws std::bad_alloc when the system has no memory to give.
+    // At least `bytes`, in whole huge pages from kHugePage on; throws std::bad_alloc when the system
+    // has no memory to give.
     explicit PageBlock(size_t bytes);
     ~PageBlock();
     PageBlock(PageBlock&& other) noexcept;
