@@ -96,25 +96,36 @@ void ReceivedHistory::Add(const wxString& text)
 {
     const size_t length = text.length();
     const wxChar* in = text.wc_str();
-    uint32_t widest = 0;   // wchar_t may be signed: compare codes, not characters
-    for (size_t i = 0; i < length; ++i) widest = std::max(widest, static_cast<uint32_t>(in[i]));
-    const uint32_t lines = CountLines(in, length);
+    // Nearly every read is all ISO-8859-1: it is copied a byte a character while its line ends are
+    // counted, in one pass; a wider character found on the way makes it UTF-8 instead.
+    char* out = Reserve(length);
+    uint32_t bits = 0;   // of every character: above 0xFF when one does not fit a byte
+    uint32_t lines = 0;
+    size_t stretch = 0;   // where the characters since the last line end start
+    for (size_t i = 0; i < length; ++i) {
+        const uint32_t code = static_cast<uint32_t>(in[i]);   // wchar_t may be signed
+        bits |= code;
+        out[i] = static_cast<char>(code);
+        if (code <= '\r' && (code == '\n' || code == '\r')) {
+            lines += EndStretch(i - stretch) + EndLine(code == '\r');
+            stretch = i + 1;
+        }
+    }
+    lines += EndStretch(length - stretch);
 
     size_t bytes = length;
-    if (widest > 0xFF) {
+    const bool utf8 = bits > 0xFF;
+    if (utf8) {
+        m_blocks.back().size -= length;
         bytes = 0;
         for (size_t i = 0; i < length; ++i) bytes += Utf8Length(Encodable(in[i]));
-    }
-    char* out = Reserve(bytes);
-    if (widest > 0xFF) {
+        out = Reserve(bytes);
         for (size_t i = 0; i < length; ++i) out = PutUtf8(out, Encodable(in[i]));
-    } else {
-        for (size_t i = 0; i < length; ++i) out[i] = static_cast<char>(in[i]);
     }
     const Block& block = m_blocks.back();
     m_entries.push_back({static_cast<uint32_t>(m_firstBlock + m_blocks.size() - 1),
                          static_cast<uint32_t>(block.size - bytes),
-                         static_cast<uint32_t>(bytes) | (widest > 0xFF ? kUtf8Flag : 0), lines});
+                         static_cast<uint32_t>(bytes) | (utf8 ? kUtf8Flag : 0), lines});
     m_lines += lines;
     m_addedCharacters += length;
     DropOldEntries();
@@ -132,30 +143,27 @@ char* ReceivedHistory::Reserve(size_t bytes)
     return at;
 }
 
-// Line ends as the output pane counts them: LF, CR LF and a lone CR, also when a CR ends one read and
-// the LF starts the next; a line that grows too long for the pane is broken there.
-uint32_t ReceivedHistory::CountLines(const wxChar* text, size_t length)
+// Line ends are counted as the output pane counts them: LF, CR LF and a lone CR, also when a CR ends
+// one read and the LF starts the next; a line that grows too long for the pane is broken there.
+
+// Characters that are no line end: the line breaks they make.
+uint32_t ReceivedHistory::EndStretch(size_t characters)
 {
-    uint32_t lines = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const wxChar c = text[i];
-        if (c == '\n') {
-            if (!m_afterCR) ++lines;
-            m_afterCR = false;
-            m_lineLength = 0;
-        } else if (c == '\r') {
-            ++lines;
-            m_afterCR = true;
-            m_lineLength = 0;
-        } else {
-            m_afterCR = false;
-            if (++m_lineLength == kMaxLineLength) {
-                ++lines;
-                m_lineLength = 0;
-            }
-        }
-    }
-    return lines;
+    if (characters == 0) return 0;
+    m_afterCR = false;
+    m_lineLength += characters;
+    const auto breaks = static_cast<uint32_t>(m_lineLength / kMaxLineLength);
+    m_lineLength %= kMaxLineLength;
+    return breaks;
+}
+
+// A CR, or an LF: the lines it ends (none for the LF of a CR LF).
+uint32_t ReceivedHistory::EndLine(bool cr)
+{
+    const bool joined = !cr && m_afterCR;
+    m_afterCR = cr;
+    m_lineLength = 0;
+    return joined ? 0 : 1;
 }
 
 void ReceivedHistory::SetMaxLines(size_t maxLines)

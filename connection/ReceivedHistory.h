@@ -99,7 +99,8 @@ private:
     static constexpr uint32_t kUtf8Flag = 0x80000000u;
 
     char* Reserve(size_t bytes);
-    uint32_t CountLines(const wxChar* text, size_t length);
+    uint32_t EndStretch(size_t characters);
+    uint32_t EndLine(bool cr);
     const char* Data(const Entry& entry) const { return m_blocks[entry.block - m_firstBlock].memory.data() + entry.offset; }
     void DropOldEntries();
 

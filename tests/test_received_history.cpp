@@ -98,6 +98,9 @@ TEST(ReceivedHistory, CountsLineEndsAsThePaneDoes)
         {{"\n\n\r\r\n"}, 4},
         {{"no end yet"}, 0},
         {{wxString(wxUniChar('x'), ReceivedHistory::kMaxLineLength - 1), "xx"}, 1},   // broken as the pane breaks it
+        {{wxString(wxUniChar('x'), ReceivedHistory::kMaxLineLength) + "\n"}, 2},
+        {{wxString(wxUniChar('x'), 2 * ReceivedHistory::kMaxLineLength + 3) + "\r\n"}, 3},
+        {{wxString::FromUTF8("caf\xc3\xa9 \xe4\xb8\x96\r"), wxString(L"\n\u00e9\n")}, 2},   // as UTF-8, then one byte each
     };
     for (const Case& c : cases) {
         ReceivedHistory history;
