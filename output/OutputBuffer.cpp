@@ -236,8 +236,9 @@ void OutputBuffer::Append(const wxChar* text, size_t length, TextStyle style)
     }
     while (i < length) {
         size_t j = i;
-        while (j < length && text[j] != '\n' && text[j] != '\r') ++j;
-        if (j > i) AppendNarrow(text + i, j - i, style);
+        uint32_t bits = 0;   // of every character passed: above 0xFF when one does not fit a byte
+        for (; j < length && text[j] != '\n' && text[j] != '\r'; ++j) bits |= static_cast<uint32_t>(text[j]);
+        if (j > i) AppendNarrow(text + i, j - i, style, bits > 0xFF);
         if (j == length) break;
         EndLine(style);
         if (text[j] == '\r') {
@@ -250,8 +251,8 @@ void OutputBuffer::Append(const wxChar* text, size_t length, TextStyle style)
     }
 }
 
-// Appends characters that hold no line end to the open line.
-void OutputBuffer::AppendNarrow(const wxChar* text, size_t length, TextStyle style)
+// Appends characters that hold no line end to the open line; `anyWide` when one is above 0xFF.
+void OutputBuffer::AppendNarrow(const wxChar* text, size_t length, TextStyle style, bool anyWide)
 {
     while (length > 0) {
         Block& block = Open();
@@ -263,7 +264,7 @@ void OutputBuffer::AppendNarrow(const wxChar* text, size_t length, TextStyle sty
         size_t n = std::min(length, kMaxLineLength - lineLength);
         SetRunStyle(style);
         bool wideLine = block.lines.back().text & kWideFlag;
-        if (!wideLine) {
+        if (!wideLine && anyWide) {
             for (size_t k = 0; k < n; ++k) {
                 if (static_cast<uint32_t>(text[k]) > 0xFF) {
                     MakeOpenLineWide();
@@ -275,10 +276,7 @@ void OutputBuffer::AppendNarrow(const wxChar* text, size_t length, TextStyle sty
         if (wideLine) {
             block.wide.insert(block.wide.end(), text, text + n);
         } else {
-            size_t old = block.narrow.size();
-            block.narrow.resize(old + n);
-            unsigned char* out = block.narrow.data() + old;
-            for (size_t k = 0; k < n; ++k) out[k] = static_cast<unsigned char>(text[k]);
+            block.narrow.insert(block.narrow.end(), text, text + n);   // each below 0x100
         }
         block.chars += static_cast<uint32_t>(n);
         m_endPosition += n;

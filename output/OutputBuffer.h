@@ -97,7 +97,7 @@ private:
     OutputLine LineIn(const Block& block, size_t index) const;
     Block& Open() { return *m_blocks.back(); }
     void StartLine(TextStyle style);
-    void AppendNarrow(const wxChar* text, size_t length, TextStyle style);
+    void AppendNarrow(const wxChar* text, size_t length, TextStyle style, bool anyWide);
     void MakeOpenLineWide();
     void SetRunStyle(TextStyle style);
     void DropOldLines();
