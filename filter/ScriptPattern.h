@@ -120,9 +120,9 @@ private:
 };
 
 // Which of many patterns a line may match, looked up for all of them at once: each pattern is filed
-// under one byte pair that all its matches hold, chosen among its pairs as the one fewest other patterns
-// hold (so that "Your sword" and "Your axe" are told apart by "sw" and "ax", not by "Yo"), and a line
-// lets through the patterns whose key pair it holds (and those without one) in their order.
+// under the two byte pairs, among those all its matches hold, that fewest other patterns hold (so that
+// "Your sword" and "Your axe" are told apart by "sw" and "ax", not by "Yo"), and a line lets through the
+// patterns whose two key pairs it holds (and those without any) in their order.
 // ScriptPattern::MayMatch then looks closer.
 class PatternIndex
 {
@@ -133,13 +133,19 @@ public:
     template <typename Visit>
     void ForEachCandidate(const BytePairs& pairs, Visit&& visit)
     {
-        m_candidates = m_always;
+        const size_t words = m_always.size();
+        m_first.assign(words, 0);
+        m_second = m_oneKey;
         for (const Key& key : m_keys) {
             if (!pairs.Has(key.pair)) continue;
-            for (size_t w = 0; w < m_candidates.size(); ++w) m_candidates[w] |= key.patterns[w];
+            for (size_t w = 0; w < words; ++w) {
+                m_first[w] |= key.first[w];
+                m_second[w] |= key.second[w];
+            }
         }
-        for (size_t w = 0; w < m_candidates.size(); ++w) {
-            for (uint64_t bits = m_candidates[w]; bits; bits &= bits - 1) visit(w * 64 + __builtin_ctzll(bits));
+        for (size_t w = 0; w < words; ++w) {
+            for (uint64_t bits = m_always[w] | (m_first[w] & m_second[w]); bits; bits &= bits - 1)
+                visit(w * 64 + __builtin_ctzll(bits));
         }
     }
 
@@ -147,10 +153,12 @@ private:
     struct Key
     {
         uint16_t pair;
-        std::vector<uint64_t> patterns;   // a bit for each pattern filed under it
+        std::vector<uint64_t> first;    // a bit for each pattern whose rarest pair this is
+        std::vector<uint64_t> second;   // and for each whose next rarest it is
     };
     size_t m_count = 0;
     std::vector<uint64_t> m_always;       // patterns without a key pair
+    std::vector<uint64_t> m_oneKey;       // patterns with only one
     std::vector<Key> m_keys;
-    std::vector<uint64_t> m_candidates;   // of the line being looked at
+    std::vector<uint64_t> m_first, m_second;   // of the line being looked at
 };
