@@ -22,10 +22,12 @@ constexpr size_t kMaxReported = 1000;
 void ToUtf8(const wxString& text, std::string& out)
 {
     // Written through a pointer into room for the longest encoding: this runs on every received line.
-    out.resize(text.length() * 4);
+    const wxChar* in = text.wx_str();
+    const size_t length = text.length();
+    if (out.size() < length * 4) out.resize(length * 4);
     char* o = &out[0];
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-        const uint32_t c = static_cast<uint32_t>(static_cast<wxChar>(*it));
+    for (size_t i = 0; i < length; ++i) {
+        const uint32_t c = static_cast<uint32_t>(in[i]);
         if (c < 0x80) {
             *o++ = static_cast<char>(c);
         } else if (c < 0x800) {

@@ -330,6 +330,13 @@ void PatternIndex::Build(const std::vector<const ScriptPattern*>& patterns)
         else
             m_oneKey[i / 64] |= bit;
     }
+    std::fill(std::begin(m_isKey), std::end(m_isKey), 0);
+    m_keyOf.assign(4096, 0);
+    for (size_t k = 0; k < m_keys.size(); ++k) {
+        const uint16_t pair = m_keys[k].pair;
+        m_isKey[pair >> 6] |= uint64_t(1) << (pair & 63);
+        m_keyOf[pair] = static_cast<uint16_t>(k);
+    }
 }
 
 ScriptPattern::~ScriptPattern() = default;

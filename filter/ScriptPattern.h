@@ -26,9 +26,12 @@ public:
         }
     }
     bool Has(uint16_t hash) const { return (m_bits[hash >> 6] >> (hash & 63)) & 1; }
+    // The pairs with hashes w * 64 to w * 64 + 63, a bit each.
+    uint64_t Word(size_t w) const { return m_bits[w]; }
+    static constexpr size_t Words = 64;
 
 private:
-    uint64_t m_bits[64];
+    uint64_t m_bits[Words];
 };
 
 // A pattern of a trigger, alias, highlight or gag, over a line in UTF-8.
@@ -136,11 +139,14 @@ public:
         const size_t words = m_always.size();
         m_first.assign(words, 0);
         m_second = m_oneKey;
-        for (const Key& key : m_keys) {
-            if (!pairs.Has(key.pair)) continue;
-            for (size_t w = 0; w < words; ++w) {
-                m_first[w] |= key.first[w];
-                m_second[w] |= key.second[w];
+        // Only the line's pairs that are keys are looked up: far fewer than the keys.
+        for (size_t w = 0; w < BytePairs::Words; ++w) {
+            for (uint64_t bits = pairs.Word(w) & m_isKey[w]; bits; bits &= bits - 1) {
+                const Key& key = m_keys[m_keyOf[w * 64 + __builtin_ctzll(bits)]];
+                for (size_t k = 0; k < words; ++k) {
+                    m_first[k] |= key.first[k];
+                    m_second[k] |= key.second[k];
+                }
             }
         }
         for (size_t w = 0; w < words; ++w) {
@@ -160,5 +166,7 @@ private:
     std::vector<uint64_t> m_always;       // patterns without a key pair
     std::vector<uint64_t> m_oneKey;       // patterns with only one
     std::vector<Key> m_keys;
+    uint64_t m_isKey[BytePairs::Words] = {};   // which pairs are keys
+    std::vector<uint16_t> m_keyOf;             // for each pair that is a key, its place in m_keys
     std::vector<uint64_t> m_first, m_second;   // of the line being looked at
 };
