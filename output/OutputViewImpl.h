@@ -24,8 +24,11 @@ constexpr int kPaintTimerId = 2;
 // While text floods in, painting takes at most about a third of the time and happens at most
 // kFramesPerSecond times a second, so that the text itself keeps flowing: after a paint, new text
 // waits kPaintPause times as long as the paint took, and at least until the next frame is due.
+// Once no more text is waiting to be read, it is painted as soon as the pause allows, at up to
+// kQuietFramesPerSecond: the last line of a burst is not kept waiting for a frame of the flood.
 constexpr long kPaintPause = 2;
 constexpr long kFramesPerSecond = 30;
+constexpr long kQuietFramesPerSecond = 60;
 constexpr long kMaxPaintWaitMs = 100;
 // A screen of text seldom shows more than a few dozen styles; these hold several screens' worth.
 constexpr size_t kColourCacheSize = 512;
@@ -91,7 +94,9 @@ public:
 
     bool refreshPending = false;
     wxTimer paintTimer;
-    wxLongLong nextPaint = 0;        // no repaint is asked for before this time (ms)
+    wxLongLong nextPaint = 0;        // no repaint is asked for before this time (ms)...
+    wxLongLong quietPaint = 0;       // ...unless the text stopped coming in: then not before this one
+    bool paintWhenQuiet = false;     // the next idle time looks whether the paced repaint may come sooner
     int wheelRotation = 0;
     int shownPosition = -1, shownThumb = -1, shownRange = -1;
 
@@ -100,6 +105,8 @@ public:
 
     void UpdateMetrics();
     void Changed(bool content = false);
+    void StartPaintTimer(wxLongLong wait);
+    void TextStopped();
     void Refresh();
     void SyncLayout();
     int PageRows() const;
