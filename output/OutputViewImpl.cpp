@@ -58,7 +58,7 @@ void OutputView::Impl::UpdateMetrics()
     faces[TextStyle::Italic] = sameWidths(italic) ? italic : font;
     faces[TextStyle::Bold | TextStyle::Italic] = sameWidths(boldItalic) ? boldItalic : faces[TextStyle::Italic];
 
-    graphicsFonts.Clear();
+    for (int i = 0; i < 4; ++i) ownFace[i] = faces[i] != font;
     widths.SetWideMeasure(
         [this](wchar_t c) {
             wxCoord width = 0, height = 0;
