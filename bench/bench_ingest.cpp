@@ -353,12 +353,12 @@ Figures Ingest(const Options& options, int port, uint64_t total, const wxString&
     const std::string over = tlsHost.empty() ? std::string() : " over TLS (" + connected.utf8_string() + ")";
     std::printf("ingest%s%s%s%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s = %.1f MB per CPU-second, RSS at the "
                 "start %.0f MB, peak %.0f MB, at the end %.0f MB, %zu history entries (%.1f MB), pane %.1f MB, "
-                "%.1f M characters of text received\n",
+                "%.1f M characters of text received, %ld page faults\n",
                 options.scripts ? " with 100 triggers and 20 highlights" : "", options.mccp2 ? " MCCP2" : "",
                 options.variant.empty() ? "" : (" " + options.variant).c_str(), over.c_str(), mb, figures.seconds,
                 mb / figures.seconds, figures.cpuSeconds, mb / figures.cpuSeconds, rssAtStart,
                 after.ru_maxrss / 1024.0, RssMegabytes(), history.size(), history.MemoryUsed() / 1e6,
-                pane->GetMemoryUsed() / 1e6, figures.received / 1e6);
+                pane->GetMemoryUsed() / 1e6, figures.received / 1e6, after.ru_minflt - before.ru_minflt);
     std::fflush(stdout);
     frame->Destroy();
     tick.Stop();

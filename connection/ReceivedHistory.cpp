@@ -124,14 +124,10 @@ void ReceivedHistory::Add(const wxString& text)
 // Room for `bytes` more at the end of the last block, which a new block gives when it is full.
 char* ReceivedHistory::Reserve(size_t bytes)
 {
-    if (m_blocks.empty() || m_blocks.back().size + bytes > m_blocks.back().capacity) {
-        Block block;
-        block.capacity = std::max(kBlockSize, bytes);
-        block.data.reset(new char[block.capacity]);
-        m_blocks.push_back(std::move(block));
-    }
+    if (m_blocks.empty() || m_blocks.back().size + bytes > m_blocks.back().memory.size())
+        m_blocks.push_back({PageBlock(std::max(PageBlock::kHugePage, bytes)), 0});
     Block& block = m_blocks.back();
-    char* at = block.data.get() + block.size;
+    char* at = block.memory.data() + block.size;
     block.size += bytes;
     return at;
 }
@@ -216,6 +212,6 @@ size_t ReceivedHistory::Length(size_t index) const
 size_t ReceivedHistory::MemoryUsed() const
 {
     size_t used = sizeof(*this) + m_entries.size() * sizeof(Entry);
-    for (const Block& block : m_blocks) used += sizeof(Block) + block.capacity;
+    for (const Block& block : m_blocks) used += sizeof(Block) + block.memory.size();
     return used;
 }

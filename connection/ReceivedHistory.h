@@ -1,13 +1,13 @@
 #pragma once
 
 #include "output/OutputBuffer.h"
+#include "output/PageBlock.h"
 
 #include <wx/string.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,16 +93,14 @@ private:
     };
     struct Block
     {
-        std::unique_ptr<char[]> data;
+        PageBlock memory;
         size_t size = 0;
-        size_t capacity = 0;
     };
     static constexpr uint32_t kUtf8Flag = 0x80000000u;
-    static constexpr size_t kBlockSize = 1 << 20;
 
     char* Reserve(size_t bytes);
     uint32_t CountLines(const wxChar* text, size_t length);
-    const char* Data(const Entry& entry) const { return m_blocks[entry.block - m_firstBlock].data.get() + entry.offset; }
+    const char* Data(const Entry& entry) const { return m_blocks[entry.block - m_firstBlock].memory.data() + entry.offset; }
     void DropOldEntries();
 
     std::vector<Listener*> m_listeners;

@@ -20,6 +20,17 @@ void ShrinkToFit(std::vector<T>& v)
     if (v.capacity() - v.size() > v.capacity() / 4) v.shrink_to_fit();
 }
 
+// Empties an array whose contents were stored, keeping its memory for the next block (warm memory
+// costs no page faults), unless a long line made it large.
+template <typename T>
+void Recycle(std::vector<T>& v)
+{
+    if (v.capacity() * sizeof(T) > 4 * kBlockBytes)
+        std::vector<T>().swap(v);
+    else
+        v.clear();
+}
+
 } // namespace
 
 TextStyle OutputLine::StyleAt(size_t i) const
@@ -39,24 +50,39 @@ struct OutputBuffer::Block
         uint32_t run;        // index of the line's first run
     };
 
+    TextArena& arena;
     uint64_t firstLine;      // absolute number of the block's first line
     uint64_t firstPosition;  // absolute position of the block's first line
     uint32_t chars = 0;      // characters held, line ends included
     std::vector<LineRecord> lines;
+    // The one-byte text: in `narrow` while the block takes lines, then moved to the arena.
     std::vector<unsigned char> narrow;
+    TextArena::Span stored;
+    size_t storedBytes = 0;
     std::vector<wchar_t> wide;
+    // The runs: in `runs` while the block takes lines (or once restyled), else in the arena.
     std::vector<OutputRun> runs;
+    TextArena::Span storedRuns;
+    size_t storedRunCount = 0;
 
     // Room for lines and runs is guessed from the block before, which saw the same kind of text.
-    Block(uint64_t line, uint64_t position, const Block* before) : firstLine(line), firstPosition(position)
+    Block(TextArena& textArena, uint64_t line, uint64_t position, Block* before)
+        : arena(textArena), firstLine(line), firstPosition(position)
     {
         size_t lineRoom = kBlockLines, runRoom = kBlockBytes / 16;
         if (before) {
-            bool runsFilledFirst = before->runs.size() + kRoomForLine / 8 >= before->runs.capacity();
-            runRoom = runsFilledFirst ? before->runs.capacity() * 2 : before->runs.size() + before->runs.size() / 8;
+            const size_t runsBefore = before->RunCount();
+            bool runsFilledFirst = runsBefore + kRoomForLine / 8 >= before->runs.capacity();
+            runRoom = runsFilledFirst ? before->runs.capacity() * 2 : runsBefore + runsBefore / 8;
             lineRoom = std::min(kBlockLines, before->lines.size() + before->lines.size() / 8 + 16);
         }
         lines.reserve(lineRoom);
+        // The block before gives its memory for text on, which is warm: fresh memory costs a page fault
+        // each 4 KB.
+        if (before) {
+            narrow = std::move(before->narrow);
+            runs = std::move(before->runs);
+        }
         narrow.reserve(kBlockBytes);
         runs.reserve(std::clamp<size_t>(runRoom, 64, kBlockBytes / 2));
     }
@@ -69,12 +95,56 @@ struct OutputBuffer::Block
                runs.size() + kRoomForLine / 8 >= runs.capacity();
     }
 
-    void Trim()
+    ~Block()
+    {
+        if (stored.data) arena.Release(stored);
+        if (storedRuns.data) arena.Release(storedRuns);
+    }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    const unsigned char* Narrow() const { return stored.data ? stored.data : narrow.data(); }
+    const OutputRun* Runs() const
+    {
+        return storedRuns.data ? reinterpret_cast<const OutputRun*>(storedRuns.data) : runs.data();
+    }
+    size_t RunCount() const { return storedRuns.data ? storedRunCount : runs.size(); }
+
+    // The block takes no more lines.
+    void Close()
     {
         ShrinkToFit(lines);
-        ShrinkToFit(narrow);
         ShrinkToFit(wide);
-        ShrinkToFit(runs);
+        if (!narrow.empty()) {
+            stored = arena.Store(narrow.data(), narrow.size());
+            storedBytes = narrow.size();
+        }
+        storedRuns = arena.Store(runs.data(), runs.size() * sizeof(OutputRun));
+        storedRunCount = runs.size();
+        // Both kept for the next block, unless a long line made them large.
+        Recycle(narrow);
+        Recycle(runs);
+    }
+
+    // The block takes lines again (its last line was removed from the one after it).
+    void Reopen()
+    {
+        TakeBackRuns();
+        if (!stored.data) return;
+        narrow.assign(stored.data, stored.data + storedBytes);
+        arena.Release(stored);
+        stored = TextArena::Span();
+        storedBytes = 0;
+    }
+
+    // The runs are to change in number.
+    void TakeBackRuns()
+    {
+        if (!storedRuns.data) return;
+        runs.assign(Runs(), Runs() + storedRunCount);
+        arena.Release(storedRuns);
+        storedRuns = TextArena::Span();
+        storedRunCount = 0;
     }
 
     size_t Memory() const
@@ -106,7 +176,7 @@ void OutputBuffer::Clear()
     m_lineCount = 0;
     m_firstPosition = m_endPosition;
     m_afterCR = false;
-    m_blocks.push_back(std::make_unique<Block>(m_firstLineNumber, m_endPosition, nullptr));
+    m_blocks.push_back(std::make_unique<Block>(m_text, m_firstLineNumber, m_endPosition, nullptr));
     StartLine(TextStyle());
 }
 
@@ -119,8 +189,8 @@ void OutputBuffer::SetMaxLines(size_t maxLines)
 void OutputBuffer::StartLine(TextStyle style)
 {
     if (Open().Full()) {
-        Open().Trim();
-        m_blocks.push_back(std::make_unique<Block>(m_firstLineNumber + m_lineCount, m_endPosition, &Open()));
+        Open().Close();
+        m_blocks.push_back(std::make_unique<Block>(m_text, m_firstLineNumber + m_lineCount, m_endPosition, &Open()));
     }
     Block& block = Open();
     block.lines.push_back({block.chars, static_cast<uint32_t>(block.narrow.size()),
@@ -237,7 +307,10 @@ bool OutputBuffer::RemoveLastLine()
     open->runs.resize(openLine.run);
     open->lines.pop_back();
     --m_lineCount;
-    if (open->lines.empty()) m_blocks.pop_back();
+    if (open->lines.empty()) {
+        m_blocks.pop_back();
+        Open().Reopen();
+    }
 
     // The ended line becomes the open, empty line.
     Block& block = Open();
@@ -259,6 +332,7 @@ void OutputBuffer::Restyle(size_t line, size_t from, size_t to, const std::funct
     if (line >= LineCount()) return;
     const Locator at = Locate(line);
     Block& block = const_cast<Block&>(*at.block);
+    block.TakeBackRuns();
     const OutputLine current = LineIn(block, at.index);
     to = std::min(to, current.length);
     if (from >= to) return;
@@ -323,9 +397,9 @@ OutputLine OutputBuffer::LineIn(const Block& block, size_t index) const
     if (record.text & kWideFlag)
         line.wide = block.wide.data() + (record.text & ~kWideFlag);
     else
-        line.narrow = block.narrow.data() + record.text;
-    line.runs = block.runs.data() + record.run;
-    size_t runEnd = index + 1 < block.lines.size() ? block.lines[index + 1].run : block.runs.size();
+        line.narrow = block.Narrow() + record.text;
+    line.runs = block.Runs() + record.run;
+    size_t runEnd = index + 1 < block.lines.size() ? block.lines[index + 1].run : block.RunCount();
     line.runCount = runEnd - record.run;
     return line;
 }
@@ -392,7 +466,7 @@ bool OutputBuffer::StyleAt(uint64_t position, TextStyle& style) const
 
 size_t OutputBuffer::MemoryUsed() const
 {
-    size_t bytes = sizeof(*this) + m_blocks.size() * sizeof(void*);
+    size_t bytes = sizeof(*this) + m_blocks.size() * sizeof(void*) + m_text.MemoryUsed();
     for (const auto& block : m_blocks) bytes += block->Memory();
     return bytes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/TextArena.h"
 #include "output/TextStyle.h"
 
 #include <wx/string.h>
@@ -102,6 +103,7 @@ private:
     void DropOldLines();
     void DropFirstLine();
 
+    TextArena m_text;   // before the blocks, which give their text back to it
     std::deque<std::unique_ptr<Block>> m_blocks;
     size_t m_firstLive = 0;            // lines of the first block already dropped
     uint64_t m_firstLineNumber = 0;

@@ -75,6 +75,27 @@ TEST(OutputChanges, RestylingAStretchSplitsAndKeepsTheRunsAround)
     EXPECT_EQ(Text(buffer), L"aaabbb\nnext line\nopened");
 }
 
+TEST(OutputChanges, RestylingLinesOfBlocksThatAreFullKeepsEveryOtherLine)
+{
+    // Lines of blocks that no longer take text are kept compactly; restyling one still changes only it.
+    OutputBuffer buffer;
+    const TextStyle grey(0x808080, 0), highlighted(0xFF8000, 0);
+    auto lineText = [](int i) { return L"line " + std::to_wstring(i) + (i % 9 ? L" text" : L" \u4e16"); };
+    for (int i = 0; i < 5000; ++i) {
+        Append(buffer, lineText(i), i % 2 ? grey : TextStyle());
+        Append(buffer, L"\n");
+    }
+    for (size_t line : {3u, 1500u, 2047u, 4000u}) buffer.Restyle(line, 0, 4, [&](TextStyle) { return highlighted; });
+    for (size_t line = 0; line < 5000; ++line) {
+        const bool restyled = line == 3 || line == 1500 || line == 2047 || line == 4000;
+        const TextStyle own = line % 2 ? grey : TextStyle();
+        ASSERT_EQ(buffer.GetRange(buffer.LineStart(line), buffer.LineStart(line) + buffer.Line(line).length),
+                  lineText(static_cast<int>(line))) << line;
+        ASSERT_EQ(buffer.Line(line).StyleAt(0), restyled ? highlighted : own) << line;
+        ASSERT_EQ(buffer.Line(line).StyleAt(4), own) << line;
+    }
+}
+
 TEST(OutputChanges, TheViewWrapsAndScrollsAsIfTheRemovedLineNeverCame)
 {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "pane", wxDefaultPosition, wxSize(300, 200));

@@ -72,6 +72,15 @@ TEST(ReceivedHistory, EntriesStayWholeAcrossBlocks)
     ASSERT_EQ(history.size(), 5000u);
     for (int i : {0, 1, 1497, 1498, 2999, 4999})
         EXPECT_EQ(history[i], (i % 3 ? entry : wideEntry) + wxString::Format("%d", i));
+
+    // One read larger than any block gets a block of its own, and what comes after it a new one.
+    const wxString huge(wxUniChar('y'), 5 << 20);
+    history.Add(huge);
+    history.Add("after");
+    ASSERT_EQ(history.size(), 5002u);
+    EXPECT_EQ(history[5000], huge);
+    EXPECT_EQ(history[5001], "after");
+    EXPECT_EQ(history[4999], entry + "4999");
 }
 
 TEST(ReceivedHistory, CountsLineEndsAsThePaneDoes)
