@@ -85,6 +85,9 @@ int main(int argc, char** argv)
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 900));
     auto* pane = new OutputView(frame);
+    // Every line stays in the pane, so that the scripts alone see each line of the corpus once, as the
+    // scripted pane did.
+    pane->SetMaxLines(lines + 1);
     frame->Show();
     QuietHost host;
     ScriptEngine engine(host);

@@ -182,6 +182,24 @@ const char* LuaPatternMatcher::MatchBalance(const char* s, const char* p)
     return nullptr;
 }
 
+LuaPatternMatcher::Lead LuaPatternMatcher::LeadOf(const char* p) const
+{
+    Lead lead;
+    for (; p < m_patternEnd && *p == ')'; ++p) ++lead.steps;
+    if (p == m_patternEnd || std::strchr("^$*+?.([%-)", *p)) return {};
+    const char next = At(p + 1);
+    if (next == '*' || next == '?' || next == '-') return {};
+    lead.known = true;
+    lead.c = *p;
+    return lead;
+}
+
+void LuaPatternMatcher::Skipped(const Lead& lead)
+{
+    m_steps += lead.steps;
+    if (m_steps > m_limit) throw Stop{Result::TooComplex};
+}
+
 const char* LuaPatternMatcher::MaxExpand(const char* s, const char* p, const char* ep)
 {
     ptrdiff_t i = 0;
@@ -190,7 +208,14 @@ const char* LuaPatternMatcher::MaxExpand(const char* s, const char* p, const cha
         ++i;
     }
     // The longest run first, then shorter ones until the rest of the pattern matches.
-    for (; i >= 0; --i) {
+    const Lead lead = LeadOf(ep + 1);
+    for (bool first = true; i >= 0; --i, first = false) {
+        // The first try shows any fault of the rest; after it, a rest that must start with a character
+        // the subject does not hold there is not tried, though counted as tried.
+        if (!first && lead.known && (s + i == m_subjectEnd || s[i] != lead.c)) {
+            Skipped(lead);
+            continue;
+        }
         if (const char* end = Match(s + i, ep + 1)) return end;
     }
     return nullptr;
@@ -198,10 +223,18 @@ const char* LuaPatternMatcher::MaxExpand(const char* s, const char* p, const cha
 
 const char* LuaPatternMatcher::MinExpand(const char* s, const char* p, const char* ep)
 {
+    const Lead lead = LeadOf(ep + 1);
     for (;;) {
         if (const char* end = Match(s, ep + 1)) return end;
         if (!SingleMatch(s, p, ep)) return nullptr;
         ++s;
+        // As in MaxExpand: after the first try, places where the rest cannot start are passed over.
+        if (!lead.known) continue;
+        while (s < m_subjectEnd && *s != lead.c) {
+            Skipped(lead);
+            if (!SingleMatch(s, p, ep)) return nullptr;
+            ++s;
+        }
     }
 }
 

@@ -66,6 +66,17 @@ private:
     static bool MatchClass(int c, int cl);
     static bool MatchBracketClass(int c, const char* p, const char* ec);
     const char* MatchBalance(const char* s, const char* p);
+    // What the rest of a pattern from p must start with: a plain character, after `steps - 1` closing
+    // parentheses (a try that fails on that character takes `steps` steps); or not known.
+    struct Lead
+    {
+        bool known = false;
+        char c = 0;
+        uint64_t steps = 1;
+    };
+    Lead LeadOf(const char* p) const;
+    // Counts the steps of a try of the rest that was passed over.
+    void Skipped(const Lead& lead);
     const char* MaxExpand(const char* s, const char* p, const char* ep);
     const char* MinExpand(const char* s, const char* p, const char* ep);
     const char* StartCapture(const char* s, const char* p, ptrdiff_t what);

@@ -270,18 +270,22 @@ ScriptPattern::ScriptPattern(const std::string& pattern)
 
 void ScriptPattern::ChoosePairs()
 {
-    // Pairs spread over each stretch: a line that lacks any of them cannot hold it.
-    constexpr size_t kPairsPerStretch = 3, kMaxPairs = 8;
+    // Pairs spread over all the stretches: a line that lacks any of them cannot hold them. A bit test
+    // costs far less than the search for a stretch it spares, so a pattern keeps many.
+    constexpr size_t kMaxPairs = 16;
+    std::vector<uint16_t> all;
     for (const std::string& stretch : m_stretches) {
-        if (stretch.size() < 2) continue;
-        const size_t last = stretch.size() - 2;
-        for (size_t k = 0; k < kPairsPerStretch && m_pairs.size() < kMaxPairs; ++k) {
-            const size_t at = last * k / (kPairsPerStretch - 1);
-            const uint16_t pair = BytePairs::Hash(static_cast<unsigned char>(stretch[at]),
-                                                  static_cast<unsigned char>(stretch[at + 1]));
-            if (std::find(m_pairs.begin(), m_pairs.end(), pair) == m_pairs.end()) m_pairs.push_back(pair);
+        for (size_t k = 1; k < stretch.size(); ++k) {
+            const uint16_t pair = BytePairs::Hash(static_cast<unsigned char>(stretch[k - 1]),
+                                                  static_cast<unsigned char>(stretch[k]));
+            if (std::find(all.begin(), all.end(), pair) == all.end()) all.push_back(pair);
         }
     }
+    if (all.size() <= kMaxPairs) {
+        m_pairs = all;
+        return;
+    }
+    for (size_t k = 0; k < kMaxPairs; ++k) m_pairs.push_back(all[k * all.size() / kMaxPairs]);
 }
 
 void PatternIndex::Build(const std::vector<const ScriptPattern*>& patterns)
@@ -289,6 +293,7 @@ void PatternIndex::Build(const std::vector<const ScriptPattern*>& patterns)
     m_count = patterns.size();
     const size_t words = (m_count + 63) / 64;
     m_always.assign(words, 0);
+    m_oneKey.assign(words, 0);
     m_keys.clear();
     std::vector<std::vector<uint16_t>> pairsOf(m_count);
     std::vector<uint32_t> holders(4096, 0);   // how many patterns hold each pair
@@ -303,18 +308,34 @@ void PatternIndex::Build(const std::vector<const ScriptPattern*>& patterns)
         pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
         for (uint16_t pair : pairs) ++holders[pair];
     }
+    auto keyOf = [this, words](uint16_t pair) -> Key& {
+        auto key = std::find_if(m_keys.begin(), m_keys.end(), [pair](const Key& k) { return k.pair == pair; });
+        if (key == m_keys.end())
+            key = m_keys.insert(m_keys.end(), Key{pair, std::vector<uint64_t>(words, 0), std::vector<uint64_t>(words, 0)});
+        return *key;
+    };
     for (size_t i = 0; i < m_count; ++i) {
         const uint64_t bit = uint64_t(1) << (i % 64);
-        const std::vector<uint16_t>& pairs = pairsOf[i];
+        std::vector<uint16_t>& pairs = pairsOf[i];
         if (pairs.empty()) {
             m_always[i / 64] |= bit;
             continue;
         }
-        const uint16_t pair = *std::min_element(pairs.begin(), pairs.end(),
-                                                [&holders](uint16_t a, uint16_t b) { return holders[a] < holders[b]; });
-        auto key = std::find_if(m_keys.begin(), m_keys.end(), [pair](const Key& k) { return k.pair == pair; });
-        if (key == m_keys.end()) key = m_keys.insert(m_keys.end(), Key{pair, std::vector<uint64_t>(words, 0)});
-        key->patterns[i / 64] |= bit;
+        // The rarest first; among equally rare ones, the order of the pairs' values, so that a build
+        // does not depend on anything but the patterns.
+        std::stable_sort(pairs.begin(), pairs.end(), [&holders](uint16_t a, uint16_t b) { return holders[a] < holders[b]; });
+        keyOf(pairs[0]).first[i / 64] |= bit;
+        if (pairs.size() > 1)
+            keyOf(pairs[1]).second[i / 64] |= bit;
+        else
+            m_oneKey[i / 64] |= bit;
+    }
+    std::fill(std::begin(m_isKey), std::end(m_isKey), 0);
+    m_keyOf.assign(4096, 0);
+    for (size_t k = 0; k < m_keys.size(); ++k) {
+        const uint16_t pair = m_keys[k].pair;
+        m_isKey[pair >> 6] |= uint64_t(1) << (pair & 63);
+        m_keyOf[pair] = static_cast<uint16_t>(k);
     }
 }
 

@@ -26,9 +26,12 @@ public:
         }
     }
     bool Has(uint16_t hash) const { return (m_bits[hash >> 6] >> (hash & 63)) & 1; }
+    // The pairs with hashes w * 64 to w * 64 + 63, a bit each.
+    uint64_t Word(size_t w) const { return m_bits[w]; }
+    static constexpr size_t Words = 64;
 
 private:
-    uint64_t m_bits[64];
+    uint64_t m_bits[Words];
 };
 
 // A pattern of a trigger, alias, highlight or gag, over a line in UTF-8.
@@ -120,9 +123,9 @@ private:
 };
 
 // Which of many patterns a line may match, looked up for all of them at once: each pattern is filed
-// under one byte pair that all its matches hold, chosen among its pairs as the one fewest other patterns
-// hold (so that "Your sword" and "Your axe" are told apart by "sw" and "ax", not by "Yo"), and a line
-// lets through the patterns whose key pair it holds (and those without one) in their order.
+// under the two byte pairs, among those all its matches hold, that fewest other patterns hold (so that
+// "Your sword" and "Your axe" are told apart by "sw" and "ax", not by "Yo"), and a line lets through the
+// patterns whose two key pairs it holds (and those without any) in their order.
 // ScriptPattern::MayMatch then looks closer.
 class PatternIndex
 {
@@ -133,13 +136,22 @@ public:
     template <typename Visit>
     void ForEachCandidate(const BytePairs& pairs, Visit&& visit)
     {
-        m_candidates = m_always;
-        for (const Key& key : m_keys) {
-            if (!pairs.Has(key.pair)) continue;
-            for (size_t w = 0; w < m_candidates.size(); ++w) m_candidates[w] |= key.patterns[w];
+        const size_t words = m_always.size();
+        m_first.assign(words, 0);
+        m_second = m_oneKey;
+        // Only the line's pairs that are keys are looked up: far fewer than the keys.
+        for (size_t w = 0; w < BytePairs::Words; ++w) {
+            for (uint64_t bits = pairs.Word(w) & m_isKey[w]; bits; bits &= bits - 1) {
+                const Key& key = m_keys[m_keyOf[w * 64 + __builtin_ctzll(bits)]];
+                for (size_t k = 0; k < words; ++k) {
+                    m_first[k] |= key.first[k];
+                    m_second[k] |= key.second[k];
+                }
+            }
         }
-        for (size_t w = 0; w < m_candidates.size(); ++w) {
-            for (uint64_t bits = m_candidates[w]; bits; bits &= bits - 1) visit(w * 64 + __builtin_ctzll(bits));
+        for (size_t w = 0; w < words; ++w) {
+            for (uint64_t bits = m_always[w] | (m_first[w] & m_second[w]); bits; bits &= bits - 1)
+                visit(w * 64 + __builtin_ctzll(bits));
         }
     }
 
@@ -147,10 +159,14 @@ private:
     struct Key
     {
         uint16_t pair;
-        std::vector<uint64_t> patterns;   // a bit for each pattern filed under it
+        std::vector<uint64_t> first;    // a bit for each pattern whose rarest pair this is
+        std::vector<uint64_t> second;   // and for each whose next rarest it is
     };
     size_t m_count = 0;
     std::vector<uint64_t> m_always;       // patterns without a key pair
+    std::vector<uint64_t> m_oneKey;       // patterns with only one
     std::vector<Key> m_keys;
-    std::vector<uint64_t> m_candidates;   // of the line being looked at
+    uint64_t m_isKey[BytePairs::Words] = {};   // which pairs are keys
+    std::vector<uint16_t> m_keyOf;             // for each pair that is a key, its place in m_keys
+    std::vector<uint64_t> m_first, m_second;   // of the line being looked at
 };

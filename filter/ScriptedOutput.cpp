@@ -37,11 +37,22 @@ const wxTextAttr& StyleOf(const LineHighlight& h)
     return made.back().style;
 }
 
+void Highlight(TextColours& colours, const LineHighlight& h)
+{
+    if (h.hasText) {
+        colours.text = h.text;
+        colours.paletteEntry = TextStyle::NoPaletteEntry;   // as the pane restyles a stretch
+    }
+    if (h.hasBackground) colours.background = h.background;
+}
+
 } // namespace
 
 void ScriptedOutput::Reset()
 {
     m_line.clear();
+    m_pending.clear();
+    m_lineInPane = false;
     m_afterCR = false;
 }
 
@@ -53,12 +64,11 @@ void ScriptedOutput::Write(const wxString& text)
     }
     // One notice of new text for the whole read, as without scripts, not one per line.
     OutputView::AppendBatch batch(m_pane);
-    // Written as Colourise writes, line by line, with each line's visible text gathered on the way.
+    // Parsed as Colourise parses, line by line, with each line's visible text gathered on the way.
     OutputWriter writer(m_pane);
     AnsiParser parser(writer.Colours(), m_palette);
     auto show = [this, &writer](const wxChar* run, size_t length, const TextColours& colours) {
-        writer.Write(run, length, colours);
-        if (m_line.length() < MaxLineLength) m_line.append(run, std::min(length, MaxLineLength - m_line.length()));
+        Show(writer, run, length, colours);
     };
 
     const wxChar* p = text.wx_str();
@@ -78,22 +88,74 @@ void ScriptedOutput::Write(const wxString& text)
             else if (*p == '\n')
                 ++p;
         }
-        // Every line end reaches the pane as one: a CR left pending there would join an LF that comes
-        // after a note the scripts wrote in between.
-        writer.SetColours(parser.Colours());
-        writer.Newline();
-        LineEnded();
+        LineEnded(writer, parser.Colours());
     }
+    // The open line's start is shown now; its runs point into this read.
+    WritePending(writer);
     // A sequence after the last visible text still counts for the next call.
     writer.SetColours(parser.Colours());
 }
 
-void ScriptedOutput::LineEnded()
+void ScriptedOutput::Show(OutputWriter& writer, const wxChar* text, size_t length, const TextColours& colours)
+{
+    if (m_lineInPane)
+        writer.Write(text, length, colours);
+    else
+        m_pending.push_back({text, length, colours});
+    if (m_line.length() < MaxLineLength) m_line.append(text, std::min(length, MaxLineLength - m_line.length()));
+    // Beyond what the scripts see, a line is not held back: it is written as it comes.
+    if (m_line.length() >= MaxLineLength) WritePending(writer);
+}
+
+void ScriptedOutput::WritePending(OutputWriter& writer)
+{
+    if (m_pending.empty()) return;
+    for (const Run& run : m_pending) writer.Write(run.text, run.length, run.colours);
+    m_pending.clear();
+    m_lineInPane = true;
+}
+
+void ScriptedOutput::LineEnded(OutputWriter& writer, const TextColours& lineEnd)
 {
     const LineVerdict& verdict = m_engine.OnLine(m_line);
-    if (verdict.gag || !verdict.highlights.empty()) Apply(verdict);
+    if (!m_lineInPane && !verdict.gag) WriteHighlighted(writer, verdict);
+    // Every line end reaches the pane as one: a CR left pending there would join an LF that comes
+    // after a note the scripts wrote in between.
+    writer.SetColours(lineEnd);
+    if (m_lineInPane) {
+        writer.Newline();
+        if (verdict.gag || !verdict.highlights.empty()) Apply(verdict);
+    } else if (!verdict.gag) {
+        writer.Newline();
+    }
+    m_pending.clear();
+    m_lineInPane = false;
     m_line.clear();
     m_engine.DeliverQueued();
+}
+
+void ScriptedOutput::WriteHighlighted(OutputWriter& writer, const LineVerdict& verdict)
+{
+    size_t at = 0;   // where the run starts in the line
+    for (const Run& run : m_pending) {
+        // Each run is cut where a highlight starts or ends; highlights later in the list win where
+        // they overlap, each changing only the colours it names.
+        for (size_t from = 0; from < run.length;) {
+            size_t to = run.length;
+            TextColours colours = run.colours;
+            for (const LineHighlight& h : verdict.highlights) {
+                if (h.from > at + from) {
+                    to = std::min(to, h.from - at);
+                } else if (h.to > at + from) {
+                    to = std::min(to, h.to - at);
+                    Highlight(colours, h);
+                }
+            }
+            writer.Write(run.text + from, to - from, colours);
+            from = to;
+        }
+        at += run.length;
+    }
 }
 
 void ScriptedOutput::Apply(const LineVerdict& verdict)

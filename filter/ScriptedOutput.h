@@ -1,18 +1,27 @@
 #pragma once
 
 #include "colour/AnsiPalette.h"
+#include "colour/TextColours.h"
 
 #include <wx/string.h>
 
+#include <vector>
+
 class OutputView;
+class OutputWriter;
 class ScriptEngine;
 struct LineVerdict;
 
 // Writes received text into the output pane and lets the scripts see each line as it ends: a line
 // is complete at its line end (LF, CR LF or a lone CR, as the pane counts them, also when a read
 // cuts between CR and LF), and triggers see its visible text, without escape sequences. A gagged
-// line is taken out of the pane again and highlights colour stretches of it; the history, filter
-// windows and captures are fed elsewhere and keep every line as it came.
+// line never reaches the pane and highlights colour stretches of it; the history, filter windows and
+// captures are fed elsewhere and keep every line as it came.
+//
+// A line that ends in the read it started in waits until the scripts have seen it and is then written
+// once, in its highlights' colours. The start of a line still open at the end of a read is shown at
+// once (a prompt must not wait for its line end); such a line, and one longer than MaxLineLength, is
+// gagged or highlighted in the pane afterwards.
 //
 // With no script watching lines, text goes to the pane exactly as it would without scripts.
 class ScriptedOutput
@@ -33,12 +42,25 @@ public:
     static constexpr size_t MaxLineLength = 64 * 1024;
 
 private:
-    void LineEnded();
+    // A stretch of visible text of the line, pointing into the read being written.
+    struct Run
+    {
+        const wxChar* text;
+        size_t length;
+        TextColours colours;
+    };
+
+    void Show(OutputWriter& writer, const wxChar* text, size_t length, const TextColours& colours);
+    void WritePending(OutputWriter& writer);
+    void LineEnded(OutputWriter& writer, const TextColours& lineEnd);
+    void WriteHighlighted(OutputWriter& writer, const LineVerdict& verdict);
     void Apply(const LineVerdict& verdict);
 
     OutputView& m_pane;
     ScriptEngine& m_engine;
     const AnsiPalette& m_palette;
     wxString m_line;       // visible text of the line so far
+    std::vector<Run> m_pending;   // of the line, not written yet
+    bool m_lineInPane = false;    // some of the line was written already
     bool m_afterCR = false;
 };

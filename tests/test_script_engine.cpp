@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -301,5 +302,52 @@ TEST(ScriptPattern, ThePrefilterPassesEveryMatchingLineAndTurnsDownOthers)
         if (c.other) {
             EXPECT_FALSE(pattern.MayMatch(c.other));
         }
+    }
+}
+
+// The index that picks the patterns a line may match, among many with pairs in common, must let through
+// every pattern that matches, in order, and only few that do not.
+TEST(ScriptPattern, TheIndexOfManyPatternsLetsThroughEveryOneThatMatchesInOrder)
+{
+    std::vector<std::string> texts;
+    for (const char* monster : {"bandit", "goblin", "troll", "orc", "giant rat"}) {
+        texts.push_back(std::string("The ") + monster + " dies");
+        texts.push_back(std::string(monster) + " arrives");
+        texts.push_back(std::string("re:\\b") + monster + "\\b corpse");
+        texts.push_back(monster);
+    }
+    for (const char* weapon : {"sword", "axe", "fists"})
+        texts.push_back(std::string("^The (.-) (%a+) you with its ") + weapon + "! %[(%d+)%]$");
+    texts.push_back("a*b");      // no pair: always looked at
+    texts.push_back("^xy");      // one pair
+    texts.push_back("re:o|t");   // no pair sure
+    for (int i = 0; i < 70; ++i) texts.push_back("spell" + std::to_string(i));   // past one word of bits
+    std::vector<ScriptPattern> patterns;
+    for (const std::string& text : texts) patterns.emplace_back(text);
+    std::vector<const ScriptPattern*> pointers;
+    for (const ScriptPattern& pattern : patterns) pointers.push_back(&pattern);
+    PatternIndex index;
+    index.Build(pointers);
+    ASSERT_EQ(index.Size(), patterns.size());
+
+    const char* const lines[] = {"The goblin dies", "The giant rat arrives", "A troll corpse lies here. The orc dies",
+                                 "The bandit hits you with its fists! [12]", "xyz", "spell7 and spell69", "", "nothing"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        BytePairs pairs;
+        pairs.Build(line);
+        std::vector<size_t> visited;
+        index.ForEachCandidate(pairs, [&visited](size_t i) { visited.push_back(i); });
+        EXPECT_TRUE(std::is_sorted(visited.begin(), visited.end()));
+        std::vector<size_t> matching;
+        for (size_t i = 0; i < patterns.size(); ++i) {
+            std::vector<ScriptPattern::Span> spans;
+            std::string error;
+            if (patterns[i].Find(line, 0, spans, error) == ScriptPattern::Result::Match) {
+                matching.push_back(i);
+                EXPECT_NE(std::find(visited.begin(), visited.end(), i), visited.end()) << texts[i];
+            }
+        }
+        EXPECT_LE(visited.size(), matching.size() + 8);
     }
 }

@@ -31,6 +31,18 @@ ScriptSet OneScript(const wxString& name, const wxString& body)
     return set;
 }
 
+// What calls returned, with types: the cases below write down their results with it.
+const char* const kShow = R"lua(
+local function show(...)
+  local out = {}
+  for i = 1, select('#', ...) do
+    local v = select(i, ...)
+    out[#out + 1] = type(v) .. ':' .. tostring(v)
+  end
+  return table.concat(out, ',')
+end
+)lua";
+
 // Calls string.find, match, gmatch (every result) and gsub on each case and writes down what came back,
 // with types, or the error. Run by stock Lua and by the scripts, it must give the same text.
 const char* const kCases = R"lua(
@@ -61,15 +73,11 @@ local cases = {
   {'find', 'x', '%f'}, {'find', 'x', '%fa'}, {'find', 'x', '%b'}, {'find', 'x', '%bx'}, {'match', 'aa', '(a)%2'},
   {'match', 'aa', '(a%1)'}, {'gsub', 'x', 'x', '%2'}, {'gsub', 'x', 'x', '%z'}, {'gsub', 'x', 'x', '%'},
   {'gsub', 'x', 'x', {x = {}}}, {'find', ('x'):rep(40), ('(x)'):rep(33)}, {'gmatch', 'x', '(x'},
+  {'match', 'The giant rat mauls you with its claws! [33]', '^The (.-) (%a+) you with its claws! %[(%d+)%]$'},
+  {'match', "Bob says, 'hi' and 'bye'", "^(%a+) says, '(.*)'$"}, {'match', 'a1b2c3', '.-(%d)c'},
+  {'match', 'xaxbxc', '((.-)x)(.-)c'}, {'match', 'ab]ab]', '(%a-)]$'}, {'match', 'aaa', 'a*a)'}, {'find', 'abc', '(.-)))'},
+  {'match', 'aXbXc', '(%a*)X'}, {'match', 'no end', '(.-)!'}, {'match', 'a-b', '(.-)-'}, {'gsub', 'k=v; k2=v2', '(%w-)=', '%1:'},
 }
-local function show(...)
-  local out = {}
-  for i = 1, select('#', ...) do
-    local v = select(i, ...)
-    out[#out + 1] = type(v) .. ':' .. tostring(v)
-  end
-  return table.concat(out, ',')
-end
 local lines = {}
 for i, c in ipairs(cases) do
   local fn = c[1]
@@ -84,12 +92,13 @@ end
 return table.concat(lines, '\n')
 )lua";
 
-std::string StockLua()
+// What a chunk that returns a string gives in stock Lua.
+std::string StockLua(const std::string& chunk)
 {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     std::string result;
-    if (luaL_dostring(L, kCases) == LUA_OK) {
+    if (luaL_dostring(L, chunk.c_str()) == LUA_OK) {
         size_t length = 0;
         const char* text = lua_tolstring(L, -1, &length);
         result.assign(text, length);
@@ -108,21 +117,60 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-} // namespace
-
-TEST(ScriptPatterns, FindMatchGmatchAndGsubAgreeWithLuasOwn)
+// Runs a chunk that returns a string in stock Lua and in the scripts; they must give the same text.
+void ExpectSameAsStockLua(const std::string& chunk)
 {
-    const std::string expected = StockLua();
+    const std::string expected = StockLua(chunk);
     ASSERT_FALSE(expected.empty());
     RecordingHost host;
-    ScriptEngine engine(host);
-    engine.Load(OneScript("Same", wxString("echo((function() ") + kCases + " end)())"));
+    ScriptLimits limits;
+    limits.instructions = 1000000000;   // stock Lua has no limit; the random cases backtrack a lot
+    ScriptEngine engine(host, limits);
+    engine.Load(OneScript("Same", "echo((function() " + wxString::FromUTF8(chunk) + " end)())"));
     ASSERT_EQ(host.events.size(), 1u);
     const std::string seen = host.events[0].Mid(5).utf8_str().data();
     // Line by line, so that a difference names its case.
     const std::vector<std::string> want = Lines(expected), got = Lines(seen);
     ASSERT_EQ(got.size(), want.size()) << "stock Lua:\n" << expected << "\nscripts:\n" << seen;
     for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]);
+}
+
+} // namespace
+
+TEST(ScriptPatterns, FindMatchGmatchAndGsubAgreeWithLuasOwn)
+{
+    ExpectSameAsStockLua(std::string(kShow) + kCases);
+}
+
+// Patterns made at random from a few pieces (repeats of every kind before plain characters, captures,
+// back references, anchors) on short subjects of the same few characters: many are malformed, and the
+// error must be Lua's too.
+TEST(ScriptPatterns, RandomPatternsAgreeWithLuasOwn)
+{
+    ExpectSameAsStockLua(std::string(kShow) + R"lua(
+math.randomseed(7)
+local atoms = {'a', 'b', ' ', '.', '!', ']', '%a', '%d', '[ab]', '[^a]', '(', ')', '()', '%1', '%b()'}
+local repeats = {'', '', '', '*', '+', '-', '?'}
+local letters = {'a', 'b', ' ', '1', '!', ']', 'x', '(', ')'}
+local lines = {}
+for i = 1, 4000 do
+  local p = math.random(4) == 1 and '^' or ''
+  for k = 1, math.random(1, 7) do
+    local atom = atoms[math.random(#atoms)]
+    p = p .. atom
+    if atom ~= '(' and atom ~= ')' and atom ~= '()' and atom ~= '%1' and atom ~= '%b()' then
+      p = p .. repeats[math.random(#repeats)]
+    end
+  end
+  if math.random(4) == 1 then p = p .. '$' end
+  local s = {}
+  for k = 1, math.random(0, 14) do s[#s + 1] = letters[math.random(#letters)] end
+  s = table.concat(s)
+  local ok, result = pcall(function() return show(string.find(s, p)) .. ' ' .. show(string.match(s, p)) end)
+  lines[#lines + 1] = ('%q %q '):format(s, p) .. (ok and result or 'error: ' .. tostring(result):gsub('^.-:%d+: ', ''))
+end
+return table.concat(lines, '\n')
+)lua");
 }
 
 TEST(ScriptPatterns, APatternThatBacktracksWithoutEndStopsItsScriptOnceAndTheSessionGoesOn)

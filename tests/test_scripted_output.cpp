@@ -128,6 +128,103 @@ TEST_F(ScriptedOutputTest, HighlightsChangeOnlyTheirStretchOverTheLinesColours)
     EXPECT_EQ(TextAt(24 + 10), green);
 }
 
+// A line that arrives whole is written once in its highlights' colours; one cut across reads is shown
+// as it comes and coloured afterwards. Both must give every character the same style.
+TEST_F(ScriptedOutputTest, HighlightsGiveTheSameStylesWhetherALineCameWholeOrInPieces)
+{
+    Load("highlight('red', 'bright red')\n"           // inside one colour run and across several
+         "highlight('re:e.*g', 'on blue')\n"           // overlaps the others: a background only
+         "highlight('long', 'yellow on green')\n"      // later in the list: wins where they overlap
+         "highlight('^HP', '#ff8000')\n");
+    const char* const texts[] = {
+        "HP a " E "[32mred" E "[0m b red\n",
+        "r" E "[1me" E "[4;35md" E "[0m long line\n",
+        E "[7minverse red" E "[0m and " E "[8mhidden red" E "[0m\n",
+        E "[33;44mlong red ring" E "[0m\n",
+        "no match at all\n",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const wxString line = wxString::FromUTF8(text);
+        pane->Clear();
+        output.Reset();
+        output.Write(E "[0m" + line);
+        std::vector<TextStyle> whole;
+        for (long i = 0; i < pane->GetLastPosition(); ++i) {
+            TextStyle style;
+            EXPECT_TRUE(pane->GetStyle(i, style));
+            whole.push_back(style);
+        }
+        const wxString wholeText = pane->GetValue();
+        // One character a read: every line is already in the pane when it ends.
+        pane->Clear();
+        output.Reset();
+        output.Write(E "[0m");
+        for (size_t i = 0; i < line.length();) {
+            // An escape sequence is never cut (the receive path holds a cut one back).
+            size_t n = 1;
+            if (line[i] == '\x1b') n = line.find('m', i) - i + 1;
+            output.Write(line.Mid(i, n));
+            i += n;
+        }
+        EXPECT_EQ(pane->GetValue(), wholeText);
+        std::vector<TextStyle> pieces;
+        for (long i = 0; i < pane->GetLastPosition(); ++i) {
+            TextStyle style;
+            EXPECT_TRUE(pane->GetStyle(i, style));
+            pieces.push_back(style);
+        }
+        ASSERT_EQ(pieces.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(pieces[i], whole[i]);
+        }
+    }
+}
+
+TEST_F(ScriptedOutputTest, OverlappingHighlightsAcrossColourRuns)
+{
+    Load("highlight('goblin', 'bright red')\nhighlight('re:\\\\bgoblin corpse', 'yellow on blue')\n");
+    // "gob" green, "lin corpse" white: both highlights cross the colour change.
+    output.Write("A " E "[32mgob" E "[0mlin corpse lies here. A goblin.\n");
+    EXPECT_EQ(pane->GetValue(), "A goblin corpse lies here. A goblin.\n");
+    const Rgb white{255, 255, 255}, black{0, 0, 0}, yellow{255, 187, 0}, blue{0, 0, 187}, brightRed{255, 85, 85};
+    EXPECT_EQ(TextAt(1), white);
+    for (long i : {2, 4, 5, 7, 14}) {   // the later highlight wins: yellow on blue over the whole stretch
+        SCOPED_TRACE(i);
+        EXPECT_EQ(TextAt(i), yellow);
+        EXPECT_EQ(BackgroundAt(i), blue);
+    }
+    EXPECT_EQ(TextAt(15), white);
+    EXPECT_EQ(BackgroundAt(15), black);
+    for (long i : {29, 34}) {   // the second goblin: only the first highlight
+        SCOPED_TRACE(i);
+        EXPECT_EQ(TextAt(i), brightRed);
+        EXPECT_EQ(BackgroundAt(i), black);
+    }
+    EXPECT_EQ(TextAt(35), white);
+}
+
+// A gagged line is never written: it neither shows for a moment nor pushes an old line out of a full pane.
+TEST_F(ScriptedOutputTest, GaggedLinesNeverReachThePane)
+{
+    Load("gag('^%[OOC%]')\n");
+    pane->SetMaxLines(3);
+    int inserted = 0;
+    pane->Bind(EVT_OUTPUT_CONTENT_INSERTED, [&inserted](wxCommandEvent& event) {
+        ++inserted;
+        event.Skip();
+    });
+    output.Write("one\ntwo\n");
+    EXPECT_EQ(pane->GetValue(), "one\ntwo\n");
+    inserted = 0;
+    output.Write("[OOC] a\n[OOC] " E "[31mb" E "[0m\n[OOC] c\r\n");
+    EXPECT_EQ(pane->GetValue(), "one\ntwo\n");
+    EXPECT_EQ(inserted, 0);
+    output.Write("[OOC] d\nthree\n");
+    EXPECT_EQ(pane->GetValue(), "two\nthree\n");
+}
+
 TEST_F(ScriptedOutputTest, WithoutLineScriptsTextGoesToThePaneAsItCame)
 {
     Load("alias('x', function() end)");
