@@ -13,6 +13,9 @@ constexpr ptrdiff_t kPosition = -2;
 constexpr int kMaxDepth = 200;
 
 int Byte(const char* p) { return static_cast<unsigned char>(*p); }
+bool IsRepeat(char c) { return c == '*' || c == '+' || c == '-' || c == '?'; }
+// Whether an item starting with c is one plain character (not a capture, anchor, class, set or any).
+bool IsPlain(char c) { return c != '(' && c != ')' && c != '$' && c != kEscape && c != '[' && c != '.'; }
 
 } // namespace
 
@@ -186,7 +189,7 @@ LuaPatternMatcher::Lead LuaPatternMatcher::LeadOf(const char* p) const
 {
     Lead lead;
     for (; p < m_patternEnd && *p == ')'; ++p) ++lead.steps;
-    if (p == m_patternEnd || std::strchr("^$*+?.([%-)", *p)) return {};
+    if (p == m_patternEnd || !IsPlain(*p) || *p == '^' || IsRepeat(*p)) return {};
     const char next = At(p + 1);
     if (next == '*' || next == '?' || next == '-') return {};
     lead.known = true;
@@ -290,6 +293,16 @@ const char* LuaPatternMatcher::Match(const char* s, const char* p)
     Step();
     for (;;) {   // each "continue" matches the rest of the pattern without a deeper call
         if (p == m_patternEnd) break;
+        // A plain character that must come once, the commonest item, is compared here at once.
+        if (IsPlain(*p) && !IsRepeat(At(p + 1))) {
+            if (s < m_subjectEnd && *s == *p) {
+                ++s;
+                ++p;
+                continue;
+            }
+            s = nullptr;
+            break;
+        }
         bool single = false;
         switch (*p) {
         case '(':

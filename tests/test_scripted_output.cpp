@@ -3,6 +3,8 @@
 #include "filter/ScriptEngine.h"
 #include "filter/ScriptedOutput.h"
 #include "output/OutputView.h"
+#include "tests/support/PixelProbe.h"
+#include "tests/support/WxTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -223,6 +225,29 @@ TEST_F(ScriptedOutputTest, GaggedLinesNeverReachThePane)
     EXPECT_EQ(inserted, 0);
     output.Write("[OOC] d\nthree\n");
     EXPECT_EQ(pane->GetValue(), "two\nthree\n");
+}
+
+// What the player sees: the highlight's colours on screen, and never a pixel of a gagged line (the only
+// magenta text here), also when it came in the middle of a read.
+TEST_F(ScriptedOutputTest, OnScreenHighlightsShowAndGaggedLinesDoNot)
+{
+    Load("highlight('dragon', 'white on blue')\ngag('^%[OOC%]')\n");
+    frame->SetClientSize(600, 300);
+    pane->SetSize(frame->GetClientSize());
+    frame->Show();
+    const wxColour blue(0, 0, 187), magenta(159, 0, 159);
+    output.Write("A dragon arrives.\r\n[OOC] " E "[35mspam spam spam spam" E "[0m\r\nA dragon leaves.\r\n");
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ShowsColour(pane, blue, 100); }, 10000));
+    const testsupport::ScreenPixels screen = testsupport::ScreenPixels::OfClientArea(pane);
+    ASSERT_FALSE(screen.IsEmpty());
+    EXPECT_EQ(screen.Count(magenta), 0);
+    // Two highlighted words, on two rows next to each other: the gagged line left no gap.
+    const std::vector<int> rows = screen.RowsWith(blue);
+    ASSERT_FALSE(rows.empty());
+    int bands = 1;
+    for (size_t i = 1; i < rows.size(); ++i) bands += rows[i] != rows[i - 1] + 1;
+    EXPECT_EQ(bands, 1);
+    EXPECT_EQ(pane->GetValue(), "A dragon arrives.\nA dragon leaves.\n");
 }
 
 TEST_F(ScriptedOutputTest, WithoutLineScriptsTextGoesToThePaneAsItCame)
