@@ -26,6 +26,7 @@ wxBEGIN_EVENT_TABLE(OutputView, wxScrolledCanvas)
     EVT_MENU(wxID_SELECTALL, OutputView::OnSelectAll)
     EVT_TIMER(kAutoScrollTimerId, OutputView::OnAutoScroll)
     EVT_TIMER(kPaintTimerId, OutputView::OnPaintTimer)
+    EVT_IDLE(OutputView::OnIdle)
 wxEND_EVENT_TABLE()
 
 OutputView::OutputView() { Init(); }

@@ -135,6 +135,7 @@ private:
     void OnSelectAll(wxCommandEvent& event);
     void OnAutoScroll(wxTimerEvent& event);
     void OnPaintTimer(wxTimerEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     class Impl;
     Impl* m_impl = nullptr;

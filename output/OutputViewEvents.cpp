@@ -30,12 +30,20 @@ void OutputView::OnPaint(wxPaintEvent&)
     }
     if (!whole) return;
     wxLongLong end = wxGetLocalTimeMillis();
-    d.nextPaint = std::max(end + (end - start) * kPaintPause, start + 1000 / kFramesPerSecond);
+    const wxLongLong pause = end + (end - start) * kPaintPause;
+    d.nextPaint = std::max(pause, start + 1000 / kFramesPerSecond);
+    d.quietPaint = std::max(pause, start + 1000 / kQuietFramesPerSecond);
 }
 
 void OutputView::OnPaintTimer(wxTimerEvent&)
 {
     m_impl->Refresh();
+}
+
+void OutputView::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    m_impl->TextStopped();
 }
 
 void OutputView::OnSize(wxSizeEvent&)

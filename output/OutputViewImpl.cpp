@@ -1,6 +1,7 @@
 // Metrics, layout, scrolling, positions and selection of an OutputView.
 #include "output/OutputViewImpl.h"
 
+#include <wx/app.h>
 #include <wx/dcclient.h>
 
 #include <algorithm>
@@ -57,7 +58,7 @@ void OutputView::Impl::UpdateMetrics()
     faces[TextStyle::Italic] = sameWidths(italic) ? italic : font;
     faces[TextStyle::Bold | TextStyle::Italic] = sameWidths(boldItalic) ? boldItalic : faces[TextStyle::Italic];
 
-    graphicsFonts.Clear();
+    for (int i = 0; i < 4; ++i) ownFace[i] = faces[i] != font;
     widths.SetWideMeasure(
         [this](wchar_t c) {
             wxCoord width = 0, height = 0;
@@ -76,7 +77,31 @@ void OutputView::Impl::Changed(bool content)
     refreshPending = true;
     wxLongLong wait = content ? nextPaint - wxGetLocalTimeMillis() : wxLongLong(0);
     if (wait > 0) {
-        paintTimer.StartOnce(static_cast<int>(std::min(wait.GetValue(), static_cast<wxLongLong_t>(kMaxPaintWaitMs))));
+        StartPaintTimer(wait);
+        // Idle time comes only once the loop has nothing more to read: then the text has stopped.
+        paintWhenQuiet = true;
+        wxWakeUpIdle();
+    } else {
+        paintTimer.Stop();
+        Refresh();
+    }
+}
+
+void OutputView::Impl::StartPaintTimer(wxLongLong wait)
+{
+    paintTimer.StartOnce(static_cast<int>(std::min(wait.GetValue(), static_cast<wxLongLong_t>(kMaxPaintWaitMs))));
+}
+
+// The loop is idle with a repaint waiting for the next frame of a flood: no more text is at hand, so
+// what came last is painted as soon as the pause after the last paint allows.
+void OutputView::Impl::TextStopped()
+{
+    if (!paintWhenQuiet) return;
+    paintWhenQuiet = false;
+    if (!refreshPending || !paintTimer.IsRunning()) return;
+    const wxLongLong wait = quietPaint - wxGetLocalTimeMillis();
+    if (wait > 0) {
+        StartPaintTimer(wait);
     } else {
         paintTimer.Stop();
         Refresh();

@@ -9,6 +9,9 @@
 #include "output/WrapLayout.h"
 
 #include <wx/graphics.h>
+
+typedef struct _PangoLayout PangoLayout;
+typedef struct _cairo cairo_t;
 #include <wx/longlong.h>
 #include <wx/timer.h>
 
@@ -24,12 +27,14 @@ constexpr int kPaintTimerId = 2;
 // While text floods in, painting takes at most about a third of the time and happens at most
 // kFramesPerSecond times a second, so that the text itself keeps flowing: after a paint, new text
 // waits kPaintPause times as long as the paint took, and at least until the next frame is due.
+// Once no more text is waiting to be read, it is painted as soon as the pause allows, at up to
+// kQuietFramesPerSecond: the last line of a burst is not kept waiting for a frame of the flood.
 constexpr long kPaintPause = 2;
 constexpr long kFramesPerSecond = 30;
+constexpr long kQuietFramesPerSecond = 60;
 constexpr long kMaxPaintWaitMs = 100;
-// A screen of text seldom shows more than a few dozen styles; these hold several screens' worth.
+// A screen of text seldom shows more than a few dozen styles; this holds several screens' worth.
 constexpr size_t kColourCacheSize = 512;
-constexpr size_t kFontCacheSize = 256;
 
 inline uint32_t ToRgb(const wxColour& colour)
 {
@@ -61,10 +66,6 @@ public:
     // Made as styles are drawn and kept for the styles drawn lately: text with a colour of its own on
     // every character must not make the pane hold one of each for ever.
     LruCache<uint32_t, wxColour> colours{outputview::kColourCacheSize};
-    // The pane's font in each text colour and face (bold, italic), for drawing through the graphics
-    // context directly: the device context would measure every string it draws a second time.
-    LruCache<uint32_t, wxGraphicsFont> graphicsFonts{outputview::kFontCacheSize};
-    wxGraphicsContext* graphics = nullptr;   // of the paint in progress, if the platform has one
     // The pane's font, bold and italic: faces[attributes & (Bold | Italic)]. Bold is drawn in the
     // regular face when the bold one would not keep to the same character widths.
     wxFont faces[4];
@@ -91,15 +92,43 @@ public:
 
     bool refreshPending = false;
     wxTimer paintTimer;
-    wxLongLong nextPaint = 0;        // no repaint is asked for before this time (ms)
+    wxLongLong nextPaint = 0;        // no repaint is asked for before this time (ms)...
+    wxLongLong quietPaint = 0;       // ...unless the text stopped coming in: then not before this one
+    bool paintWhenQuiet = false;     // the next idle time looks whether the paced repaint may come sooner
     int wheelRotation = 0;
     int shownPosition = -1, shownThumb = -1, shownRange = -1;
 
     std::vector<uint32_t> starts;    // scratch: row starts of one line
-    std::wstring text;               // scratch: characters of one painted stretch
+
+    // The text of a row is drawn in pieces, each as one layout placed at its x, the font placing the
+    // characters within it: one shaping per piece instead of one per stretch of colour. A character
+    // the font does not draw to its layout width is a piece of its own, at its own place.
+    struct Stretch
+    {
+        uint32_t begin, end;   // bytes of pieceText
+        int x;
+        uint32_t fore;
+        uint8_t attributes;
+    };
+    struct Decoration
+    {
+        int x, width, y;
+        uint32_t colour;
+    };
+    cairo_t* cairo = nullptr;             // of the paint in progress, if drawn through Cairo
+    PangoLayout* pieceLayout = nullptr;
+    std::string pieceText;                // UTF-8
+    std::vector<Stretch> pieceStretches;
+    int pieceX = 0, pieceY = 0;
+    bool pieceBlank = true;
+    bool pieceOwn = false;                // the piece is one character drawn at its own place
+    std::vector<Decoration> decorations;  // of the row: drawn over its text
+    bool ownFace[4] = {};                 // faces[i] is not the pane's font itself
 
     void UpdateMetrics();
     void Changed(bool content = false);
+    void StartPaintTimer(wxLongLong wait);
+    void TextStopped();
     void Refresh();
     void SyncLayout();
     int PageRows() const;
@@ -120,7 +149,7 @@ public:
     void Paint(wxDC& dc, const wxRect& area);
     void PaintRow(wxDC& dc, const OutputLine& line, uint64_t lineStart, size_t begin, size_t end, int y,
                   uint64_t selFrom, uint64_t selTo);
-    void DrawStretch(wxDC& dc, const OutputLine& line, size_t begin, size_t end, int x, int width, int y,
-                     uint32_t fore, const uint32_t* back, uint8_t attributes);
-    void DrawText(wxDC& dc, const std::wstring& text, int x, int y, uint32_t fore, uint8_t attributes);
+    void AddStretch(wxDC& dc, const OutputLine& line, size_t begin, size_t end, int x, int width, int y,
+                    uint32_t fore, const uint32_t* back, uint8_t attributes);
+    void DrawPiece(wxDC& dc);
 };

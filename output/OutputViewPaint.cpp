@@ -2,11 +2,51 @@
 #include "output/OutputViewImpl.h"
 
 #include <wx/dc.h>
+#include <wx/fontutil.h>
 #include <wx/settings.h>
+
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 
 using namespace outputview;
+
+namespace {
+
+void AppendUtf8(std::string& out, wchar_t wide)
+{
+    uint32_t c = static_cast<uint32_t>(wide);
+    if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = 0xFFFD;   // not a character: Pango takes none
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+void AddAttribute(PangoAttrList* list, PangoAttribute* attribute, uint32_t begin, uint32_t end)
+{
+    attribute->start_index = begin;
+    attribute->end_index = end;
+    pango_attr_list_insert(list, attribute);
+}
+
+guint16 Channel(uint32_t rgb, int shift)
+{
+    return static_cast<guint16>(((rgb >> shift) & 0xFF) * 257);
+}
+
+} // namespace
 
 const wxColour& OutputView::Impl::Colour(uint32_t rgb)
 {
@@ -26,10 +66,15 @@ void OutputView::Impl::Paint(wxDC& dc, const wxRect& area)
     dc.DrawRectangle(area);
     dc.SetFont(window->GetFont());
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    graphics = dc.GetGraphicsContext();
 
     uint64_t top = TopRow();
     if (layout.TotalRows() == 0) return;
+    wxGraphicsContext* graphics = dc.GetGraphicsContext();
+    if (graphics && graphics->GetRenderer() == wxGraphicsRenderer::GetCairoRenderer()) {
+        cairo = static_cast<cairo_t*>(graphics->GetNativeContext());
+        pieceLayout = pango_cairo_create_layout(cairo);
+        pango_layout_set_font_description(pieceLayout, window->GetFont().GetNativeFontInfo()->description);
+    }
     uint64_t selFrom, selTo;
     Selection(selFrom, selTo);
     int firstRow = std::max(area.y, 0) / rowHeight;
@@ -46,6 +91,9 @@ void OutputView::Impl::Paint(wxDC& dc, const wxRect& area)
             y += rowHeight;
         }
     }
+    if (pieceLayout) g_object_unref(pieceLayout);
+    pieceLayout = nullptr;
+    cairo = nullptr;
 }
 
 // Paints the characters [begin, end) of a line as one row: a stretch per run of style, split where
@@ -61,6 +109,13 @@ void OutputView::Impl::PaintRow(wxDC& dc, const OutputLine& line, uint64_t lineS
     const uint32_t paneBackground = ToRgb(window->GetBackgroundColour());
     static const uint32_t selectionBack = ToRgb(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
     static const uint32_t selectionFore = ToRgb(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+    pieceText.clear();
+    pieceStretches.clear();
+    decorations.clear();
+    pieceX = x;
+    pieceY = y;
+    pieceBlank = true;
+    pieceOwn = false;
     for (size_t i = begin; i < end;) {
         while (run + 1 < line.runCount && line.runs[run + 1].offset <= i) ++run;
         size_t stop = run + 1 < line.runCount ? std::min<size_t>(line.runs[run + 1].offset, end) : end;
@@ -73,14 +128,19 @@ void OutputView::Impl::PaintRow(wxDC& dc, const OutputLine& line, uint64_t lineS
         for (size_t k = i; k < stop; ++k) width += widths.Width(line.At(k));
         const TextStyle style = line.runs[run].style;
         if (selected) {
-            DrawStretch(dc, line, i, stop, x, width, y, selectionFore, &selectionBack, style.attributes);
+            AddStretch(dc, line, i, stop, x, width, y, selectionFore, &selectionBack, style.attributes);
         } else {
             const uint32_t back = style.ShownBackground();
-            DrawStretch(dc, line, i, stop, x, width, y, style.ShownText(), back != paneBackground ? &back : nullptr,
-                        style.attributes);
+            AddStretch(dc, line, i, stop, x, width, y, style.ShownText(), back != paneBackground ? &back : nullptr,
+                       style.attributes);
         }
         x += width;
         i = stop;
+    }
+    DrawPiece(dc);
+    for (const Decoration& decoration : decorations) {
+        dc.SetBrush(wxBrush(Colour(decoration.colour)));
+        dc.DrawRectangle(decoration.x, decoration.y, decoration.width, lineThickness);
     }
     // A selected line end shows as a little selected space after the row.
     if (end == line.length && line.length < rowSelTo && line.length >= rowSelFrom && lineStart + line.length < buffer.LastPosition()) {
@@ -89,54 +149,74 @@ void OutputView::Impl::PaintRow(wxDC& dc, const OutputLine& line, uint64_t lineS
     }
 }
 
-// Draws a stretch of one style. Characters the font draws to their layout width go out as strings;
-// any other (a wide character, box drawing from a fallback font) is drawn on its own at its place, so
-// that what follows it stays in its column.
-void OutputView::Impl::DrawStretch(wxDC& dc, const OutputLine& line, size_t begin, size_t end, int x, int width,
-                                   int y, uint32_t fore, const uint32_t* back, uint8_t attributes)
+// Adds a stretch of one style to the row's text, after drawing its background. Characters the font
+// draws to their layout width join the piece of text in hand; any other (a wide character, box
+// drawing from a fallback font) is a piece of its own at its place, so that what follows it stays in
+// its column.
+void OutputView::Impl::AddStretch(wxDC& dc, const OutputLine& line, size_t begin, size_t end, int x, int width,
+                                  int y, uint32_t fore, const uint32_t* back, uint8_t attributes)
 {
     if (back) {
         dc.SetBrush(wxBrush(Colour(*back)));
         dc.DrawRectangle(x, y, width, rowHeight);
     }
-    text.clear();
-    int textX = x;
-    bool placed = false;   // text holds one character drawn at its own place
+    if (attributes & TextStyle::Underline) decorations.push_back({x, width, y + underlineY, fore});
+    if (attributes & TextStyle::Strike) decorations.push_back({x, width, y + strikeY, fore});
+    auto open = [&](int at) {
+        const uint32_t byte = static_cast<uint32_t>(pieceText.size());
+        pieceStretches.push_back({byte, byte, at, fore, attributes});
+    };
+    open(x);
     int at = x;
     for (size_t k = begin; k < end; ++k) {
         wchar_t c = line.At(k);
         if (IsControl(c)) c = ' ';
         const int w = widths.Width(c);
         const bool own = !widths.DrawnToWidth(c);
-        if (w > 0 && (own || placed)) {
-            DrawText(dc, text, textX, y, fore, attributes);
-            text.clear();
-            textX = at;
-            placed = own;
+        if (w > 0 && (own || pieceOwn)) {
+            DrawPiece(dc);
+            pieceX = at;
+            pieceOwn = own;
+            open(at);
         }
-        text.push_back(c);
+        AppendUtf8(pieceText, c);
+        pieceStretches.back().end = static_cast<uint32_t>(pieceText.size());
+        pieceBlank = pieceBlank && c == ' ';
         at += w;
-    }
-    DrawText(dc, text, textX, y, fore, attributes);
-    if (attributes & (TextStyle::Underline | TextStyle::Strike)) {
-        dc.SetBrush(wxBrush(Colour(fore)));
-        if (attributes & TextStyle::Underline) dc.DrawRectangle(x, y + underlineY, width, lineThickness);
-        if (attributes & TextStyle::Strike) dc.DrawRectangle(x, y + strikeY, width, lineThickness);
     }
 }
 
-void OutputView::Impl::DrawText(wxDC& dc, const std::wstring& chars, int x, int y, uint32_t fore, uint8_t attributes)
+// Draws the piece of text in hand at its place and starts the next one empty.
+void OutputView::Impl::DrawPiece(wxDC& dc)
 {
-    if (std::all_of(chars.begin(), chars.end(), [](wchar_t c) { return c == ' '; })) return;
-    const wxString shown(chars.data(), chars.size());
-    const wxFont& face = Face(attributes);
-    if (graphics) {
-        const uint32_t key = fore | uint32_t(attributes & (TextStyle::Bold | TextStyle::Italic)) << 24;
-        graphics->SetFont(graphicsFonts.Get(key, [&] { return graphics->CreateFont(face, Colour(fore)); }));
-        graphics->DrawText(shown, x, y);
-        return;
+    if (!pieceBlank && pieceLayout) {
+        PangoAttrList* attributes = pango_attr_list_new();
+        for (const Stretch& stretch : pieceStretches) {
+            if (stretch.begin == stretch.end) continue;
+            AddAttribute(attributes,
+                         pango_attr_foreground_new(Channel(stretch.fore, 16), Channel(stretch.fore, 8), Channel(stretch.fore, 0)),
+                         stretch.begin, stretch.end);
+            const int face = stretch.attributes & (TextStyle::Bold | TextStyle::Italic);
+            if (ownFace[face])
+                AddAttribute(attributes, pango_attr_font_desc_new(faces[face].GetNativeFontInfo()->description),
+                             stretch.begin, stretch.end);
+        }
+        pango_layout_set_text(pieceLayout, pieceText.data(), static_cast<int>(pieceText.size()));
+        pango_layout_set_attributes(pieceLayout, attributes);
+        pango_attr_list_unref(attributes);
+        cairo_move_to(cairo, pieceX, pieceY);
+        pango_cairo_show_layout(cairo, pieceLayout);
+    } else if (!pieceBlank) {
+        // Without Cairo underneath, the device context draws each stretch at its own place.
+        for (const Stretch& stretch : pieceStretches) {
+            if (stretch.begin == stretch.end) continue;
+            dc.SetFont(Face(stretch.attributes));
+            dc.SetTextForeground(Colour(stretch.fore));
+            dc.DrawText(wxString::FromUTF8(pieceText.data() + stretch.begin, stretch.end - stretch.begin), stretch.x,
+                        pieceY);
+        }
     }
-    dc.SetFont(face);
-    dc.SetTextForeground(Colour(fore));
-    dc.DrawText(shown, x, y);
+    pieceText.clear();
+    pieceStretches.clear();
+    pieceBlank = true;
 }

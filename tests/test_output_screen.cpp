@@ -103,6 +103,22 @@ TEST_F(OutputScreen, LineArrivingWhileIdleIsOnScreenEveryTime)
     RecordProperty("worst_ms_including_readback", static_cast<int>(worstMs));
 }
 
+TEST_F(OutputScreen, LastLineOfABurstIsDrawnWhileAFloodGoesOn)
+{
+    wxString burst;
+    for (int i = 0; i < 40; ++i) burst += wxString::Format("\x1b[3%dmThe orc hits you\x1b[0m and you parry %d\r\n", i % 7 + 1, i);
+    for (int n = 0; n < 20; ++n) {
+        // Bursts a few milliseconds apart keep the pane's repaints paced; the line that ends the last
+        // one arrives at every phase of that pace.
+        for (int chunk = 0; chunk < 4; ++chunk) {
+            Colourise(burst, Output());
+            Pump(n % 5 * 4);
+        }
+        ReceiveMarker(n);
+        EXPECT_TRUE(MarkerShown(n)) << "line " << n << " ended a burst but was not drawn";
+    }
+}
+
 TEST_F(OutputScreen, LineIsDrawnWhenAWindowOverThePaneCloses)
 {
     const wxRect pane(Output()->ClientToScreen(wxPoint(0, 0)), Output()->GetClientSize());
