@@ -295,15 +295,30 @@ void PatternIndex::Build(const std::vector<const ScriptPattern*>& patterns)
     m_always.assign(words, 0);
     m_oneKey.assign(words, 0);
     m_keys.clear();
-    std::vector<std::vector<uint16_t>> pairsOf(m_count);
+    // Each pair of a pattern's stretches, with the word it belongs to: two keys from one word ("ba" and
+    // "nd" of "bandit") let through every line with that word, two from different words far fewer.
+    struct Held
+    {
+        uint16_t pair;
+        uint16_t word;
+    };
+    auto isWordByte = [](unsigned char c) { return std::isalnum(c) || c >= 0x80; };
+    std::vector<std::vector<Held>> heldBy(m_count);
     std::vector<uint32_t> holders(4096, 0);   // how many patterns hold each pair
     for (size_t i = 0; i < m_count; ++i) {
-        std::vector<uint16_t>& pairs = pairsOf[i];
+        std::vector<Held>& held = heldBy[i];
+        uint16_t word = 0;
         for (const std::string& stretch : patterns[i]->Stretches()) {
-            for (size_t k = 1; k < stretch.size(); ++k)
-                pairs.push_back(BytePairs::Hash(static_cast<unsigned char>(stretch[k - 1]),
-                                                static_cast<unsigned char>(stretch[k])));
+            ++word;
+            for (size_t k = 1; k < stretch.size(); ++k) {
+                const auto a = static_cast<unsigned char>(stretch[k - 1]), b = static_cast<unsigned char>(stretch[k]);
+                if (!isWordByte(a) && isWordByte(b)) ++word;
+                held.push_back({BytePairs::Hash(a, b), word});
+                if (isWordByte(a) && !isWordByte(b)) ++word;
+            }
         }
+        std::vector<uint16_t> pairs;
+        for (const Held& h : held) pairs.push_back(h.pair);
         std::sort(pairs.begin(), pairs.end());
         pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
         for (uint16_t pair : pairs) ++holders[pair];
@@ -314,19 +329,32 @@ void PatternIndex::Build(const std::vector<const ScriptPattern*>& patterns)
             key = m_keys.insert(m_keys.end(), Key{pair, std::vector<uint64_t>(words, 0), std::vector<uint64_t>(words, 0)});
         return *key;
     };
+    // The rarest; among equally rare ones the lowest pair, so that the keys depend on the patterns alone.
+    auto rarer = [&holders](const Held& a, const Held& b) {
+        return holders[a.pair] != holders[b.pair] ? holders[a.pair] < holders[b.pair] : a.pair < b.pair;
+    };
     for (size_t i = 0; i < m_count; ++i) {
         const uint64_t bit = uint64_t(1) << (i % 64);
-        std::vector<uint16_t>& pairs = pairsOf[i];
-        if (pairs.empty()) {
+        const std::vector<Held>& held = heldBy[i];
+        if (held.empty()) {
             m_always[i / 64] |= bit;
             continue;
         }
-        // The rarest first; among equally rare ones, the order of the pairs' values, so that a build
-        // does not depend on anything but the patterns.
-        std::stable_sort(pairs.begin(), pairs.end(), [&holders](uint16_t a, uint16_t b) { return holders[a] < holders[b]; });
-        keyOf(pairs[0]).first[i / 64] |= bit;
-        if (pairs.size() > 1)
-            keyOf(pairs[1]).second[i / 64] |= bit;
+        const uint16_t first = std::min_element(held.begin(), held.end(), rarer)->pair;
+        auto inFirstsWord = [&held, first](const Held& h) {
+            return std::any_of(held.begin(), held.end(), [&h, first](const Held& f) { return f.pair == first && f.word == h.word; });
+        };
+        const Held* second = nullptr;
+        for (bool otherWord : {true, false}) {
+            for (const Held& h : held) {
+                if (h.pair == first || (otherWord && inFirstsWord(h))) continue;
+                if (!second || rarer(h, *second)) second = &h;
+            }
+            if (second) break;
+        }
+        keyOf(first).first[i / 64] |= bit;
+        if (second)
+            keyOf(second->pair).second[i / 64] |= bit;
         else
             m_oneKey[i / 64] |= bit;
     }

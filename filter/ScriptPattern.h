@@ -123,9 +123,10 @@ private:
 };
 
 // Which of many patterns a line may match, looked up for all of them at once: each pattern is filed
-// under the two byte pairs, among those all its matches hold, that fewest other patterns hold (so that
-// "Your sword" and "Your axe" are told apart by "sw" and "ax", not by "Yo"), and a line lets through the
-// patterns whose two key pairs it holds (and those without any) in their order.
+// under two byte pairs that all its matches hold: the one fewest other patterns hold (so that "Your
+// sword" and "Your axe" are told apart by "sw" and "ax", not by "Yo"), and the next rarest from another
+// word where there is one. A line lets through the patterns whose two key pairs it holds (and those
+// without any) in their order.
 // ScriptPattern::MayMatch then looks closer.
 class PatternIndex
 {

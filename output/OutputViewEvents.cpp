@@ -37,7 +37,10 @@ void OutputView::OnPaint(wxPaintEvent&)
 
 void OutputView::OnPaintTimer(wxTimerEvent&)
 {
-    m_impl->Refresh();
+    if (m_impl->quietTimer)
+        m_impl->PaintNow();
+    else
+        m_impl->Refresh();
 }
 
 void OutputView::OnIdle(wxIdleEvent& event)

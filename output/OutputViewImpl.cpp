@@ -76,6 +76,7 @@ void OutputView::Impl::Changed(bool content)
     if (refreshPending && (content || !paintTimer.IsRunning())) return;
     refreshPending = true;
     wxLongLong wait = content ? nextPaint - wxGetLocalTimeMillis() : wxLongLong(0);
+    quietTimer = false;
     if (wait > 0) {
         StartPaintTimer(wait);
         // Idle time comes only once the loop has nothing more to read: then the text has stopped.
@@ -93,7 +94,8 @@ void OutputView::Impl::StartPaintTimer(wxLongLong wait)
 }
 
 // The loop is idle with a repaint waiting for the next frame of a flood: no more text is at hand, so
-// what came last is painted as soon as the pause after the last paint allows.
+// what came last is painted as soon as the pause after the last paint allows, and at once, without
+// waiting for the toolkit's next frame.
 void OutputView::Impl::TextStopped()
 {
     if (!paintWhenQuiet) return;
@@ -102,10 +104,18 @@ void OutputView::Impl::TextStopped()
     const wxLongLong wait = quietPaint - wxGetLocalTimeMillis();
     if (wait > 0) {
         StartPaintTimer(wait);
+        quietTimer = true;
     } else {
-        paintTimer.Stop();
-        Refresh();
+        PaintNow();
     }
+}
+
+void OutputView::Impl::PaintNow()
+{
+    paintTimer.Stop();
+    quietTimer = false;
+    Refresh();
+    window->Update();
 }
 
 // The scroll bar is brought up to date together with the repaint it belongs to: changed on its own,

@@ -31,7 +31,7 @@ constexpr int kPaintTimerId = 2;
 // kQuietFramesPerSecond: the last line of a burst is not kept waiting for a frame of the flood.
 constexpr long kPaintPause = 2;
 constexpr long kFramesPerSecond = 30;
-constexpr long kQuietFramesPerSecond = 60;
+constexpr long kQuietFramesPerSecond = 100;
 constexpr long kMaxPaintWaitMs = 100;
 // A screen of text seldom shows more than a few dozen styles; this holds several screens' worth.
 constexpr size_t kColourCacheSize = 512;
@@ -95,6 +95,7 @@ public:
     wxLongLong nextPaint = 0;        // no repaint is asked for before this time (ms)...
     wxLongLong quietPaint = 0;       // ...unless the text stopped coming in: then not before this one
     bool paintWhenQuiet = false;     // the next idle time looks whether the paced repaint may come sooner
+    bool quietTimer = false;         // the timer runs to the end of the pause after text stopped
     int wheelRotation = 0;
     int shownPosition = -1, shownThumb = -1, shownRange = -1;
 
@@ -129,6 +130,7 @@ public:
     void Changed(bool content = false);
     void StartPaintTimer(wxLongLong wait);
     void TextStopped();
+    void PaintNow();
     void Refresh();
     void SyncLayout();
     int PageRows() const;
