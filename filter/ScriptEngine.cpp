@@ -508,6 +508,7 @@ bool ScriptEngine::CallWithCaptures(const Handler& handler, const std::string& s
 
 size_t ScriptEngine::Characters(size_t bytes) const
 {
+    if (m_subjectIsAscii) return std::min(bytes, m_subject.size());
     size_t characters = 0;
     for (size_t i = 0; i < bytes && i < m_subject.size(); ++i) characters += (m_subject[i] & 0xC0) != 0x80;
     return characters;
@@ -519,6 +520,7 @@ const LineVerdict& ScriptEngine::OnLine(const wxString& line)
     m_verdict.highlights.clear();
     if (!m_lua || m_lineHandlers.empty()) return m_verdict;
     ToUtf8(line, m_subject);
+    m_subjectIsAscii = m_subject.size() == line.length();
     m_pairs.Build(m_subject);
     m_holding = true;
     // A trigger may make more handlers; they start with the next line.

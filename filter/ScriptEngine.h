@@ -193,6 +193,7 @@ private:
     std::set<wxString> m_reported;
 
     std::string m_subject;           // the line being matched, in UTF-8
+    bool m_subjectIsAscii = false;   // a byte for each character
     BytePairs m_pairs;               // of m_subject
     std::vector<ScriptPattern::Span> m_spans;
     std::string m_patternError;      // scratch
