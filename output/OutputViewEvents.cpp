@@ -37,10 +37,7 @@ void OutputView::OnPaint(wxPaintEvent&)
 
 void OutputView::OnPaintTimer(wxTimerEvent&)
 {
-    if (m_impl->quietTimer)
-        m_impl->PaintNow();
-    else
-        m_impl->Refresh();
+    m_impl->PaintTimerDue();
 }
 
 void OutputView::OnIdle(wxIdleEvent& event)

@@ -73,6 +73,7 @@ void OutputView::Impl::UpdateMetrics()
 // the last paint to end; what the player does is shown at once.
 void OutputView::Impl::Changed(bool content)
 {
+    if (content) ++contentChanges;
     if (refreshPending && (content || !paintTimer.IsRunning())) return;
     refreshPending = true;
     wxLongLong wait = content ? nextPaint - wxGetLocalTimeMillis() : wxLongLong(0);
@@ -93,20 +94,38 @@ void OutputView::Impl::StartPaintTimer(wxLongLong wait)
     paintTimer.StartOnce(static_cast<int>(std::min(wait.GetValue(), static_cast<wxLongLong_t>(kMaxPaintWaitMs))));
 }
 
-// The loop is idle with a repaint waiting for the next frame of a flood: no more text is at hand, so
-// what came last is painted as soon as the pause after the last paint allows, and at once, without
-// waiting for the toolkit's next frame.
+// The loop is idle with a repaint waiting for the next frame of a flood: no more text is at hand.
+// If none comes for a moment, what came last is painted as soon as the pause after the last paint
+// allows, and at once, without waiting for the toolkit's next frame.
 void OutputView::Impl::TextStopped()
 {
     if (!paintWhenQuiet) return;
     paintWhenQuiet = false;
     if (!refreshPending || !paintTimer.IsRunning()) return;
-    const wxLongLong wait = quietPaint - wxGetLocalTimeMillis();
+    changesWhenIdle = contentChanges;
+    StartPaintTimer(std::max(quietPaint - wxGetLocalTimeMillis(), wxLongLong(kQuietMs)));
+    quietTimer = true;
+}
+
+void OutputView::Impl::PaintTimerDue()
+{
+    if (!quietTimer) {
+        Refresh();
+        return;
+    }
+    quietTimer = false;
+    if (contentChanges == changesWhenIdle) {
+        PaintNow();
+        return;
+    }
+    // Text kept coming: the flood's pace holds, and the next idle time looks again.
+    const wxLongLong wait = nextPaint - wxGetLocalTimeMillis();
     if (wait > 0) {
         StartPaintTimer(wait);
-        quietTimer = true;
+        paintWhenQuiet = true;
+        wxWakeUpIdle();
     } else {
-        PaintNow();
+        Refresh();
     }
 }
 

@@ -27,11 +27,13 @@ constexpr int kPaintTimerId = 2;
 // While text floods in, painting takes at most about a third of the time and happens at most
 // kFramesPerSecond times a second, so that the text itself keeps flowing: after a paint, new text
 // waits kPaintPause times as long as the paint took, and at least until the next frame is due.
-// Once no more text is waiting to be read, it is painted as soon as the pause allows, at up to
-// kQuietFramesPerSecond: the last line of a burst is not kept waiting for a frame of the flood.
+// Once no more text has come for kQuietMs after the loop found nothing more to read, it is painted
+// at once if the pause allows, at up to kQuietFramesPerSecond: the last line of a burst is not kept
+// waiting for a frame of the flood, while text that comes in many small reads still paints at the pace.
 constexpr long kPaintPause = 2;
 constexpr long kFramesPerSecond = 30;
 constexpr long kQuietFramesPerSecond = 100;
+constexpr long kQuietMs = 2;
 constexpr long kMaxPaintWaitMs = 100;
 // A screen of text seldom shows more than a few dozen styles; this holds several screens' worth.
 constexpr size_t kColourCacheSize = 512;
@@ -95,7 +97,9 @@ public:
     wxLongLong nextPaint = 0;        // no repaint is asked for before this time (ms)...
     wxLongLong quietPaint = 0;       // ...unless the text stopped coming in: then not before this one
     bool paintWhenQuiet = false;     // the next idle time looks whether the paced repaint may come sooner
-    bool quietTimer = false;         // the timer runs to the end of the pause after text stopped
+    bool quietTimer = false;         // the timer runs to see whether the text has stopped
+    uint64_t contentChanges = 0;     // counts appends, to tell whether more came meanwhile
+    uint64_t changesWhenIdle = 0;
     int wheelRotation = 0;
     int shownPosition = -1, shownThumb = -1, shownRange = -1;
 
@@ -131,6 +135,7 @@ public:
     void StartPaintTimer(wxLongLong wait);
     void TextStopped();
     void PaintNow();
+    void PaintTimerDue();
     void Refresh();
     void SyncLayout();
     int PageRows() const;
