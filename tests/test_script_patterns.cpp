@@ -148,23 +148,29 @@ TEST(ScriptPatterns, FindMatchGmatchAndGsubAgreeWithLuasOwn)
 TEST(ScriptPatterns, RandomPatternsAgreeWithLuasOwn)
 {
     ExpectSameAsStockLua(std::string(kShow) + R"lua(
-math.randomseed(7)
+-- The same patterns on both sides: a fixed sequence of numbers (Park and Miller's).
+local state = 7
+local function random(low, high)
+  if not high then low, high = 1, low end
+  state = state * 48271 % 2147483647
+  return low + state % (high - low + 1)
+end
 local atoms = {'a', 'b', ' ', '.', '!', ']', '%a', '%d', '[ab]', '[^a]', '(', ')', '()', '%1', '%b()'}
 local repeats = {'', '', '', '*', '+', '-', '?'}
 local letters = {'a', 'b', ' ', '1', '!', ']', 'x', '(', ')'}
 local lines = {}
 for i = 1, 4000 do
-  local p = math.random(4) == 1 and '^' or ''
-  for k = 1, math.random(1, 7) do
-    local atom = atoms[math.random(#atoms)]
+  local p = random(4) == 1 and '^' or ''
+  for k = 1, random(1, 7) do
+    local atom = atoms[random(#atoms)]
     p = p .. atom
     if atom ~= '(' and atom ~= ')' and atom ~= '()' and atom ~= '%1' and atom ~= '%b()' then
-      p = p .. repeats[math.random(#repeats)]
+      p = p .. repeats[random(#repeats)]
     end
   end
-  if math.random(4) == 1 then p = p .. '$' end
+  if random(4) == 1 then p = p .. '$' end
   local s = {}
-  for k = 1, math.random(0, 14) do s[#s + 1] = letters[math.random(#letters)] end
+  for k = 1, random(0, 14) do s[#s + 1] = letters[random(#letters)] end
   s = table.concat(s)
   local ok, result = pcall(function() return show(string.find(s, p)) .. ' ' .. show(string.match(s, p)) end)
   lines[#lines + 1] = ('%q %q '):format(s, p) .. (ok and result or 'error: ' .. tostring(result):gsub('^.-:%d+: ', ''))
