@@ -42,7 +42,7 @@ def run_ombrel(build, size, case):
     if not os.environ.get("DISPLAY"):
         command = ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -nolisten tcp"] + command
     out = subprocess.run(command, capture_output=True, text=True, check=True).stdout
-    m = re.search(r"^ingest.*?: ([\d.]+) MB in ([\d.]+) s = [\d.]+ MB/s, client CPU ([\d.]+) s, "
+    m = re.search(r"^ingest.*?: ([\d.]+) MB in ([\d.]+) s = [\d.]+ MB/s, client CPU ([\d.]+) s[^,]*, "
                   r"RSS at the start \d+ MB, peak (\d+) MB", out, re.M)
     if not m:
         sys.exit("bench_ingest said:\n" + out)
