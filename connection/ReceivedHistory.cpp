@@ -1,5 +1,7 @@
 #include "connection/ReceivedHistory.h"
 
+#include "output/Utf8.h"
+
 #include <algorithm>
 
 namespace {
@@ -12,36 +14,6 @@ uint32_t Encodable(wxChar c)
 {
     const uint32_t code = static_cast<uint32_t>(c);
     return code <= 0x1FFFFF ? code : kReplacement;
-}
-
-size_t Utf8Length(uint32_t code)
-{
-    return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
-}
-
-char* PutUtf8(char* out, uint32_t code)
-{
-    switch (Utf8Length(code)) {
-    case 1:
-        *out++ = static_cast<char>(code);
-        break;
-    case 2:
-        *out++ = static_cast<char>(0xC0 | (code >> 6));
-        *out++ = static_cast<char>(0x80 | (code & 0x3F));
-        break;
-    case 3:
-        *out++ = static_cast<char>(0xE0 | (code >> 12));
-        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (code & 0x3F));
-        break;
-    default:
-        *out++ = static_cast<char>(0xF0 | (code >> 18));
-        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (code & 0x3F));
-        break;
-    }
-    return out;
 }
 
 // Decodes UTF-8 that PutUtf8 wrote: no checks are needed, as nothing else writes it.

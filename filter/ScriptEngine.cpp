@@ -1,6 +1,7 @@
 #include "filter/ScriptEngine.h"
 
 #include "colour/AnsiPalette.h"
+#include "output/Utf8.h"
 
 #include <lua.hpp>
 
@@ -26,24 +27,7 @@ void ToUtf8(const wxString& text, std::string& out)
     const size_t length = text.length();
     if (out.size() < length * 4) out.resize(length * 4);
     char* o = &out[0];
-    for (size_t i = 0; i < length; ++i) {
-        const uint32_t c = static_cast<uint32_t>(in[i]);
-        if (c < 0x80) {
-            *o++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *o++ = static_cast<char>(0xC0 | (c >> 6));
-            *o++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            *o++ = static_cast<char>(0xE0 | (c >> 12));
-            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *o++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            *o++ = static_cast<char>(0xF0 | (c >> 18));
-            *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *o++ = static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (size_t i = 0; i < length; ++i) o = PutUtf8(o, CharacterCode(in[i]));
     out.resize(static_cast<size_t>(o - out.data()));
 }
 

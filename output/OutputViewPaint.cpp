@@ -1,5 +1,6 @@
 // Painting of an OutputView: only the rows in the area to repaint.
 #include "output/OutputViewImpl.h"
+#include "output/Utf8.h"
 
 #include <wx/dc.h>
 #include <wx/fontutil.h>
@@ -12,27 +13,6 @@
 using namespace outputview;
 
 namespace {
-
-void AppendUtf8(std::string& out, wchar_t wide)
-{
-    uint32_t c = static_cast<uint32_t>(wide);
-    if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = 0xFFFD;   // not a character: Pango takes none
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 void AddAttribute(PangoAttrList* list, PangoAttribute* attribute, uint32_t begin, uint32_t end)
 {

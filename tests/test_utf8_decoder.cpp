@@ -1,6 +1,7 @@
 // Received bytes as characters: UTF-8 where the bytes form it, ISO-8859-1 for every other byte,
-// the same however the reads cut the stream.
+// the same however the reads cut the stream. And characters as the UTF-8 the program writes.
 #include "connection/Utf8Decoder.h"
+#include "output/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -85,4 +86,29 @@ TEST(Utf8Decoder, HoldsOnlyAnUnfinishedSequenceAndKnowsWhenItSawUtf8)
     EXPECT_TRUE(decoder.SawMultiByte());
     decoder.Reset();
     EXPECT_FALSE(decoder.SawMultiByte());
+}
+
+TEST(Utf8, WhatGoesOutIsCharactersThatReadersTakeAndDecodesBack)
+{
+    const struct
+    {
+        wchar_t character;
+        std::string bytes;
+    } cases[] = {
+        {L'A', "A"},
+        {0xE9, "\xC3\xA9"},
+        {0x7FF, "\xDF\xBF"},
+        {0x4E16, "\xE4\xB8\x96"},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {static_cast<wchar_t>(0xD800), "\xEF\xBF\xBD"},     // a lone surrogate is no character
+        {static_cast<wchar_t>(0x110000), "\xEF\xBF\xBD"},   // nor is a value past Unicode's last
+        {static_cast<wchar_t>(-1), "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        AppendUtf8(out, c.character);
+        EXPECT_EQ(out, c.bytes) << static_cast<uint32_t>(c.character);
+        EXPECT_EQ(DecodeInReads(out, {}), wxString(wxUniChar(CharacterCode(c.character))));
+    }
 }
