@@ -263,8 +263,10 @@ TEST_F(LongReplay, ANewEnterCancelsTheReplay)
     FilterWindow* w = Open();
     OutputView* pane = w->GetOutputWindow();
     Filter(w, "");
-    testsupport::Pump(50);
+    // Enter came back after the first slice: the next Enter comes in the middle of the replay (how far
+    // the loop would get in a given time depends on the machine).
     ASSERT_TRUE(w->Replaying());
+    ASSERT_GT(pane->GetNumberOfLines(), 1);
     Filter(w, "needle");
     ASSERT_TRUE(WaitUntil([&] { return !w->Replaying(); }, 120000));
     testsupport::Pump(100);   // a replay left running would go on writing here
