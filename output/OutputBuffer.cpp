@@ -58,12 +58,10 @@ struct OutputBuffer::Block
     // The one-byte text: in `narrow` while the block takes lines, then moved to the arena.
     std::vector<unsigned char> narrow;
     TextArena::Span stored;
-    size_t storedBytes = 0;
     std::vector<wchar_t> wide;
     // The runs: in `runs` while the block takes lines (or once restyled), else in the arena.
     std::vector<OutputRun> runs;
     TextArena::Span storedRuns;
-    size_t storedRunCount = 0;
 
     // Room for lines and runs is guessed from the block before, which saw the same kind of text.
     Block(TextArena& textArena, uint64_t line, uint64_t position, Block* before)
@@ -108,19 +106,15 @@ struct OutputBuffer::Block
     {
         return storedRuns.data ? reinterpret_cast<const OutputRun*>(storedRuns.data) : runs.data();
     }
-    size_t RunCount() const { return storedRuns.data ? storedRunCount : runs.size(); }
+    size_t RunCount() const { return storedRuns.data ? storedRuns.size / sizeof(OutputRun) : runs.size(); }
 
     // The block takes no more lines.
     void Close()
     {
         ShrinkToFit(lines);
         ShrinkToFit(wide);
-        if (!narrow.empty()) {
-            stored = arena.Store(narrow.data(), narrow.size());
-            storedBytes = narrow.size();
-        }
+        if (!narrow.empty()) stored = arena.Store(narrow.data(), narrow.size());
         storedRuns = arena.Store(runs.data(), runs.size() * sizeof(OutputRun));
-        storedRunCount = runs.size();
         // Both kept for the next block, unless a long line made them large.
         Recycle(narrow);
         Recycle(runs);
@@ -129,22 +123,22 @@ struct OutputBuffer::Block
     // The block takes lines again (its last line was removed from the one after it).
     void Reopen()
     {
-        TakeBackRuns();
-        if (!stored.data) return;
-        narrow.assign(stored.data, stored.data + storedBytes);
-        arena.Release(stored);
-        stored = TextArena::Span();
-        storedBytes = 0;
+        TakeBack(storedRuns, runs);
+        TakeBack(stored, narrow);
     }
 
     // The runs are to change in number.
-    void TakeBackRuns()
+    void TakeBackRuns() { TakeBack(storedRuns, runs); }
+
+    // What the arena holds for an array goes back into it, and the arena's copy is given back.
+    template <typename T>
+    void TakeBack(TextArena::Span& span, std::vector<T>& into)
     {
-        if (!storedRuns.data) return;
-        runs.assign(Runs(), Runs() + storedRunCount);
-        arena.Release(storedRuns);
-        storedRuns = TextArena::Span();
-        storedRunCount = 0;
+        if (!span.data) return;
+        const T* first = reinterpret_cast<const T*>(span.data);
+        into.assign(first, first + span.size / sizeof(T));
+        arena.Release(span);
+        span = TextArena::Span();
     }
 
     size_t Memory() const

@@ -24,7 +24,7 @@ TextArena::Span TextArena::Store(const void* bytes, size_t size)
     if (size > 0) std::memcpy(at, bytes, size);
     chunk.used += taken;
     ++chunk.spans;
-    return {at, m_firstChunk + m_chunks.size() - 1};
+    return {at, size, m_firstChunk + m_chunks.size() - 1};
 }
 
 void TextArena::Release(const Span& span)

@@ -16,6 +16,7 @@ public:
     struct Span
     {
         const unsigned char* data = nullptr;
+        size_t size = 0;      // bytes, as stored
         uint64_t chunk = 0;   // arena-wide number of the chunk that holds it
     };
 
