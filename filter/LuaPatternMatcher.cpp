@@ -158,8 +158,11 @@ bool LuaPatternMatcher::MatchBracketClass(int c, const char* p, const char* ec)
 
 bool LuaPatternMatcher::SingleMatch(const char* s, const char* p, const char* ep) const
 {
-    if (s >= m_subjectEnd) return false;
-    const int c = Byte(s);
+    return s < m_subjectEnd && ClassMatches(Byte(s), p, ep);
+}
+
+bool LuaPatternMatcher::ClassMatches(int c, const char* p, const char* ep)
+{
     switch (*p) {
     case '.': return true;
     case kEscape: return MatchClass(c, Byte(p + 1));

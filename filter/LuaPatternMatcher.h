@@ -45,6 +45,10 @@ public:
     // set, in Lua's words) when there is no such capture.
     bool CaptureText(int i, Capture& capture);
 
+    // Whether byte c is one that the single-character class from p to ep stands for: a character, '.',
+    // "%a" and the like, or a set from its '[' to just after its ']'.
+    static bool ClassMatches(int c, const char* p, const char* ep);
+
     // Nothing here needs a destructor: Lua may leave a function that holds a matcher by a long jump.
     const char* Error() const { return m_error; }
     uint64_t StepsUsed() const { return m_steps; }

@@ -205,6 +205,77 @@ std::vector<std::string> RequiredRegexStretches(const std::string& p)
     return stretches;
 }
 
+// A set of bytes as a PCRE2 item over bytes, each byte written as \xHH so that none is taken as syntax.
+std::string ByteClass(const bool (&in)[256])
+{
+    auto hex = [](int c) {
+        static const char digits[] = "0123456789abcdef";
+        return std::string{'\\', 'x', digits[c >> 4], digits[c & 15]};
+    };
+    std::string ranges;
+    int count = 0;
+    for (int c = 0; c < 256;) {
+        if (!in[c]) {
+            ++c;
+            continue;
+        }
+        int last = c;
+        while (last + 1 < 256 && in[last + 1]) ++last;
+        count += last - c + 1;
+        ranges += last == c ? hex(c) : hex(c) + "-" + hex(last);
+        c = last + 1;
+    }
+    if (count == 1) return ranges;
+    return count == 0 ? "[^\\x00-\\xff]" : "[" + ranges + "]";
+}
+
+// A well-formed Lua pattern (without its anchoring '^') as a PCRE2 expression over bytes that finds the
+// same matches and captures, so that it runs as compiled code: Lua's matcher backtracks as PCRE2 does,
+// a greedy repeat trying its longest stretch first and '-' its shortest. positions tells, for each
+// capture, whether it is a position capture "()". Empty for what has no plain counterpart here: %b,
+// %f and back references.
+std::string LuaAsRegex(const std::string& p, size_t from, std::vector<bool>& positions)
+{
+    std::string out;
+    for (size_t i = from; i < p.size();) {
+        const char c = p[i];
+        if (c == '(') {
+            const bool position = i + 1 < p.size() && p[i + 1] == ')';
+            positions.push_back(position);
+            out += position ? "()" : "(";
+            i += position ? 2 : 1;
+            continue;
+        }
+        if (c == ')') {
+            out += ')';
+            ++i;
+            continue;
+        }
+        if (c == '$' && i + 1 == p.size()) {
+            out += "\\z";
+            ++i;
+            continue;
+        }
+        if (c == '%' && (i + 1 >= p.size() || p[i + 1] == 'b' || p[i + 1] == 'f' ||
+                         std::isdigit(static_cast<unsigned char>(p[i + 1]))))
+            return {};
+        // Anything else is one character class, as Lua reads it: a '*' or '^' out of place stands for itself.
+        const size_t end = c == '%' ? i + 2 : c == '[' ? SkipSet(p, i) : i + 1;
+        if (end > p.size()) return {};
+        bool in[256];
+        for (int b = 0; b < 256; ++b) in[b] = LuaPatternMatcher::ClassMatches(b, p.data() + i, p.data() + end);
+        out += ByteClass(in);
+        i = end;
+        if (i < p.size()) {
+            const char q = p[i];
+            if (q == '*' || q == '+' || q == '?') out += q;
+            if (q == '-') out += "*?";
+            if (q == '*' || q == '+' || q == '?' || q == '-') ++i;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 struct ScriptPattern::Regex
@@ -225,23 +296,8 @@ ScriptPattern::ScriptPattern(const std::string& pattern)
     if (pattern.compare(0, kRegexPrefix.size(), kRegexPrefix) == 0) {
         m_kind = Kind::Regex;
         m_text = pattern.substr(kRegexPrefix.size());
-        int code = 0;
-        PCRE2_SIZE offset = 0;
-        m_regex = std::make_unique<Regex>();
-        m_regex->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(m_text.data()), m_text.size(),
-                                      PCRE2_UTF | PCRE2_UCP, &code, &offset, nullptr);
-        if (!m_regex->code) {
-            PCRE2_UCHAR message[256];
-            pcre2_get_error_message(code, message, sizeof message);
-            m_error = "bad regular expression at offset " + std::to_string(offset) + ": " +
-                      reinterpret_cast<const char*>(message);
-            m_regex.reset();
-            return;
-        }
-        pcre2_jit_compile(m_regex->code, PCRE2_JIT_COMPLETE);   // when JIT is unavailable it still matches
-        m_regex->data = pcre2_match_data_create_from_pattern(m_regex->code, nullptr);
-        m_regex->context = pcre2_match_context_create(nullptr);
-        pcre2_set_match_limit(m_regex->context, kMatchLimit);
+        m_error = Compile(m_text, PCRE2_UTF | PCRE2_UCP);
+        if (!m_error.empty()) return;
         m_stretches = RequiredRegexStretches(m_text);
         ChoosePairs();
         return;
@@ -266,6 +322,35 @@ ScriptPattern::ScriptPattern(const std::string& pattern)
     }
     RequiredStretches(pattern, m_stretches, m_anchored);
     ChoosePairs();
+    if (!m_error.empty()) return;
+    // Compiled, the pattern matches several times faster than Lua's matcher walks it; what cannot be
+    // compiled (or does not compile) is left to that matcher.
+    const std::string regex = LuaAsRegex(pattern, anchored ? 1 : 0, m_positions);
+    if (regex.empty() || !Compile(regex, anchored ? PCRE2_ANCHORED : 0).empty()) {
+        m_regex.reset();
+        m_positions.clear();
+    }
+}
+
+std::string ScriptPattern::Compile(const std::string& expression, uint32_t options)
+{
+    int code = 0;
+    PCRE2_SIZE offset = 0;
+    m_regex = std::make_unique<Regex>();
+    m_regex->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(), options, &code,
+                                  &offset, nullptr);
+    if (!m_regex->code) {
+        PCRE2_UCHAR message[256];
+        pcre2_get_error_message(code, message, sizeof message);
+        m_regex.reset();
+        return "bad regular expression at offset " + std::to_string(offset) + ": " +
+               reinterpret_cast<const char*>(message);
+    }
+    pcre2_jit_compile(m_regex->code, PCRE2_JIT_COMPLETE);   // when JIT is unavailable it still matches
+    m_regex->data = pcre2_match_data_create_from_pattern(m_regex->code, nullptr);
+    m_regex->context = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(m_regex->context, kMatchLimit);
+    return {};
 }
 
 void ScriptPattern::ChoosePairs()
@@ -375,30 +460,7 @@ ScriptPattern::Result ScriptPattern::Find(std::string_view line, size_t start, s
                                           std::string& error) const
 {
     spans.clear();
-    if (m_kind == Kind::Lua) {
-        LuaPatternMatcher matcher(line, m_text, kMatchLimit);
-        switch (matcher.Find(start)) {
-        case LuaPatternMatcher::Result::NoMatch:
-            return Result::NoMatch;
-        case LuaPatternMatcher::Result::TooComplex:
-            return Result::TooComplex;
-        case LuaPatternMatcher::Result::Malformed:
-            error = matcher.Error();
-            return Result::Malformed;
-        case LuaPatternMatcher::Result::Match:
-            break;
-        }
-        spans.push_back({matcher.Begin(), matcher.End()});
-        for (int i = 0; i < matcher.Captures(); ++i) {
-            LuaPatternMatcher::Capture capture;
-            if (!matcher.CaptureText(i, capture)) {
-                error = matcher.Error();
-                return Result::Malformed;
-            }
-            spans.push_back({capture.begin, capture.begin + capture.length, capture.position});
-        }
-        return Result::Match;
-    }
+    if (m_kind == Kind::Lua && !m_regex) return FindWithLuaMatcher(line, start, spans, error);
     if (m_kind == Kind::Plain) {
         if (m_anchored) {
             if (start > 0 || line.substr(0, m_literal.size()) != m_literal) return Result::NoMatch;
@@ -414,12 +476,42 @@ ScriptPattern::Result ScriptPattern::Find(std::string_view line, size_t start, s
     const int rc = pcre2_match(m_regex->code, reinterpret_cast<PCRE2_SPTR>(line.data()), line.size(), start, 0,
                                m_regex->data, m_regex->context);
     if (rc == PCRE2_ERROR_NOMATCH) return Result::NoMatch;
-    if (rc < 0) return Result::TooComplex;
+    // A compiled Lua pattern that gave up (its stack or its budget) has the last word from Lua's matcher.
+    if (rc < 0) return m_kind == Kind::Lua ? FindWithLuaMatcher(line, start, spans, error) : Result::TooComplex;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(m_regex->data);
     const uint32_t groups = pcre2_get_ovector_count(m_regex->data);
     for (uint32_t g = 0; g < groups; ++g) {
         const size_t b = ovector[2 * g], e = ovector[2 * g + 1];
-        spans.push_back(b == PCRE2_UNSET ? Span{std::string_view::npos, std::string_view::npos} : Span{b, e});
+        const bool position = g > 0 && g <= m_positions.size() && m_positions[g - 1];
+        spans.push_back(b == PCRE2_UNSET ? Span{std::string_view::npos, std::string_view::npos} : Span{b, e, position});
+    }
+    return Result::Match;
+}
+
+ScriptPattern::Result ScriptPattern::FindWithLuaMatcher(std::string_view line, size_t start, std::vector<Span>& spans,
+                                                        std::string& error) const
+{
+    spans.clear();
+    LuaPatternMatcher matcher(line, m_text, kMatchLimit);
+    switch (matcher.Find(start)) {
+    case LuaPatternMatcher::Result::NoMatch:
+        return Result::NoMatch;
+    case LuaPatternMatcher::Result::TooComplex:
+        return Result::TooComplex;
+    case LuaPatternMatcher::Result::Malformed:
+        error = matcher.Error();
+        return Result::Malformed;
+    case LuaPatternMatcher::Result::Match:
+        break;
+    }
+    spans.push_back({matcher.Begin(), matcher.End()});
+    for (int i = 0; i < matcher.Captures(); ++i) {
+        LuaPatternMatcher::Capture capture;
+        if (!matcher.CaptureText(i, capture)) {
+            error = matcher.Error();
+            return Result::Malformed;
+        }
+        spans.push_back({capture.begin, capture.begin + capture.length, capture.position});
     }
     return Result::Match;
 }

@@ -75,6 +75,8 @@ public:
     Kind GetKind() const { return m_kind; }
     // The Lua pattern, for Kind::Lua.
     const std::string& LuaPattern() const { return m_text; }
+    // Whether a Lua pattern runs as a compiled regular expression (or on Lua's matcher).
+    bool Compiled() const { return m_regex != nullptr; }
     // Stretches of plain bytes that every match holds, in this order.
     const std::vector<std::string>& Stretches() const { return m_stretches; }
 
@@ -82,15 +84,14 @@ public:
     {
         for (uint16_t pair : m_pairs)
             if (!pairs.Has(pair)) return false;
+        const bool anchored = m_anchored && !m_stretches.empty();
+        if (anchored && line.substr(0, m_stretches[0].size()) != m_stretches[0]) return false;
+        // Plain text and compiled patterns look for their stretches themselves, as fast as this would.
+        if (m_kind == Kind::Plain || m_regex) return true;
         // The stretches come in this order in every match, so each is looked for after the one before.
-        size_t from = 0;
-        for (size_t i = 0; i < m_stretches.size(); ++i) {
+        size_t from = anchored ? m_stretches[0].size() : 0;
+        for (size_t i = anchored ? 1 : 0; i < m_stretches.size(); ++i) {
             const std::string& stretch = m_stretches[i];
-            if (i == 0 && m_anchored) {
-                if (line.substr(0, stretch.size()) != stretch) return false;
-                from = stretch.size();
-                continue;
-            }
             const void* at = memmem(line.data() + from, line.size() - from, stretch.data(), stretch.size());
             if (!at) return false;
             from = static_cast<size_t>(static_cast<const char*>(at) - line.data()) + stretch.size();
@@ -111,6 +112,9 @@ public:
 private:
     struct Regex;
     void ChoosePairs();
+    Result FindWithLuaMatcher(std::string_view line, size_t start, std::vector<Span>& spans, std::string& error) const;
+    // Compiles a PCRE2 expression into m_regex: empty, or why it did not compile.
+    std::string Compile(const std::string& expression, uint32_t options);
 
     Kind m_kind = Kind::Plain;
     std::string m_text;
@@ -119,7 +123,8 @@ private:
     bool m_anchored = false;                 // and starts with the first
     std::vector<uint16_t> m_pairs;           // a few byte pairs of the stretches, as BytePairs hashes them
     std::string m_error;
-    std::unique_ptr<Regex> m_regex;
+    std::unique_ptr<Regex> m_regex;       // a regular expression, or a Lua pattern compiled as one
+    std::vector<bool> m_positions;        // for each group of a compiled Lua pattern: a position capture
 };
 
 // Which of many patterns a line may match, looked up for all of them at once: each pattern is filed

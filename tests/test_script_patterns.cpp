@@ -3,10 +3,13 @@
 // (or gives up on the line) instead of freezing the client.
 #include "filter/LuaPatternMatcher.h"
 #include "filter/ScriptEngine.h"
+#include "filter/ScriptPattern.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -179,10 +182,94 @@ return table.concat(lines, '\n')
 )lua");
 }
 
+// Triggers and highlights match Lua patterns without Lua (most of them compiled into regular
+// expressions): random patterns of every piece a class or a repeat can be, on random subjects and from
+// random starts, must find what string.find finds, with the same captures.
+TEST(ScriptPatterns, TriggerPatternsFindWhatStringFindFinds)
+{
+    std::minstd_rand random;   // the same cases on every run
+    auto pick = [&random](const auto& list) { return list[random() % std::size(list)]; };
+    const char* const atoms[] = {"a", "b", " ", ".", "!", "]", "^", "$", "*", "-", "?", "%a", "%d", "%s", "%W", "%p",
+                                 "%%", "%.", "%]", "[ab]", "[^a]", "[a-c]", "[%d!]", "[]a]", "[^%s]", "[\x80-\xff]",
+                                 "[c-a]", "(", ")", "()", "%1", "%b()", "%f[%a]"};
+    const char* const repeats[] = {"", "", "", "*", "+", "-", "?"};
+    const char* const letters[] = {"a", "b", "c", " ", "1", "!", "]", "$", "^", "*", "-", "%", ".", "(", ")", "\xc3\xa9"};
+
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    // What string.find gives, as text: "nil", or the positions and then each capture.
+    auto stock = [L](const std::string& s, const std::string& p, size_t start) {
+        lua_getglobal(L, "string");
+        lua_getfield(L, -1, "find");
+        lua_remove(L, -2);
+        lua_pushlstring(L, s.data(), s.size());
+        lua_pushlstring(L, p.data(), p.size());
+        lua_pushinteger(L, static_cast<lua_Integer>(start) + 1);
+        if (lua_pcall(L, 3, LUA_MULTRET, 0) != LUA_OK) {
+            lua_settop(L, 0);
+            return std::string("error");
+        }
+        std::string out;
+        for (int i = 1; i <= lua_gettop(L); ++i) {
+            size_t length = 0;
+            const char* text = lua_type(L, i) == LUA_TNUMBER ? nullptr : lua_tolstring(L, i, &length);
+            out += lua_isnil(L, i) ? std::string("nil")
+                   : text          ? "'" + std::string(text, length) + "'"
+                                   : std::to_string(lua_tointeger(L, i));
+            out += ' ';
+        }
+        lua_settop(L, 0);
+        return out;
+    };
+    auto ours = [](const ScriptPattern& pattern, const std::string& s, size_t start) {
+        std::vector<ScriptPattern::Span> spans;
+        std::string error;
+        switch (pattern.Find(s, start, spans, error)) {
+        case ScriptPattern::Result::NoMatch: return std::string("nil ");
+        case ScriptPattern::Result::Match: break;
+        default: return std::string("error");
+        }
+        std::string out = std::to_string(spans[0].begin + 1) + ' ' + std::to_string(spans[0].end) + ' ';
+        for (size_t i = 1; i < spans.size(); ++i) {
+            out += spans[i].position ? std::to_string(spans[i].begin + 1)
+                                     : "'" + s.substr(spans[i].begin, spans[i].end - spans[i].begin) + "'";
+            out += ' ';
+        }
+        return out;
+    };
+
+    int compiled = 0, compared = 0;
+    for (int i = 0; i < 6000; ++i) {
+        std::string p = random() % 4 == 0 ? "^" : "";
+        for (int k = 0, atomCount = 1 + static_cast<int>(random() % 7); k < atomCount; ++k) {
+            p += pick(atoms);
+            p += pick(repeats);
+        }
+        if (random() % 4 == 0) p += "$";
+        const ScriptPattern pattern(p);
+        if (!pattern.Error().empty() || pattern.GetKind() != ScriptPattern::Kind::Lua) continue;
+        compiled += pattern.Compiled();
+        for (int n = 0; n < 4; ++n) {
+            std::string s;
+            for (int k = 0, length = static_cast<int>(random() % 15); k < length; ++k) s += pick(letters);
+            const size_t start = n == 0 ? 0 : random() % (s.size() + 1);
+            ++compared;
+            EXPECT_EQ(ours(pattern, s, start), stock(s, p, start)) << "pattern \"" << p << "\" subject \"" << s
+                                                                    << "\" from " << start;
+        }
+    }
+    lua_close(L);
+    // Most patterns were compiled, the rest went to Lua's matcher.
+    const int patterns = compared / 4;
+    EXPECT_GT(compiled * 2, patterns);
+    EXPECT_GT(patterns, 1000);
+}
+
 TEST(ScriptPatterns, APatternThatBacktracksWithoutEndStopsItsScriptOnceAndTheSessionGoesOn)
 {
     // Twenty repeats in a row try every way of cutting the line: more steps than atoms in the world.
-    const wxString runaway = "('a*'):rep(20) .. 'b'";
+    // (It ends in a class, not in a character that a regular expression engine would first look for.)
+    const wxString runaway = "('a*'):rep(20) .. '%d'";
     const wxString line(200, 'a');
     struct Case
     {
