@@ -22,13 +22,8 @@ constexpr size_t kMaxReported = 1000;
 
 void ToUtf8(const wxString& text, std::string& out)
 {
-    // Written through a pointer into room for the longest encoding: this runs on every received line.
-    const wxChar* in = text.wx_str();
-    const size_t length = text.length();
-    if (out.size() < length * 4) out.resize(length * 4);
-    char* o = &out[0];
-    for (size_t i = 0; i < length; ++i) o = PutUtf8(o, CharacterCode(in[i]));
-    out.resize(static_cast<size_t>(o - out.data()));
+    out.clear();
+    AppendUtf8(out, text.wx_str(), text.length());
 }
 
 std::string ToUtf8(const wxString& text)
@@ -500,11 +495,18 @@ size_t ScriptEngine::Characters(size_t bytes) const
 
 const LineVerdict& ScriptEngine::OnLine(const wxString& line)
 {
+    std::string text;
+    ToUtf8(line, text);
+    return OnLine(text, line.length());
+}
+
+const LineVerdict& ScriptEngine::OnLine(std::string_view utf8, size_t characters)
+{
     m_verdict.gag = false;
     m_verdict.highlights.clear();
     if (!m_lua || m_lineHandlers.empty()) return m_verdict;
-    ToUtf8(line, m_subject);
-    m_subjectIsAscii = m_subject.size() == line.length();
+    m_subject.assign(utf8.data(), utf8.size());
+    m_subjectIsAscii = m_subject.size() == characters;
     m_pairs.Build(m_subject);
     m_holding = true;
     // A trigger may make more handlers; they start with the next line.

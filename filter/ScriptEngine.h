@@ -10,6 +10,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct lua_State;
@@ -82,6 +83,8 @@ public:
     // What the scripts send, echo or filter meanwhile waits for DeliverQueued, so that the caller
     // can act on the line (gag it, colour it) before anything else reaches the pane or the game.
     const LineVerdict& OnLine(const wxString& line);
+    // The same for a line in UTF-8 that holds that many characters.
+    const LineVerdict& OnLine(std::string_view utf8, size_t characters);
     void DeliverQueued();
 
     // Runs the aliases on one typed command: true when an alias took it (and sent what it chose),

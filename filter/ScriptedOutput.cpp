@@ -5,10 +5,12 @@
 #include "colour/colourise.h"
 #include "filter/ScriptEngine.h"
 #include "output/OutputView.h"
+#include "output/Utf8.h"
 
 #include <wx/colour.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <vector>
 
 namespace {
@@ -50,7 +52,8 @@ void Highlight(TextColours& colours, const LineHighlight& h)
 
 void ScriptedOutput::Reset()
 {
-    m_line.clear();
+    m_lineBytes = 0;
+    m_lineLength = 0;
     m_pending.clear();
     m_lineInPane = false;
     m_afterCR = false;
@@ -77,8 +80,10 @@ void ScriptedOutput::Write(const wxString& text)
     if (m_afterCR && p < end && *p == '\n') ++p;
     m_afterCR = false;
     while (p < end) {
-        const wxChar* lineEnd = p;
-        while (lineEnd < end && *lineEnd != '\n' && *lineEnd != '\r') ++lineEnd;
+        // The first CR or LF, found by the library's wide scans rather than a character at a time.
+        const wxChar* lineEnd = std::wmemchr(p, L'\n', static_cast<size_t>(end - p));
+        if (!lineEnd) lineEnd = end;
+        if (const wxChar* cr = std::wmemchr(p, L'\r', static_cast<size_t>(lineEnd - p))) lineEnd = cr;
         parser.Parse(p, lineEnd, show);
         if (lineEnd == end) break;
         p = lineEnd + 1;
@@ -102,9 +107,15 @@ void ScriptedOutput::Show(OutputWriter& writer, const wxChar* text, size_t lengt
         writer.Write(text, length, colours);
     else
         m_pending.push_back({text, length, colours});
-    if (m_line.length() < MaxLineLength) m_line.append(text, std::min(length, MaxLineLength - m_line.length()));
+    if (m_lineLength < MaxLineLength) {
+        const size_t seen = std::min(length, MaxLineLength - m_lineLength);
+        // Written into room kept from line to line, without a resize (and its zeroing) per run.
+        if (m_line.size() < m_lineBytes + seen * 4) m_line.resize(std::max(m_line.size() * 2, m_lineBytes + seen * 4));
+        m_lineBytes = static_cast<size_t>(PutUtf8(&m_line[m_lineBytes], text, seen) - m_line.data());
+        m_lineLength += seen;
+    }
     // Beyond what the scripts see, a line is not held back: it is written as it comes.
-    if (m_line.length() >= MaxLineLength) WritePending(writer);
+    if (m_lineLength >= MaxLineLength) WritePending(writer);
 }
 
 void ScriptedOutput::WritePending(OutputWriter& writer)
@@ -117,7 +128,7 @@ void ScriptedOutput::WritePending(OutputWriter& writer)
 
 void ScriptedOutput::LineEnded(OutputWriter& writer, const TextColours& lineEnd)
 {
-    const LineVerdict& verdict = m_engine.OnLine(m_line);
+    const LineVerdict& verdict = m_engine.OnLine(std::string_view(m_line.data(), m_lineBytes), m_lineLength);
     if (!m_lineInPane && !verdict.gag) WriteHighlighted(writer, verdict);
     // Every line end reaches the pane as one: a CR left pending there would join an LF that comes
     // after a note the scripts wrote in between.
@@ -130,7 +141,8 @@ void ScriptedOutput::LineEnded(OutputWriter& writer, const TextColours& lineEnd)
     }
     m_pending.clear();
     m_lineInPane = false;
-    m_line.clear();
+    m_lineBytes = 0;
+    m_lineLength = 0;
     m_engine.DeliverQueued();
 }
 
@@ -163,8 +175,8 @@ void ScriptedOutput::Apply(const LineVerdict& verdict)
     // The pane's last ended line is this one, unless the pane cut it (lines of a million characters).
     const long lineNo = m_pane.GetNumberOfLines() - 2;
     const long start = lineNo >= 0 ? m_pane.XYToPosition(0, lineNo) : -1;
-    if (start < 0 || m_line.length() >= MaxLineLength ||
-        m_pane.XYToPosition(0, lineNo + 1) - start - 1 != static_cast<long>(m_line.length()))
+    if (start < 0 || m_lineLength >= MaxLineLength ||
+        m_pane.XYToPosition(0, lineNo + 1) - start - 1 != static_cast<long>(m_lineLength))
         return;
     if (verdict.gag) {
         m_pane.RemoveLastLine();

@@ -5,6 +5,7 @@
 
 #include <wx/string.h>
 
+#include <string>
 #include <vector>
 
 class OutputView;
@@ -59,7 +60,9 @@ private:
     OutputView& m_pane;
     ScriptEngine& m_engine;
     const AnsiPalette& m_palette;
-    wxString m_line;       // visible text of the line so far
+    std::string m_line;           // visible text of the line so far, in UTF-8 as the scripts see it,
+    size_t m_lineBytes = 0;       // in its first bytes
+    size_t m_lineLength = 0;      // characters
     std::vector<Run> m_pending;   // of the line, not written yet
     bool m_lineInPane = false;    // some of the line was written already
     bool m_afterCR = false;

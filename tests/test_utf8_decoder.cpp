@@ -111,4 +111,18 @@ TEST(Utf8, WhatGoesOutIsCharactersThatReadersTakeAndDecodesBack)
         EXPECT_EQ(out, c.bytes) << static_cast<uint32_t>(c.character);
         EXPECT_EQ(DecodeInReads(out, {}), wxString(wxUniChar(CharacterCode(c.character))));
     }
+    // Whole texts go out in blocks of ASCII: each of the characters above, at every place in texts of
+    // every length around a block's, gives the same bytes as it does alone.
+    for (const auto& c : cases) {
+        for (size_t length = 1; length <= 20; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                std::wstring text(length, L'x');
+                text[at] = c.character;
+                std::string out;
+                AppendUtf8(out, text.data(), text.size());
+                EXPECT_EQ(out, std::string(at, 'x') + c.bytes + std::string(length - at - 1, 'x'))
+                    << static_cast<uint32_t>(c.character) << " at " << at << " of " << length;
+            }
+        }
+    }
 }
