@@ -359,6 +359,11 @@ int ScriptEngine::Register(lua_State* L, Kind kind)
     if (kind == Kind::Trigger || kind == Kind::Alias) {
         lua_pushvalue(L, 2);
         handler.function = luaL_ref(L, LUA_REGISTRYINDEX);
+        // A capture that no parameter takes would be made into a string for nothing.
+        lua_Debug function;
+        lua_pushvalue(L, 2);
+        lua_getinfo(L, ">u", &function);
+        handler.parameters = function.isvararg ? SIZE_MAX : function.nparams;
     }
     lua_Debug where;
     if (lua_getstack(L, 1, &where) && lua_getinfo(L, "l", &where)) handler.line = where.currentline;
@@ -441,11 +446,12 @@ bool ScriptEngine::Match(const Handler& handler, const std::string& subject, siz
     return false;
 }
 
-int ScriptEngine::PushCaptures(const std::string& subject, const std::vector<ScriptPattern::Span>& spans)
+int ScriptEngine::PushCaptures(const std::string& subject, const std::vector<ScriptPattern::Span>& spans, size_t most)
 {
     const size_t first = spans.size() > 1 ? 1 : 0;
-    luaL_checkstack(m_lua, static_cast<int>(spans.size() - first) + 4, nullptr);
-    for (size_t i = first; i < spans.size(); ++i) {
+    const size_t end = first + std::min(most, spans.size() - first);
+    luaL_checkstack(m_lua, static_cast<int>(end - first) + 4, nullptr);
+    for (size_t i = first; i < end; ++i) {
         if (spans[i].position)
             lua_pushinteger(m_lua, static_cast<lua_Integer>(spans[i].begin) + 1);
         else if (spans[i].begin == std::string::npos)
@@ -453,13 +459,14 @@ int ScriptEngine::PushCaptures(const std::string& subject, const std::vector<Scr
         else
             lua_pushlstring(m_lua, subject.data() + spans[i].begin, spans[i].end - spans[i].begin);
     }
-    return static_cast<int>(spans.size() - first);
+    return static_cast<int>(end - first);
 }
 
 namespace {
 struct Captured
 {
     int function;
+    size_t parameters;
     const std::string* subject;
     const std::vector<ScriptPattern::Span>* spans;
 };
@@ -472,14 +479,14 @@ int ScriptEngine::LuaCallCaptured(lua_State* L)
     const auto& captured = *static_cast<const Captured*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
     lua_rawgeti(L, LUA_REGISTRYINDEX, captured.function);
-    lua_call(L, Of(L).PushCaptures(*captured.subject, *captured.spans), 0);
+    lua_call(L, Of(L).PushCaptures(*captured.subject, *captured.spans, captured.parameters), 0);
     return 0;
 }
 
 bool ScriptEngine::CallWithCaptures(const Handler& handler, const std::string& subject,
                                     const std::vector<ScriptPattern::Span>& spans)
 {
-    Captured captured{handler.function, &subject, &spans};
+    Captured captured{handler.function, handler.parameters, &subject, &spans};
     lua_pushcfunction(m_lua, &LuaCallCaptured);
     lua_pushlightuserdata(m_lua, &captured);
     return Call(1, 0, &handler);

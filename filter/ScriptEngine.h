@@ -110,6 +110,7 @@ private:
         LineHighlight colours; // highlights
         wxString script;
         int line;
+        size_t parameters = 0; // that the function takes (SIZE_MAX: any number): captures past them go unseen
         bool active = false;   // an alias whose function runs now does not take its own commands
     };
     struct Queued
@@ -168,8 +169,8 @@ private:
     // then the captures. A pattern that gives up or shows a fault is reported (once) as not matching.
     bool Match(const Handler& handler, const std::string& subject, size_t start,
                std::vector<ScriptPattern::Span>& spans);
-    // Pushes the captures in spans (the whole match when there are none); returns how many.
-    int PushCaptures(const std::string& subject, const std::vector<ScriptPattern::Span>& spans);
+    // Pushes the captures in spans (the whole match when there are none), at most `most`; returns how many.
+    int PushCaptures(const std::string& subject, const std::vector<ScriptPattern::Span>& spans, size_t most);
     // Calls a trigger's or alias's function with the captures of the match Match just found.
     bool CallWithCaptures(const Handler& handler, const std::string& subject,
                           const std::vector<ScriptPattern::Span>& spans);

@@ -97,6 +97,15 @@ TEST_F(ScriptEngineTest, TriggersSeeTheirCapturesOrTheWholeMatch)
         else
             EXPECT_TRUE(host.events.empty()) << host.events.front();
     }
+    // A function with fewer parameters than captures takes the first ones; with more, the rest are nil.
+    Load("trigger('(%a+) (%a+) (%a+)', function(a, b) echo(a .. '|' .. b) end)\n"
+         "trigger('(%a+) (%a+) (%a+)', function() echo('none') end)\n"
+         "trigger('(%a+) (%a+)', function(a, b, c, d) echo(a .. b .. tostring(c) .. tostring(d)) end)\n"
+         "trigger('(%a+) (%a+)', print)");
+    host.events.clear();
+    Line(L"one two three");
+    EXPECT_EQ(host.events,
+              (std::vector<wxString>{"echo:one|two", "echo:none", "echo:onetwonilnil", "echo:one\ttwo"}));
 }
 
 TEST_F(ScriptEngineTest, HighlightsMarkEveryMatchInCharactersAndGagsHideWholeLines)
