@@ -282,12 +282,16 @@ bool ScriptEngine::Call(int arguments, int results, const Handler* handler)
         m_memory.refused = false;
     }
     const wxString* const caller = m_current;
+    const Handler* const callerHandler = m_handler;
     if (handler) m_current = &handler->script;
+    m_handler = handler;
     ++m_callDepth;
     const int status = lua_pcall(m_lua, arguments, results, 0);
     --m_callDepth;
     const wxString* const running = m_current;
+    handler = m_handler;   // a run of several triggers names the one that failed
     m_current = caller;
+    m_handler = callerHandler;
     if (status == LUA_OK) return true;
 
     const wxString script = running ? *running : wxString();
@@ -446,10 +450,10 @@ bool ScriptEngine::Match(const Handler& handler, const std::string& subject, siz
     return false;
 }
 
-int ScriptEngine::PushCaptures(const std::string& subject, const std::vector<ScriptPattern::Span>& spans, size_t most)
+int ScriptEngine::PushCaptures(const std::string& subject, const ScriptPattern::Span* spans, size_t count, size_t most)
 {
-    const size_t first = spans.size() > 1 ? 1 : 0;
-    const size_t end = first + std::min(most, spans.size() - first);
+    const size_t first = count > 1 ? 1 : 0;
+    const size_t end = first + std::min(most, count - first);
     luaL_checkstack(m_lua, static_cast<int>(end - first) + 4, nullptr);
     for (size_t i = first; i < end; ++i) {
         if (spans[i].position)
@@ -462,33 +466,46 @@ int ScriptEngine::PushCaptures(const std::string& subject, const std::vector<Scr
     return static_cast<int>(end - first);
 }
 
-namespace {
-struct Captured
-{
-    int function;
-    size_t parameters;
-    const std::string* subject;
-    const std::vector<ScriptPattern::Span>* spans;
-};
-} // namespace
-
 // The captures are made into strings inside the protected call: out of memory there is a script's error,
-// not the interpreter's end.
-int ScriptEngine::LuaCallCaptured(lua_State* L)
+// not the interpreter's end. A protected call costs as much as a small trigger, so the triggers a line
+// fired share one, as long as none fails; each has the instruction limit to itself.
+int ScriptEngine::LuaRunFired(lua_State* L)
 {
-    const auto& captured = *static_cast<const Captured*>(lua_touserdata(L, 1));
+    auto& run = *static_cast<FiredRun*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, captured.function);
-    lua_call(L, Of(L).PushCaptures(*captured.subject, *captured.spans, captured.parameters), 0);
+    ScriptEngine& e = Of(L);
+    while (run.next < run.fired->size()) {
+        const Fired& fired = (*run.fired)[run.next++];
+        const Handler& handler = *fired.handler;
+        e.m_instructions = 0;
+        e.m_memory.refused = false;
+        e.m_current = &handler.script;
+        e.m_handler = &handler;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, handler.function);
+        const ScriptPattern::Span* spans = run.spans->data() + fired.firstSpan;
+        lua_call(L, e.PushCaptures(*run.subject, spans, fired.spanCount, handler.parameters), 0);
+    }
     return 0;
+}
+
+void ScriptEngine::RunFired(const std::vector<Fired>& fired, const std::vector<ScriptPattern::Span>& spans,
+                            const std::string& subject)
+{
+    FiredRun run{&fired, &spans, &subject, 0};
+    while (run.next < fired.size()) {
+        lua_pushcfunction(m_lua, &LuaRunFired);
+        lua_pushlightuserdata(m_lua, &run);
+        Call(1, 0, fired[run.next].handler);
+    }
 }
 
 bool ScriptEngine::CallWithCaptures(const Handler& handler, const std::string& subject,
                                     const std::vector<ScriptPattern::Span>& spans)
 {
-    Captured captured{handler.function, handler.parameters, &subject, &spans};
-    lua_pushcfunction(m_lua, &LuaCallCaptured);
-    lua_pushlightuserdata(m_lua, &captured);
+    const std::vector<Fired> fired{{&handler, 0, spans.size()}};
+    FiredRun run{&fired, &spans, &subject, 0};
+    lua_pushcfunction(m_lua, &LuaRunFired);
+    lua_pushlightuserdata(m_lua, &run);
     return Call(1, 0, &handler);
 }
 
@@ -543,11 +560,18 @@ const LineVerdict& ScriptEngine::OnLine(std::string_view utf8, size_t characters
             return;
         }
         if (!Match(handler, m_subject, 0, m_spans)) return;
-        if (handler.kind == Kind::Gag)
+        if (handler.kind == Kind::Gag) {
             m_verdict.gag = true;
-        else
-            CallWithCaptures(handler, m_subject, m_spans);
+            return;
+        }
+        m_fired.push_back({&handler, m_firedSpans.size(), m_spans.size()});
+        m_firedSpans.insert(m_firedSpans.end(), m_spans.begin(), m_spans.end());
     });
+    if (!m_fired.empty()) {
+        RunFired(m_fired, m_firedSpans, m_subject);
+        m_fired.clear();
+        m_firedSpans.clear();
+    }
     return m_verdict;
 }
 

@@ -83,7 +83,7 @@ public:
     // What the scripts send, echo or filter meanwhile waits for DeliverQueued, so that the caller
     // can act on the line (gag it, colour it) before anything else reaches the pane or the game.
     const LineVerdict& OnLine(const wxString& line);
-    // The same for a line in UTF-8 that holds that many characters.
+    // The same for a line in valid UTF-8 that holds that many characters.
     const LineVerdict& OnLine(std::string_view utf8, size_t characters);
     void DeliverQueued();
 
@@ -113,6 +113,21 @@ private:
         size_t parameters = 0; // that the function takes (SIZE_MAX: any number): captures past them go unseen
         bool active = false;   // an alias whose function runs now does not take its own commands
     };
+    // A trigger that matched a line, with its captures at firstSpan in a list of spans.
+    struct Fired
+    {
+        const Handler* handler;
+        size_t firstSpan;
+        size_t spanCount;
+    };
+    // Triggers to call in one protected call, from `next` on.
+    struct FiredRun
+    {
+        const std::vector<Fired>* fired;
+        const std::vector<ScriptPattern::Span>* spans;
+        const std::string* subject;
+        size_t next;
+    };
     struct Queued
     {
         enum { Send, Echo, Filter } what;
@@ -139,7 +154,7 @@ private:
     static int LuaFilter(lua_State* L);
     static int LuaGuarded(lua_State* L);
     static int LuaLoadText(lua_State* L);
-    static int LuaCallCaptured(lua_State* L);
+    static int LuaRunFired(lua_State* L);
     // string.find, match, gmatch and gsub, whose matching counts against the instruction limit.
     static int LuaFind(lua_State* L);
     static int LuaMatch(lua_State* L);
@@ -170,10 +185,13 @@ private:
     bool Match(const Handler& handler, const std::string& subject, size_t start,
                std::vector<ScriptPattern::Span>& spans);
     // Pushes the captures in spans (the whole match when there are none), at most `most`; returns how many.
-    int PushCaptures(const std::string& subject, const std::vector<ScriptPattern::Span>& spans, size_t most);
-    // Calls a trigger's or alias's function with the captures of the match Match just found.
+    int PushCaptures(const std::string& subject, const ScriptPattern::Span* spans, size_t count, size_t most);
+    // Calls an alias's function with the captures of the match Match just found.
     bool CallWithCaptures(const Handler& handler, const std::string& subject,
                           const std::vector<ScriptPattern::Span>& spans);
+    // Calls the functions of the triggers a line fired, in order; an error stops only its own trigger.
+    void RunFired(const std::vector<Fired>& fired, const std::vector<ScriptPattern::Span>& spans,
+                  const std::string& subject);
     // Characters of the line in its first bytes.
     size_t Characters(size_t bytes) const;
 
@@ -186,6 +204,7 @@ private:
     PatternIndex m_lineIndex;        // of m_lineHandlers' patterns, brought up to date at each line
     std::vector<Handler*> m_aliases;
     const wxString* m_current = nullptr;   // the name of the script whose code runs now
+    const Handler* m_handler = nullptr;    // and the trigger or alias, if one runs
 
     uint64_t m_instructions = 0;     // of the call in progress
     int m_callDepth = 0;
@@ -200,6 +219,8 @@ private:
     bool m_subjectIsAscii = false;   // a byte for each character
     BytePairs m_pairs;               // of m_subject
     std::vector<ScriptPattern::Span> m_spans;
+    std::vector<Fired> m_fired;      // by the line, waiting for their calls
+    std::vector<ScriptPattern::Span> m_firedSpans;
     std::string m_patternError;      // scratch
     LineVerdict m_verdict;
 };

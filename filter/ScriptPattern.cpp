@@ -283,6 +283,7 @@ struct ScriptPattern::Regex
     pcre2_code* code = nullptr;
     pcre2_match_data* data = nullptr;
     pcre2_match_context* context = nullptr;
+    bool jit = false;
     ~Regex()
     {
         pcre2_match_context_free(context);
@@ -346,7 +347,8 @@ std::string ScriptPattern::Compile(const std::string& expression, uint32_t optio
         return "bad regular expression at offset " + std::to_string(offset) + ": " +
                reinterpret_cast<const char*>(message);
     }
-    pcre2_jit_compile(m_regex->code, PCRE2_JIT_COMPLETE);   // when JIT is unavailable it still matches
+    // When JIT is unavailable the interpreter matches.
+    m_regex->jit = pcre2_jit_compile(m_regex->code, PCRE2_JIT_COMPLETE) == 0;
     m_regex->data = pcre2_match_data_create_from_pattern(m_regex->code, nullptr);
     m_regex->context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(m_regex->context, kMatchLimit);
@@ -473,8 +475,12 @@ ScriptPattern::Result ScriptPattern::Find(std::string_view line, size_t start, s
         return Result::Match;
     }
     if (!m_regex || start > line.size()) return Result::NoMatch;
-    const int rc = pcre2_match(m_regex->code, reinterpret_cast<PCRE2_SPTR>(line.data()), line.size(), start, 0,
-                               m_regex->data, m_regex->context);
+    // Lines are valid UTF-8 (they are made so), so the check of the whole line at each match is spared.
+    const auto subject = reinterpret_cast<PCRE2_SPTR>(line.data());
+    const int rc = m_regex->jit ? pcre2_jit_match(m_regex->code, subject, line.size(), start, 0, m_regex->data,
+                                                  m_regex->context)
+                                : pcre2_match(m_regex->code, subject, line.size(), start, PCRE2_NO_UTF_CHECK,
+                                              m_regex->data, m_regex->context);
     if (rc == PCRE2_ERROR_NOMATCH) return Result::NoMatch;
     // A compiled Lua pattern that gave up (its stack or its budget) has the last word from Lua's matcher.
     if (rc < 0) return m_kind == Kind::Lua ? FindWithLuaMatcher(line, start, spans, error) : Result::TooComplex;

@@ -234,6 +234,26 @@ TEST_F(ScriptEngineTest, AnErrorInATriggerIsToldOnceWithItsScriptAndLine)
     for (int i = 0; i < 2; ++i) Line("loop");
     ASSERT_EQ(host.Errors().size(), 1u);
     EXPECT_TRUE(host.Errors()[0].StartsWith("Test:5: stopped: it ran longer than")) << host.Errors()[0];
+
+    // Triggers that fire on one line each answer for themselves: one that fails or runs too long stops
+    // alone, and the next runs with the whole instruction limit.
+    ScriptLimits limits;
+    limits.instructions = 200000;
+    Load("trigger('x', function() for i = 1, 150000 do end echo('first') end)\n"
+         "trigger('x', function() for i = 1, 150000 do end echo('second') end)\n"
+         "trigger('x', function() error('third') end)\n"
+         "trigger('x', function() while true do end end)\n"
+         "trigger('x', function() echo('fifth') end)",
+         limits);
+    host.events.clear();
+    Line("x");
+    ASSERT_EQ(host.events.size(), 5u);
+    EXPECT_EQ(host.events[0], "echo:first");
+    EXPECT_EQ(host.events[1], "echo:second");
+    EXPECT_TRUE(host.events[2].StartsWith("echo:Script error: Test:3: third")) << host.events[2];
+    EXPECT_TRUE(host.events[3].StartsWith("echo:Script error: Test:4: stopped: it ran longer than 200000"))
+        << host.events[3];
+    EXPECT_EQ(host.events[4], "echo:fifth");
 }
 
 TEST_F(ScriptEngineTest, TheSandboxHasNoFilesProcessOrInternals)
