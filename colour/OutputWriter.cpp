@@ -33,4 +33,10 @@ void OutputWriter::Write(const wxChar* text, std::size_t length, const TextColou
     m_output.AppendText(text, length);
 }
 
+void OutputWriter::WriteLinePart(const wxChar* text, std::size_t length, const TextColours& colours)
+{
+    SetColours(colours);
+    m_output.AppendLinePart(text, length);
+}
+
 void OutputWriter::Newline() { m_output.Newline(); }

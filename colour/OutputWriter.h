@@ -22,6 +22,8 @@ public:
     void SetColours(const TextColours& colours);
 
     void Write(const wxChar* text, std::size_t length, const TextColours& colours);
+    // The same for text that holds no CR or LF.
+    void WriteLinePart(const wxChar* text, std::size_t length, const TextColours& colours);
     void Newline();
 
 private:

@@ -381,7 +381,13 @@ void PatternIndex::Build(const std::vector<const ScriptPattern*>& patterns)
     const size_t words = (m_count + 63) / 64;
     m_always.assign(words, 0);
     m_oneKey.assign(words, 0);
-    m_keys.clear();
+    struct Key
+    {
+        uint16_t pair;
+        std::vector<uint64_t> first;    // a bit for each pattern whose rarest pair this is
+        std::vector<uint64_t> second;   // and for each whose next rarest it is
+    };
+    std::vector<Key> keys;
     // Each pair of a pattern's stretches, with the word it belongs to: two keys from one word ("ba" and
     // "nd" of "bandit") let through every line with that word, two from different words far fewer.
     struct Held
@@ -410,10 +416,10 @@ void PatternIndex::Build(const std::vector<const ScriptPattern*>& patterns)
         pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
         for (uint16_t pair : pairs) ++holders[pair];
     }
-    auto keyOf = [this, words](uint16_t pair) -> Key& {
-        auto key = std::find_if(m_keys.begin(), m_keys.end(), [pair](const Key& k) { return k.pair == pair; });
-        if (key == m_keys.end())
-            key = m_keys.insert(m_keys.end(), Key{pair, std::vector<uint64_t>(words, 0), std::vector<uint64_t>(words, 0)});
+    auto keyOf = [&keys, words](uint16_t pair) -> Key& {
+        auto key = std::find_if(keys.begin(), keys.end(), [pair](const Key& k) { return k.pair == pair; });
+        if (key == keys.end())
+            key = keys.insert(keys.end(), Key{pair, std::vector<uint64_t>(words, 0), std::vector<uint64_t>(words, 0)});
         return *key;
     };
     // The rarest; among equally rare ones the lowest pair, so that the keys depend on the patterns alone.
@@ -445,12 +451,16 @@ void PatternIndex::Build(const std::vector<const ScriptPattern*>& patterns)
         else
             m_oneKey[i / 64] |= bit;
     }
+    // Each key's two sets of bits side by side in one array, read in one place per key a line holds.
     std::fill(std::begin(m_isKey), std::end(m_isKey), 0);
     m_keyOf.assign(4096, 0);
-    for (size_t k = 0; k < m_keys.size(); ++k) {
-        const uint16_t pair = m_keys[k].pair;
+    m_keyBits.clear();
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const uint16_t pair = keys[k].pair;
         m_isKey[pair >> 6] |= uint64_t(1) << (pair & 63);
-        m_keyOf[pair] = static_cast<uint16_t>(k);
+        m_keyOf[pair] = static_cast<uint32_t>(m_keyBits.size());
+        m_keyBits.insert(m_keyBits.end(), keys[k].first.begin(), keys[k].first.end());
+        m_keyBits.insert(m_keyBits.end(), keys[k].second.begin(), keys[k].second.end());
     }
 }
 

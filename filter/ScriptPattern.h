@@ -148,10 +148,10 @@ public:
         // Only the line's pairs that are keys are looked up: far fewer than the keys.
         for (size_t w = 0; w < BytePairs::Words; ++w) {
             for (uint64_t bits = pairs.Word(w) & m_isKey[w]; bits; bits &= bits - 1) {
-                const Key& key = m_keys[m_keyOf[w * 64 + __builtin_ctzll(bits)]];
+                const uint64_t* key = &m_keyBits[m_keyOf[w * 64 + __builtin_ctzll(bits)]];
                 for (size_t k = 0; k < words; ++k) {
-                    m_first[k] |= key.first[k];
-                    m_second[k] |= key.second[k];
+                    m_first[k] |= key[k];
+                    m_second[k] |= key[words + k];
                 }
             }
         }
@@ -162,17 +162,13 @@ public:
     }
 
 private:
-    struct Key
-    {
-        uint16_t pair;
-        std::vector<uint64_t> first;    // a bit for each pattern whose rarest pair this is
-        std::vector<uint64_t> second;   // and for each whose next rarest it is
-    };
     size_t m_count = 0;
     std::vector<uint64_t> m_always;       // patterns without a key pair
     std::vector<uint64_t> m_oneKey;       // patterns with only one
-    std::vector<Key> m_keys;
+    // For each key, m_always.size() words with a bit for each pattern whose rarest pair it is, then as
+    // many with a bit for each pattern whose next rarest it is.
+    std::vector<uint64_t> m_keyBits;
     uint64_t m_isKey[BytePairs::Words] = {};   // which pairs are keys
-    std::vector<uint16_t> m_keyOf;             // for each pair that is a key, its place in m_keys
+    std::vector<uint32_t> m_keyOf;             // for each pair that is a key, where its bits start
     std::vector<uint64_t> m_first, m_second;   // of the line being looked at
 };

@@ -104,7 +104,7 @@ void ScriptedOutput::Write(const wxString& text)
 void ScriptedOutput::Show(OutputWriter& writer, const wxChar* text, size_t length, const TextColours& colours)
 {
     if (m_lineInPane)
-        writer.Write(text, length, colours);
+        writer.WriteLinePart(text, length, colours);
     else
         m_pending.push_back({text, length, colours});
     if (m_lineLength < MaxLineLength) {
@@ -121,7 +121,7 @@ void ScriptedOutput::Show(OutputWriter& writer, const wxChar* text, size_t lengt
 void ScriptedOutput::WritePending(OutputWriter& writer)
 {
     if (m_pending.empty()) return;
-    for (const Run& run : m_pending) writer.Write(run.text, run.length, run.colours);
+    for (const Run& run : m_pending) writer.WriteLinePart(run.text, run.length, run.colours);
     m_pending.clear();
     m_lineInPane = true;
 }
@@ -163,7 +163,7 @@ void ScriptedOutput::WriteHighlighted(OutputWriter& writer, const LineVerdict& v
                     Highlight(colours, h);
                 }
             }
-            writer.Write(run.text + from, to - from, colours);
+            writer.WriteLinePart(run.text + from, to - from, colours);
             from = to;
         }
         at += run.length;

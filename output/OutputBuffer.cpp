@@ -245,6 +245,14 @@ void OutputBuffer::Append(const wxChar* text, size_t length, TextStyle style)
     }
 }
 
+void OutputBuffer::AppendLinePart(const wxChar* text, size_t length, TextStyle style)
+{
+    m_afterCR = false;
+    uint32_t bits = 0;
+    for (size_t k = 0; k < length; ++k) bits |= static_cast<uint32_t>(text[k]);
+    if (length > 0) AppendNarrow(text, length, style, bits > 0xFF);
+}
+
 // Appends characters that hold no line end to the open line; `anyWide` when one is above 0xFF.
 void OutputBuffer::AppendNarrow(const wxChar* text, size_t length, TextStyle style, bool anyWide)
 {

@@ -54,6 +54,8 @@ public:
     // Appends text in a style; LF, CR LF and a lone CR end a line, also when a CR ends one call and
     // the LF starts the next.
     void Append(const wxChar* text, size_t length, TextStyle style);
+    // Appends text that holds no CR or LF, for writers that cut text into lines themselves.
+    void AppendLinePart(const wxChar* text, size_t length, TextStyle style);
     void EndLine(TextStyle style);
     void Clear();
 

@@ -93,6 +93,12 @@ void OutputView::AppendText(const wxChar* text, size_t length)
     ContentChanged();
 }
 
+void OutputView::AppendLinePart(const wxChar* text, size_t length)
+{
+    m_impl->buffer.AppendLinePart(text, length, m_impl->style);
+    ContentChanged();
+}
+
 void OutputView::Newline()
 {
     m_impl->buffer.EndLine(m_impl->style);

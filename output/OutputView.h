@@ -34,6 +34,8 @@ public:
     void AppendText(const wxString& text);
     // The same without a string: for writers that append many short runs.
     void AppendText(const wxChar* text, size_t length);
+    // The same for text that holds no CR or LF, from writers that cut text into lines themselves.
+    void AppendLinePart(const wxChar* text, size_t length);
     // Ends the current line.
     void Newline();
     // Only the text and background colours are used; the pane has a single font (SetFont). Colours

@@ -110,6 +110,13 @@ TEST(OutputBuffer, LineEndsOfEveryKindAcrossAppends)
     buffer.EndLine(0);
     Append(buffer, L"\nb", 0);
     EXPECT_EQ(Text(buffer), L"a\n\n\nb");
+    // So is an LF after a part of a line that came between.
+    OutputBuffer parts;
+    Append(parts, L"a\r", 0);
+    const std::wstring wide = L"b\u4e16";
+    parts.AppendLinePart(wide.data(), wide.size(), 0);
+    Append(parts, L"\nc", 0);
+    EXPECT_EQ(Text(parts), L"a\nb\u4e16\nc");
 }
 
 TEST(OutputBuffer, LineEndKeepsTheStyleItWasWrittenIn)
