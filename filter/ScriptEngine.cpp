@@ -430,7 +430,7 @@ int ScriptEngine::LuaFilter(lua_State* L)
     return 0;
 }
 
-bool ScriptEngine::Match(const Handler& handler, const std::string& subject, size_t start,
+bool ScriptEngine::Match(const Handler& handler, std::string_view subject, size_t start,
                          std::vector<ScriptPattern::Span>& spans)
 {
     switch (handler.pattern.Find(subject, start, spans, m_patternError)) {
@@ -450,7 +450,7 @@ bool ScriptEngine::Match(const Handler& handler, const std::string& subject, siz
     return false;
 }
 
-int ScriptEngine::PushCaptures(const std::string& subject, const ScriptPattern::Span* spans, size_t count, size_t most)
+int ScriptEngine::PushCaptures(std::string_view subject, const ScriptPattern::Span* spans, size_t count, size_t most)
 {
     const size_t first = count > 1 ? 1 : 0;
     const size_t end = first + std::min(most, count - first);
@@ -483,30 +483,20 @@ int ScriptEngine::LuaRunFired(lua_State* L)
         e.m_handler = &handler;
         lua_rawgeti(L, LUA_REGISTRYINDEX, handler.function);
         const ScriptPattern::Span* spans = run.spans->data() + fired.firstSpan;
-        lua_call(L, e.PushCaptures(*run.subject, spans, fired.spanCount, handler.parameters), 0);
+        lua_call(L, e.PushCaptures(run.subject, spans, fired.spanCount, handler.parameters), 0);
     }
     return 0;
 }
 
 void ScriptEngine::RunFired(const std::vector<Fired>& fired, const std::vector<ScriptPattern::Span>& spans,
-                            const std::string& subject)
+                            std::string_view subject)
 {
-    FiredRun run{&fired, &spans, &subject, 0};
+    FiredRun run{&fired, &spans, subject, 0};
     while (run.next < fired.size()) {
         lua_pushcfunction(m_lua, &LuaRunFired);
         lua_pushlightuserdata(m_lua, &run);
         Call(1, 0, fired[run.next].handler);
     }
-}
-
-bool ScriptEngine::CallWithCaptures(const Handler& handler, const std::string& subject,
-                                    const std::vector<ScriptPattern::Span>& spans)
-{
-    const std::vector<Fired> fired{{&handler, 0, spans.size()}};
-    FiredRun run{&fired, &spans, &subject, 0};
-    lua_pushcfunction(m_lua, &LuaRunFired);
-    lua_pushlightuserdata(m_lua, &run);
-    return Call(1, 0, &handler);
 }
 
 size_t ScriptEngine::Characters(size_t bytes) const
@@ -529,7 +519,7 @@ const LineVerdict& ScriptEngine::OnLine(std::string_view utf8, size_t characters
     m_verdict.gag = false;
     m_verdict.highlights.clear();
     if (!m_lua || m_lineHandlers.empty()) return m_verdict;
-    m_subject.assign(utf8.data(), utf8.size());
+    m_subject = utf8;
     m_subjectIsAscii = m_subject.size() == characters;
     m_pairs.Build(m_subject);
     m_holding = true;
@@ -594,7 +584,7 @@ bool ScriptEngine::RunAliases(const wxString& command)
         if (alias.active || !alias.pattern.MayMatch(subject, pairs) || !Match(alias, subject, 0, spans)) continue;
         alias.active = true;
         ++m_aliasDepth;
-        CallWithCaptures(alias, subject, spans);
+        RunFired({{&alias, 0, spans.size()}}, spans, subject);
         --m_aliasDepth;
         alias.active = false;
         return true;

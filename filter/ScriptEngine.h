@@ -125,7 +125,7 @@ private:
     {
         const std::vector<Fired>* fired;
         const std::vector<ScriptPattern::Span>* spans;
-        const std::string* subject;
+        std::string_view subject;
         size_t next;
     };
     struct Queued
@@ -182,16 +182,14 @@ private:
     wxString MemoryMessage() const;
     // Finds the first match of a handler's pattern in subject from byte start: spans[0] is the match,
     // then the captures. A pattern that gives up or shows a fault is reported (once) as not matching.
-    bool Match(const Handler& handler, const std::string& subject, size_t start,
+    bool Match(const Handler& handler, std::string_view subject, size_t start,
                std::vector<ScriptPattern::Span>& spans);
     // Pushes the captures in spans (the whole match when there are none), at most `most`; returns how many.
-    int PushCaptures(const std::string& subject, const ScriptPattern::Span* spans, size_t count, size_t most);
-    // Calls an alias's function with the captures of the match Match just found.
-    bool CallWithCaptures(const Handler& handler, const std::string& subject,
-                          const std::vector<ScriptPattern::Span>& spans);
-    // Calls the functions of the triggers a line fired, in order; an error stops only its own trigger.
+    int PushCaptures(std::string_view subject, const ScriptPattern::Span* spans, size_t count, size_t most);
+    // Calls the functions of the triggers a line fired (or of the alias a command matched), in order, with
+    // their captures; an error stops only its own trigger.
     void RunFired(const std::vector<Fired>& fired, const std::vector<ScriptPattern::Span>& spans,
-                  const std::string& subject);
+                  std::string_view subject);
     // Characters of the line in its first bytes.
     size_t Characters(size_t bytes) const;
 
@@ -215,7 +213,7 @@ private:
     std::vector<Queued> m_queue;
     std::set<wxString> m_reported;
 
-    std::string m_subject;           // the line being matched, in UTF-8
+    std::string_view m_subject;      // the line being matched, in UTF-8 (the caller's, during OnLine)
     bool m_subjectIsAscii = false;   // a byte for each character
     BytePairs m_pairs;               // of m_subject
     std::vector<ScriptPattern::Span> m_spans;

@@ -327,10 +327,7 @@ ScriptPattern::ScriptPattern(const std::string& pattern)
     // Compiled, the pattern matches several times faster than Lua's matcher walks it; what cannot be
     // compiled (or does not compile) is left to that matcher.
     const std::string regex = LuaAsRegex(pattern, anchored ? 1 : 0, m_positions);
-    if (regex.empty() || !Compile(regex, anchored ? PCRE2_ANCHORED : 0).empty()) {
-        m_regex.reset();
-        m_positions.clear();
-    }
+    if (regex.empty() || !Compile(regex, anchored ? PCRE2_ANCHORED : 0).empty()) m_positions.clear();
 }
 
 std::string ScriptPattern::Compile(const std::string& expression, uint32_t options)

@@ -105,8 +105,8 @@ public:
         return MayMatch(line, pairs);
     }
 
-    // The first match that starts at or after start, in a line of valid UTF-8. spans[0] is the whole match, then each capture
-    // group. For Result::Malformed, error says what is wrong, as Lua would.
+    // The first match that starts at or after start, in a line of valid UTF-8. spans[0] is the whole
+    // match, then each capture group. For Result::Malformed, error says what is wrong, as Lua would.
     Result Find(std::string_view line, size_t start, std::vector<Span>& spans, std::string& error) const;
 
 private:
