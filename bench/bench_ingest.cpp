@@ -297,6 +297,7 @@ struct Figures
 {
     double seconds = 0;
     double cpuSeconds = 0;
+    double systemSeconds = 0;   // of cpuSeconds, in the kernel (socket reads, the display's connection)
     uint64_t received = 0;   // characters of text that reached the history
 };
 
@@ -349,14 +350,16 @@ Figures Ingest(const Options& options, int port, uint64_t total, const wxString&
 
     figures.received = history.AddedCharacters();
     figures.cpuSeconds = CpuSeconds(after) - CpuSeconds(before);
+    figures.systemSeconds = (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
+                            (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
     const double mb = total / 1e6;
     const std::string over = tlsHost.empty() ? std::string() : " over TLS (" + connected.utf8_string() + ")";
-    std::printf("ingest%s%s%s%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s = %.1f MB per CPU-second, RSS at the "
+    std::printf("ingest%s%s%s%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s (%.2f s in the kernel) = %.1f MB per CPU-second, RSS at the "
                 "start %.0f MB, peak %.0f MB, at the end %.0f MB, %zu history entries (%.1f MB), pane %.1f MB, "
                 "%.1f M characters of text received, %ld page faults\n",
                 options.scripts ? " with 100 triggers and 20 highlights" : "", options.mccp2 ? " MCCP2" : "",
                 options.variant.empty() ? "" : (" " + options.variant).c_str(), over.c_str(), mb, figures.seconds,
-                mb / figures.seconds, figures.cpuSeconds, mb / figures.cpuSeconds, rssAtStart,
+                mb / figures.seconds, figures.cpuSeconds, figures.systemSeconds, mb / figures.cpuSeconds, rssAtStart,
                 after.ru_maxrss / 1024.0, RssMegabytes(), history.size(), history.MemoryUsed() / 1e6,
                 pane->GetMemoryUsed() / 1e6, figures.received / 1e6, after.ru_minflt - before.ru_minflt);
     std::fflush(stdout);

@@ -233,6 +233,7 @@ void ScriptEngine::Close()
     m_aliases.clear();
     m_handlers.clear();
     m_queue.clear();
+    m_delivered = 0;
     m_reported.clear();
     m_holding = false;
 }
@@ -323,6 +324,7 @@ void ScriptEngine::Report(const wxString& message)
 void ScriptEngine::Act(Queued action)
 {
     if (m_holding) {
+        action.line = m_actionLine;
         m_queue.push_back(std::move(action));
         return;
     }
@@ -339,12 +341,14 @@ void ScriptEngine::Act(Queued action)
     }
 }
 
-void ScriptEngine::DeliverQueued()
+void ScriptEngine::DeliverQueued(size_t line)
 {
-    m_holding = false;
-    std::vector<Queued> queue;
-    queue.swap(m_queue);
-    for (Queued& action : queue) Act(std::move(action));
+    // Delivering runs no line's scripts (aliases act at once), so the queue holds still meanwhile.
+    while (m_delivered < m_queue.size() && m_queue[m_delivered].line <= line) Act(std::move(m_queue[m_delivered++]));
+    if (m_delivered == m_queue.size()) {
+        m_queue.clear();
+        m_delivered = 0;
+    }
 }
 
 int ScriptEngine::Register(lua_State* L, Kind kind)
@@ -467,36 +471,42 @@ int ScriptEngine::PushCaptures(std::string_view subject, const ScriptPattern::Sp
 }
 
 // The captures are made into strings inside the protected call: out of memory there is a script's error,
-// not the interpreter's end. A protected call costs as much as a small trigger, so the triggers a line
-// fired share one, as long as none fails; each has the instruction limit to itself.
+// not the interpreter's end. A protected call costs as much as a small trigger, so the triggers of a
+// batch of lines share one, as long as none fails; each has the instruction limit to itself.
 int ScriptEngine::LuaRunFired(lua_State* L)
 {
     auto& run = *static_cast<FiredRun*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
     ScriptEngine& e = Of(L);
-    while (run.next < run.fired->size()) {
-        const Fired& fired = (*run.fired)[run.next++];
+    while (run.next < run.count) {
+        const Fired& fired = run.fired[run.next];
+        if (run.next > 0 && fired.line != run.fired[run.next - 1].line && e.m_lineHandlers.size() != run.handlers) {
+            run.madeHandlers = true;
+            break;
+        }
+        ++run.next;
         const Handler& handler = *fired.handler;
         e.m_instructions = 0;
         e.m_memory.refused = false;
         e.m_current = &handler.script;
         e.m_handler = &handler;
+        e.m_actionLine = fired.line;
         lua_rawgeti(L, LUA_REGISTRYINDEX, handler.function);
         const ScriptPattern::Span* spans = run.spans->data() + fired.firstSpan;
-        lua_call(L, e.PushCaptures(run.subject, spans, fired.spanCount, handler.parameters), 0);
+        lua_call(L, e.PushCaptures(fired.subject, spans, fired.spanCount, handler.parameters), 0);
     }
     return 0;
 }
 
-void ScriptEngine::RunFired(const std::vector<Fired>& fired, const std::vector<ScriptPattern::Span>& spans,
-                            std::string_view subject)
+size_t ScriptEngine::RunFired(const Fired* fired, size_t count, const std::vector<ScriptPattern::Span>& spans)
 {
-    FiredRun run{&fired, &spans, subject, 0};
-    while (run.next < fired.size()) {
+    FiredRun run{fired, count, &spans, m_lineHandlers.size()};
+    while (run.next < count && !run.madeHandlers) {
         lua_pushcfunction(m_lua, &LuaRunFired);
         lua_pushlightuserdata(m_lua, &run);
         Call(1, 0, fired[run.next].handler);
     }
+    return run.next;
 }
 
 size_t ScriptEngine::Characters(size_t bytes) const
@@ -516,22 +526,73 @@ const LineVerdict& ScriptEngine::OnLine(const wxString& line)
 
 const LineVerdict& ScriptEngine::OnLine(std::string_view utf8, size_t characters)
 {
-    m_verdict.gag = false;
-    m_verdict.highlights.clear();
-    if (!m_lua || m_lineHandlers.empty()) return m_verdict;
-    m_subject = utf8;
-    m_subjectIsAscii = m_subject.size() == characters;
-    m_pairs.Build(m_subject);
+    m_oneLine.assign(1, ScriptLine{utf8, characters});
+    return OnLines(m_oneLine).front();
+}
+
+const std::vector<LineVerdict>& ScriptEngine::OnLines(const std::vector<ScriptLine>& lines)
+{
+    DeliverQueued();   // what the last caller left is not lost
+    m_verdicts.resize(lines.size());
+    if (!m_lua || m_lineHandlers.empty()) {
+        for (LineVerdict& verdict : m_verdicts) verdict = LineVerdict();
+        return m_verdicts;
+    }
     m_holding = true;
+    size_t matched = 0;     // lines
+    size_t called = 0;      // of m_fired
+    bool oneByOne = false;  // lines are matched as their turn comes, once triggers made handlers
+    for (;;) {
+        if (called == m_fired.size()) {
+            if (matched == lines.size()) break;
+            const size_t upTo = oneByOne ? matched + 1 : lines.size();
+            MatchLines(lines, matched, upTo);
+            matched = upTo;
+            continue;
+        }
+        const size_t handlers = m_lineHandlers.size();
+        called += RunFired(m_fired.data() + called, m_fired.size() - called, m_firedSpans);
+        if (m_lineHandlers.size() == handlers) continue;
+        // The lines after the one whose triggers made handlers are matched again, with them.
+        matched = m_fired[called - 1].line + 1;
+        if (called < m_fired.size()) m_firedSpans.resize(m_fired[called].firstSpan);
+        m_fired.resize(called);
+        oneByOne = true;
+    }
+    m_fired.clear();
+    m_firedSpans.clear();
+    m_holding = false;
+    // A line's matching may have reported a fault before an earlier line's triggers acted.
+    auto byLine = [](const Queued& a, const Queued& b) { return a.line < b.line; };
+    if (!std::is_sorted(m_queue.begin(), m_queue.end(), byLine)) std::stable_sort(m_queue.begin(), m_queue.end(), byLine);
+    return m_verdicts;
+}
+
+void ScriptEngine::MatchLines(const std::vector<ScriptLine>& lines, size_t first, size_t end)
+{
+    for (size_t i = first; i < end; ++i) {
+        m_subject = lines[i].utf8;
+        m_subjectIsAscii = m_subject.size() == lines[i].characters;
+        MatchLine(i);
+    }
+}
+
+void ScriptEngine::MatchLine(size_t line)
+{
+    LineVerdict& verdict = m_verdicts[line];
+    verdict.gag = false;
+    verdict.highlights.clear();
+    m_actionLine = line;
+    m_pairs.Build(m_subject);
     // A trigger may make more handlers; they start with the next line.
     if (m_lineIndex.Size() != m_lineHandlers.size()) {
         std::vector<const ScriptPattern*> patterns;
         for (const Handler* handler : m_lineHandlers) patterns.push_back(&handler->pattern);
         m_lineIndex.Build(patterns);
     }
-    m_lineIndex.ForEachCandidate(m_pairs, [this](size_t i) {
+    m_lineIndex.ForEachCandidate(m_pairs, [this, &verdict, line](size_t i) {
         const Handler& handler = *m_lineHandlers[i];
-        if (handler.kind == Kind::Gag && m_verdict.gag) return;
+        if (handler.kind == Kind::Gag && verdict.gag) return;
         if (!handler.pattern.MayMatch(m_subject, m_pairs)) return;
         if (handler.kind == Kind::Highlight) {
             const bool once = handler.pattern.GetKind() == ScriptPattern::Kind::Lua && handler.pattern.LuaPattern()[0] == '^';
@@ -542,7 +603,7 @@ const LineVerdict& ScriptEngine::OnLine(std::string_view utf8, size_t characters
                     LineHighlight highlight = handler.colours;
                     highlight.from = Characters(whole.begin);
                     highlight.to = Characters(whole.end);
-                    m_verdict.highlights.push_back(highlight);
+                    verdict.highlights.push_back(highlight);
                 }
                 if (once) break;
                 start = whole.end > whole.begin ? whole.end : whole.end + 1;
@@ -551,18 +612,12 @@ const LineVerdict& ScriptEngine::OnLine(std::string_view utf8, size_t characters
         }
         if (!Match(handler, m_subject, 0, m_spans)) return;
         if (handler.kind == Kind::Gag) {
-            m_verdict.gag = true;
+            verdict.gag = true;
             return;
         }
-        m_fired.push_back({&handler, m_firedSpans.size(), m_spans.size()});
+        m_fired.push_back({&handler, m_subject, line, m_firedSpans.size(), m_spans.size()});
         m_firedSpans.insert(m_firedSpans.end(), m_spans.begin(), m_spans.end());
     });
-    if (!m_fired.empty()) {
-        RunFired(m_fired, m_firedSpans, m_subject);
-        m_fired.clear();
-        m_firedSpans.clear();
-    }
-    return m_verdict;
 }
 
 bool ScriptEngine::OnCommand(const wxString& command)
@@ -584,7 +639,8 @@ bool ScriptEngine::RunAliases(const wxString& command)
         if (alias.active || !alias.pattern.MayMatch(subject, pairs) || !Match(alias, subject, 0, spans)) continue;
         alias.active = true;
         ++m_aliasDepth;
-        RunFired({{&alias, 0, spans.size()}}, spans, subject);
+        const Fired fired{&alias, subject, 0, 0, spans.size()};
+        RunFired(&fired, 1, spans);
         --m_aliasDepth;
         alias.active = false;
         return true;

@@ -39,6 +39,13 @@ struct LineHighlight
     Rgb background;
 };
 
+// A complete received line as the scripts see it: its visible text in valid UTF-8, of that many characters.
+struct ScriptLine
+{
+    std::string_view utf8;
+    size_t characters;
+};
+
 // What the scripts made of one received line.
 struct LineVerdict
 {
@@ -79,13 +86,21 @@ public:
     // need not be cut into lines at all.
     bool WatchesLines() const { return !m_lineHandlers.empty(); }
 
-    // Runs the triggers, highlights and gags on one complete received line (its visible text).
-    // What the scripts send, echo or filter meanwhile waits for DeliverQueued, so that the caller
-    // can act on the line (gag it, colour it) before anything else reaches the pane or the game.
+    // Runs the triggers, highlights and gags on complete received lines, in their order: the verdict
+    // at i is line i's. Each line is matched with the handlers there are when its turn comes (those a
+    // trigger makes start with the next line). What the scripts send, echo or filter meanwhile waits
+    // for DeliverQueued, so that the caller can act on each line (gag it, colour it) before anything
+    // its scripts did reaches the pane or the game.
+    //
+    // A whole read's lines at once keep the work of each kind together (matching every line, then
+    // the calls into Lua), instead of going through all of the client's code for each line.
+    const std::vector<LineVerdict>& OnLines(const std::vector<ScriptLine>& lines);
+    // Delivers what the scripts did for the lines up to `line` of the last OnLines.
+    void DeliverQueued(size_t line);
+    // One line, and everything it left to deliver.
     const LineVerdict& OnLine(const wxString& line);
-    // The same for a line in valid UTF-8 that holds that many characters.
     const LineVerdict& OnLine(std::string_view utf8, size_t characters);
-    void DeliverQueued();
+    void DeliverQueued() { DeliverQueued(SIZE_MAX); }
 
     // Runs the aliases on one typed command: true when an alias took it (and sent what it chose),
     // false when the command should go to the game as typed.
@@ -113,26 +128,33 @@ private:
         size_t parameters = 0; // that the function takes (SIZE_MAX: any number): captures past them go unseen
         bool active = false;   // an alias whose function runs now does not take its own commands
     };
-    // A trigger that matched a line, with its captures at firstSpan in a list of spans.
+    // A trigger that matched a line (the subject, in a batch its number), with its captures at
+    // firstSpan in a list of spans.
     struct Fired
     {
         const Handler* handler;
+        std::string_view subject;
+        size_t line;
         size_t firstSpan;
         size_t spanCount;
     };
-    // Triggers to call in one protected call, from `next` on.
+    // Triggers to call in one protected call, from `next` on; the run ends early where a line's
+    // triggers made handlers (`handlers` counted them before), so that the next lines are matched again.
     struct FiredRun
     {
-        const std::vector<Fired>* fired;
+        const Fired* fired;
+        size_t count;
         const std::vector<ScriptPattern::Span>* spans;
-        std::string_view subject;
-        size_t next;
+        size_t handlers;
+        size_t next = 0;
+        bool madeHandlers = false;
     };
     struct Queued
     {
         enum { Send, Echo, Filter } what;
         wxString text;
         wxString window;
+        size_t line = 0;   // of the batch, whose delivery it waits for
     };
     struct Memory
     {
@@ -186,10 +208,13 @@ private:
                std::vector<ScriptPattern::Span>& spans);
     // Pushes the captures in spans (the whole match when there are none), at most `most`; returns how many.
     int PushCaptures(std::string_view subject, const ScriptPattern::Span* spans, size_t count, size_t most);
-    // Calls the functions of the triggers a line fired (or of the alias a command matched), in order, with
-    // their captures; an error stops only its own trigger.
-    void RunFired(const std::vector<Fired>& fired, const std::vector<ScriptPattern::Span>& spans,
-                  std::string_view subject);
+    // Calls the functions of the triggers lines fired (or of the alias a command matched), in order, with
+    // their captures; an error stops only its own trigger. Returns how many were called: all of them, unless
+    // a line's triggers made handlers, which the lines after it must be matched with first.
+    size_t RunFired(const Fired* fired, size_t count, const std::vector<ScriptPattern::Span>& spans);
+    // Matches lines [first, end): their verdicts and the triggers they fired.
+    void MatchLines(const std::vector<ScriptLine>& lines, size_t first, size_t end);
+    void MatchLine(size_t line);
     // Characters of the line in its first bytes.
     size_t Characters(size_t bytes) const;
 
@@ -210,15 +235,18 @@ private:
     wxString m_stopMessage;
     int m_aliasDepth = 0;
     bool m_holding = false;          // actions wait for DeliverQueued
-    std::vector<Queued> m_queue;
+    std::vector<Queued> m_queue;     // in the order of their lines
+    size_t m_delivered = 0;          // of m_queue
+    size_t m_actionLine = 0;         // of the batch, whose scripts act now
     std::set<wxString> m_reported;
 
-    std::string_view m_subject;      // the line being matched, in UTF-8 (the caller's, during OnLine)
+    std::string_view m_subject;      // the line being matched, in UTF-8 (the caller's, during OnLines)
     bool m_subjectIsAscii = false;   // a byte for each character
     BytePairs m_pairs;               // of m_subject
     std::vector<ScriptPattern::Span> m_spans;
-    std::vector<Fired> m_fired;      // by the line, waiting for their calls
+    std::vector<Fired> m_fired;      // by the lines, waiting for their calls
     std::vector<ScriptPattern::Span> m_firedSpans;
     std::string m_patternError;      // scratch
-    LineVerdict m_verdict;
+    std::vector<LineVerdict> m_verdicts;   // of the lines of the last OnLines
+    std::vector<ScriptLine> m_oneLine;
 };

@@ -10,6 +10,7 @@
 #include <wx/colour.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -52,9 +53,11 @@ void Highlight(TextColours& colours, const LineHighlight& h)
 
 void ScriptedOutput::Reset()
 {
-    m_lineBytes = 0;
+    m_textBytes = 0;
+    m_lineStart = 0;
     m_lineLength = 0;
-    m_pending.clear();
+    m_runs.clear();
+    m_ended.clear();
     m_lineInPane = false;
     m_afterCR = false;
 }
@@ -93,8 +96,9 @@ void ScriptedOutput::Write(const wxString& text)
             else if (*p == '\n')
                 ++p;
         }
-        LineEnded(writer, parser.Colours());
+        LineEnded(parser.Colours());
     }
+    WriteLines(writer);
     // The open line's start is shown now; its runs point into this read.
     WritePending(writer);
     // A sequence after the last visible text still counts for the next call.
@@ -106,55 +110,81 @@ void ScriptedOutput::Show(OutputWriter& writer, const wxChar* text, size_t lengt
     if (m_lineInPane)
         writer.WriteLinePart(text, length, colours);
     else
-        m_pending.push_back({text, length, colours});
+        m_runs.push_back({text, length, colours});
     if (m_lineLength < MaxLineLength) {
         const size_t seen = std::min(length, MaxLineLength - m_lineLength);
-        // Written into room kept from line to line, without a resize (and its zeroing) per run.
-        if (m_line.size() < m_lineBytes + seen * 4) m_line.resize(std::max(m_line.size() * 2, m_lineBytes + seen * 4));
-        m_lineBytes = static_cast<size_t>(PutUtf8(&m_line[m_lineBytes], text, seen) - m_line.data());
+        // Written into room kept from read to read, without a resize (and its zeroing) per run.
+        if (m_text.size() < m_textBytes + seen * 4) m_text.resize(std::max(m_text.size() * 2, m_textBytes + seen * 4));
+        m_textBytes = static_cast<size_t>(PutUtf8(&m_text[m_textBytes], text, seen) - m_text.data());
         m_lineLength += seen;
     }
     // Beyond what the scripts see, a line is not held back: it is written as it comes.
-    if (m_lineLength >= MaxLineLength) WritePending(writer);
+    if (m_lineLength >= MaxLineLength && !m_lineInPane) {
+        WriteLines(writer);
+        WritePending(writer);
+    }
 }
 
 void ScriptedOutput::WritePending(OutputWriter& writer)
 {
-    if (m_pending.empty()) return;
-    for (const Run& run : m_pending) writer.WriteLinePart(run.text, run.length, run.colours);
-    m_pending.clear();
+    if (m_runs.empty()) return;
+    for (const Run& run : m_runs) writer.WriteLinePart(run.text, run.length, run.colours);
+    m_runs.clear();
     m_lineInPane = true;
 }
 
-void ScriptedOutput::LineEnded(OutputWriter& writer, const TextColours& lineEnd)
+void ScriptedOutput::LineEnded(const TextColours& lineEnd)
 {
-    const LineVerdict& verdict = m_engine.OnLine(std::string_view(m_line.data(), m_lineBytes), m_lineLength);
-    if (!m_lineInPane && !verdict.gag) WriteHighlighted(writer, verdict);
-    // Every line end reaches the pane as one: a CR left pending there would join an LF that comes
-    // after a note the scripts wrote in between.
-    writer.SetColours(lineEnd);
-    if (m_lineInPane) {
-        writer.Newline();
-        if (verdict.gag || !verdict.highlights.empty()) Apply(verdict);
-    } else if (!verdict.gag) {
-        writer.Newline();
-    }
-    m_pending.clear();
-    m_lineInPane = false;
-    m_lineBytes = 0;
+    m_ended.push_back({m_runs.size(), m_textBytes, m_lineLength, lineEnd, m_lineInPane});
+    m_lineStart = m_textBytes;
     m_lineLength = 0;
-    m_engine.DeliverQueued();
+    m_lineInPane = false;
 }
 
-void ScriptedOutput::WriteHighlighted(OutputWriter& writer, const LineVerdict& verdict)
+void ScriptedOutput::WriteLines(OutputWriter& writer)
+{
+    if (m_ended.empty()) return;
+    m_scriptLines.clear();
+    size_t textBegin = 0;
+    for (const EndedLine& line : m_ended) {
+        m_scriptLines.push_back({std::string_view(m_text.data() + textBegin, line.textEnd - textBegin), line.characters});
+        textBegin = line.textEnd;
+    }
+    const std::vector<LineVerdict>& verdicts = m_engine.OnLines(m_scriptLines);
+    size_t runsBegin = 0;
+    for (size_t i = 0; i < m_ended.size(); ++i) {
+        const EndedLine& line = m_ended[i];
+        const LineVerdict& verdict = verdicts[i];
+        if (!line.inPane && !verdict.gag) WriteHighlighted(writer, m_runs.data() + runsBegin, line.runsEnd - runsBegin, verdict);
+        // Every line end reaches the pane as one: a CR left pending there would join an LF that comes
+        // after a note the scripts wrote in between.
+        writer.SetColours(line.lineEnd);
+        if (line.inPane) {
+            writer.Newline();
+            if (verdict.gag || !verdict.highlights.empty()) Apply(verdict, line.characters);
+        } else if (!verdict.gag) {
+            writer.Newline();
+        }
+        runsBegin = line.runsEnd;
+        m_engine.DeliverQueued(i);
+    }
+    // What is left is the open line's.
+    m_runs.erase(m_runs.begin(), m_runs.begin() + static_cast<std::ptrdiff_t>(runsBegin));
+    std::memmove(&m_text[0], m_text.data() + m_lineStart, m_textBytes - m_lineStart);
+    m_textBytes -= m_lineStart;
+    m_lineStart = 0;
+    m_ended.clear();
+}
+
+void ScriptedOutput::WriteHighlighted(OutputWriter& writer, const Run* runs, size_t count, const LineVerdict& verdict)
 {
     size_t at = 0;   // where the run starts in the line
-    for (const Run& run : m_pending) {
+    for (const Run* run = runs; run != runs + count; ++run) {
         // Each run is cut where a highlight starts or ends; highlights later in the list win where
         // they overlap, each changing only the colours it names.
-        for (size_t from = 0; from < run.length;) {
-            size_t to = run.length;
-            TextColours colours = run.colours;
+        for (size_t from = 0; from < run->length;) {
+            size_t to = run->length;
+            TextColours colours = run->colours;
             for (const LineHighlight& h : verdict.highlights) {
                 if (h.from > at + from) {
                     to = std::min(to, h.from - at);
@@ -163,20 +193,20 @@ void ScriptedOutput::WriteHighlighted(OutputWriter& writer, const LineVerdict& v
                     Highlight(colours, h);
                 }
             }
-            writer.WriteLinePart(run.text + from, to - from, colours);
+            writer.WriteLinePart(run->text + from, to - from, colours);
             from = to;
         }
-        at += run.length;
+        at += run->length;
     }
 }
 
-void ScriptedOutput::Apply(const LineVerdict& verdict)
+void ScriptedOutput::Apply(const LineVerdict& verdict, size_t characters)
 {
     // The pane's last ended line is this one, unless the pane cut it (lines of a million characters).
     const long lineNo = m_pane.GetNumberOfLines() - 2;
     const long start = lineNo >= 0 ? m_pane.XYToPosition(0, lineNo) : -1;
-    if (start < 0 || m_lineLength >= MaxLineLength ||
-        m_pane.XYToPosition(0, lineNo + 1) - start - 1 != static_cast<long>(m_lineLength))
+    if (start < 0 || characters >= MaxLineLength ||
+        m_pane.XYToPosition(0, lineNo + 1) - start - 1 != static_cast<long>(characters))
         return;
     if (verdict.gag) {
         m_pane.RemoveLastLine();

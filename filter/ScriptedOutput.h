@@ -2,6 +2,7 @@
 
 #include "colour/AnsiPalette.h"
 #include "colour/TextColours.h"
+#include "filter/ScriptEngine.h"
 
 #include <wx/string.h>
 
@@ -10,8 +11,6 @@
 
 class OutputView;
 class OutputWriter;
-class ScriptEngine;
-struct LineVerdict;
 
 // Writes received text into the output pane and lets the scripts see each line as it ends: a line
 // is complete at its line end (LF, CR LF or a lone CR, as the pane counts them, also when a read
@@ -20,7 +19,8 @@ struct LineVerdict;
 // captures are fed elsewhere and keep every line as it came.
 //
 // A line that ends in the read it started in waits until the scripts have seen it and is then written
-// once, in its highlights' colours. The start of a line still open at the end of a read is shown at
+// once, in its highlights' colours. The scripts see the lines of a read together, once it is parsed,
+// and then the pane gets them, each followed by what its scripts did. The start of a line still open at the end of a read is shown at
 // once (a prompt must not wait for its line end); such a line, and one longer than MaxLineLength, is
 // gagged or highlighted in the pane afterwards.
 //
@@ -51,19 +51,35 @@ private:
         TextColours colours;
     };
 
+    // A line that ended and waits for the scripts.
+    struct EndedLine
+    {
+        size_t runsEnd;        // in m_runs, from the line before's end
+        size_t textEnd;        // in m_text, likewise
+        size_t characters;     // of its text
+        TextColours lineEnd;   // in force at its line end
+        bool inPane;           // some of it was written already
+    };
+
     void Show(OutputWriter& writer, const wxChar* text, size_t length, const TextColours& colours);
+    // The open line's runs, once no ended line waits before them.
     void WritePending(OutputWriter& writer);
-    void LineEnded(OutputWriter& writer, const TextColours& lineEnd);
-    void WriteHighlighted(OutputWriter& writer, const LineVerdict& verdict);
-    void Apply(const LineVerdict& verdict);
+    void LineEnded(const TextColours& lineEnd);
+    // The ended lines go to the scripts and then to the pane.
+    void WriteLines(OutputWriter& writer);
+    void WriteHighlighted(OutputWriter& writer, const Run* runs, size_t count, const LineVerdict& verdict);
+    void Apply(const LineVerdict& verdict, size_t characters);
 
     OutputView& m_pane;
     ScriptEngine& m_engine;
     const AnsiPalette& m_palette;
-    std::string m_line;           // visible text of the line so far, in UTF-8 as the scripts see it,
-    size_t m_lineBytes = 0;       // in its first bytes
-    size_t m_lineLength = 0;      // characters
-    std::vector<Run> m_pending;   // of the line, not written yet
-    bool m_lineInPane = false;    // some of the line was written already
+    std::string m_text;           // visible text of the ended lines and the open one, in UTF-8 as the scripts see it,
+    size_t m_textBytes = 0;       // in its first bytes
+    size_t m_lineStart = 0;       // where the open line's starts
+    size_t m_lineLength = 0;      // characters of the open line
+    std::vector<Run> m_runs;      // of the ended lines, then of the open line, not written yet
+    std::vector<EndedLine> m_ended;
+    std::vector<ScriptLine> m_scriptLines;   // scratch
+    bool m_lineInPane = false;    // some of the open line was written already
     bool m_afterCR = false;
 };

@@ -107,6 +107,22 @@ TEST_F(ScriptedOutputTest, TriggersAndGagsOnLinesSplitAcrossReadsAndColoured)
     }
 }
 
+// The lines of one read go to the scripts together, yet each line is followed in the pane by what its
+// own scripts did, and what a trigger makes works from the next line on, also in the same read.
+TEST_F(ScriptedOutputTest, EachLineOfAReadIsFollowedByWhatItsScriptsDid)
+{
+    Load("trigger('^one', function() echo('after one') gag('^hide') "
+         "trigger('^two', function(m) echo('made sees ' .. m) end) end)\n"
+         "trigger('^three', function() echo('after three') send('x') end)\n"
+         "trigger('^two', function() echo('first sees two') end)\n");
+    output.Write("hide\ntwo\none\nhide\ntwo\nthree\nfour\ntwo");
+    EXPECT_EQ(pane->GetValue(), "hide\ntwo\n#first sees two\none\n#after one\ntwo\n#first sees two\n#made sees two\n"
+                                "three\n#after three\nfour\ntwo");
+    EXPECT_EQ(host.sent, std::vector<wxString>{"x"});
+    output.Write(" more\n");
+    EXPECT_TRUE(pane->GetValue().EndsWith("four\ntwo more\n#first sees two\n#made sees two\n")) << pane->GetValue();
+}
+
 TEST_F(ScriptedOutputTest, HighlightsChangeOnlyTheirStretchOverTheLinesColours)
 {
     Load("highlight('red', 'bright red')\nhighlight('^HP', 'on blue')\n");
