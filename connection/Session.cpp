@@ -105,7 +105,10 @@ void Session::Lost(const wxString& note)
 {
     // Bytes of a character the stream ended inside are shown as they are.
     const wxString rest = m_receivePath.Finish();
-    if (!rest.empty()) ShowText(rest);
+    if (!rest.empty()) {
+        ShowText(rest);
+        m_listener.SessionTextEnd();
+    }
     EndConnection();
     m_listener.SessionNote(note);
     m_listener.SessionLost();
@@ -146,6 +149,12 @@ void Session::Receive()
     // recorded, as a read of its own.
     unsigned char buffer[kReadSize * kPiecesPerRead];
     const unsigned connection = m_connection;
+    // However the turn ends, the listener hears that its text is all there.
+    struct TextEnd
+    {
+        SessionListener& listener;
+        ~TextEnd() { listener.SessionTextEnd(); }
+    } textEnd{m_listener};
     for (size_t taken = 0; taken < kBytesPerNotification;) {
         size_t count = 0;
         int error = 0;
@@ -206,7 +215,10 @@ void Session::OnPauseTimer(wxTimerEvent&)
 {
     if (!m_connected) return;
     const wxString text = m_receivePath.FlushPause();
-    if (!text.empty()) ShowText(text);
+    if (!text.empty()) {
+        ShowText(text);
+        m_listener.SessionTextEnd();
+    }
 }
 
 bool Session::SendCommand(const wxString& command)

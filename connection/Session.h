@@ -41,6 +41,10 @@ public:
     virtual void SessionPasswordMode(bool on) = 0;
     // The server marked the end of a prompt (GA or EOR).
     virtual void SessionPromptEnd() {}
+    // The text of one turn of reading has all been given through SessionText: a listener that gathers
+    // it may show it now. Notes and the end of the connection may come before this; a listener that
+    // gathers shows what it holds before it writes anything else.
+    virtual void SessionTextEnd() {}
     // The TLS handshake is done and the certificate checked. True goes on at once; false holds the
     // connection, reading and showing nothing, until TrustCertificate() or Close().
     virtual bool SessionCertificate(const CertificateCheck& check) = 0;

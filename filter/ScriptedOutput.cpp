@@ -51,8 +51,27 @@ void Highlight(TextColours& colours, const LineHighlight& h)
 
 } // namespace
 
+void ScriptedOutput::Hold(const wxString& text)
+{
+    if (m_held.empty() && !m_engine.WatchesLines()) {
+        Write(text);
+        return;
+    }
+    m_held += text;
+}
+
+void ScriptedOutput::Flush()
+{
+    if (m_held.empty()) return;
+    // Swapped out first: a note the scripts write meanwhile flushes nothing.
+    m_writing.swap(m_held);
+    Write(m_writing);
+    m_writing.clear();
+}
+
 void ScriptedOutput::Reset()
 {
+    Flush();
     m_textBytes = 0;
     m_lineStart = 0;
     m_lineLength = 0;

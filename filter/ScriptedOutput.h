@@ -36,7 +36,13 @@ public:
 
     // Text of one read; escape sequences in it are complete (the receive path holds back a cut one).
     void Write(const wxString& text);
-    // A new connection: nothing of the last line is carried over.
+    // The same, but while scripts watch lines the text may wait for Flush: the reads of one turn go to
+    // the scripts and the pane together, in far fewer and larger pieces, and a line that a read cut
+    // is written whole, not shown in part and coloured again afterwards. Without scripts watching
+    // lines it is written at once.
+    void Hold(const wxString& text);
+    void Flush();
+    // A new connection: what is held is written, and nothing of the last line is carried over.
     void Reset();
 
     // A line longer than this is seen by triggers only up to here.
@@ -80,6 +86,8 @@ private:
     std::vector<Run> m_runs;      // of the ended lines, then of the open line, not written yet
     std::vector<EndedLine> m_ended;
     std::vector<ScriptLine> m_scriptLines;   // scratch
+    wxString m_held;              // reads waiting for Flush
+    wxString m_writing;           // the held reads being written (room kept from turn to turn)
     bool m_lineInPane = false;    // some of the open line was written already
     bool m_afterCR = false;
 };

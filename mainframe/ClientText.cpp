@@ -12,8 +12,14 @@ uint32_t PackedRgb(const wxColour& c) { return (uint32_t(c.Red()) << 16) | (uint
 
 } // namespace
 
+void Ombrel::ShowHeldText()
+{
+    if (m_scriptedOutput) m_scriptedOutput->Flush();
+}
+
 void Ombrel::WriteNote(const wxString& note)
 {
+    ShowHeldText();
     const long end = m_output->GetLastPosition();
     if (end > 0 && m_output->GetRange(end - 1, end) != "\n") m_output->Newline();
     WriteInColour(note, kNoteColour);
@@ -24,6 +30,7 @@ void Ombrel::WriteInColour(const wxString& text, const wxColour& colour)
 {
     // The game's style (bold, underline ...) neither shows in the client's text nor is lost for the
     // game's next text.
+    ShowHeldText();
     const TextStyle serverStyle = m_output->GetTextStyle();
     m_output->SetTextStyle(TextStyle(PackedRgb(colour), PackedRgb(m_output->GetBackgroundColour())));
     m_output->AppendText(text);

@@ -88,9 +88,11 @@ void Ombrel::SessionConnected()
 // The sub-window's capture and the filter windows follow the history themselves.
 void Ombrel::SessionText(const wxString& text)
 {
-    m_scriptedOutput->Write(text);
+    m_scriptedOutput->Hold(text);
     GameText(text);
 }
+
+void Ombrel::SessionTextEnd() { m_scriptedOutput->Flush(); }
 
 void Ombrel::SessionLost() { SetDisconnectedState(); }
 

@@ -138,6 +138,7 @@ public:
 private:
     void SessionConnected() override;
     void SessionText(const wxString& text) override;
+    void SessionTextEnd() override;
     void SessionLost() override;
     void SessionReport(const wxString& message) override;
     void SessionNote(const wxString& note) override;
@@ -150,6 +151,8 @@ private:
     wxString GameName() const;
     // Appends text in a colour of the client's own; the server's colour goes on afterwards.
     void WriteInColour(const wxString& text, const wxColour& colour);
+    // The game's text the scripted pane still holds goes in before the client writes its own.
+    void ShowHeldText();
     void SetConnectedState();
     void SetDisconnectedState();
     // Sends a typed command and echoes it in the echo colour; false (the text stays in the field)

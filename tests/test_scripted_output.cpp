@@ -123,6 +123,27 @@ TEST_F(ScriptedOutputTest, EachLineOfAReadIsFollowedByWhatItsScriptsDid)
     EXPECT_TRUE(pane->GetValue().EndsWith("four\ntwo more\n#first sees two\n#made sees two\n")) << pane->GetValue();
 }
 
+// Held reads wait for Flush while scripts watch lines, and a line they cut is then written whole in
+// its highlight's colours; without scripts they are written at once, and a reset loses nothing held.
+TEST_F(ScriptedOutputTest, HeldReadsAreWrittenTogetherAtTheFlush)
+{
+    output.Hold("plain ");
+    EXPECT_EQ(pane->GetValue(), "plain ");
+    Load("highlight('troll', 'bright red')\ntrigger('here', function() echo('seen') end)\n");
+    output.Hold("text\nA tr");
+    output.Hold("oll is he");
+    output.Hold("re\nnext");
+    EXPECT_EQ(pane->GetValue(), "plain ");
+    output.Flush();
+    EXPECT_EQ(pane->GetValue(), "plain text\nA troll is here\n#seen\nnext");
+    EXPECT_EQ(TextAt(13), (Rgb{255, 85, 85}));
+    EXPECT_EQ(TextAt(18), (Rgb{255, 255, 255}));
+    output.Flush();   // nothing more held
+    output.Hold(" line\nlast");
+    output.Reset();
+    EXPECT_EQ(pane->GetValue(), "plain text\nA troll is here\n#seen\nnext line\nlast");
+}
+
 TEST_F(ScriptedOutputTest, HighlightsChangeOnlyTheirStretchOverTheLinesColours)
 {
     Load("highlight('red', 'bright red')\nhighlight('^HP', 'on blue')\n");

@@ -25,6 +25,7 @@ namespace {
 using testsupport::FindById;
 using testsupport::ScriptedServer;
 using testsupport::WaitUntil;
+using Ms = std::chrono::milliseconds;
 
 #define E "\x1b"
 
@@ -104,6 +105,52 @@ TEST_F(ScriptsInWindow, ATriggerAnswersTheGameAnAliasExpandsAGagHidesAndAHighlig
     ASSERT_EQ(stored.Scripts().scripts.size(), 1u);
     EXPECT_EQ(stored.Scripts().scripts[0].name, "Play");
     EXPECT_EQ(stored.Scripts().scripts[0].group, "Basics");
+}
+
+// A flood is read in large turns of many 512-byte reads: with scripts on, every line still reaches the
+// pane in order, coloured where a read cut it, each trigger's note right after its line and the note
+// of the closed connection after the last line.
+TEST_F(ScriptsInWindow, AFloodKeepsEveryLineInOrderWithItsHighlightsAndNotes)
+{
+    WriteScript("Flood", "highlight('dragon', 'bright red')\ntrigger('^You are hungry', function() echo('Eating.') end)\n",
+                "");
+    std::string sent;
+    wxString expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string line = i % 97 == 0 ? "You are hungry " + std::to_string(i) : "line " + std::to_string(i) + ": a dragon is here";
+        sent += line + "\r\n";
+        expected += line + "\n";
+        if (i % 97 == 0) expected += "Eating.\n";
+    }
+    ScriptedServer server;
+    server.Accept().Stream(sent).Close().Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return !m_frame->IsConnected() && server.Done(); }, 20000));
+    EXPECT_EQ(server.Error(), "");
+    const wxString shown = Output()->GetValue();
+    const int start = shown.Find("line 1:");
+    ASSERT_NE(start, wxNOT_FOUND) << shown.Left(300);
+    const int end = shown.Find("line 2999: a dragon is here\n");
+    ASSERT_NE(end, wxNOT_FOUND);
+    EXPECT_TRUE(shown.Mid(start).StartsWith(expected.Mid(expected.Find("line 1:"))));
+    EXPECT_TRUE(shown.Mid(end).StartsWith("line 2999: a dragon is here\nConnection closed by the server.\n")) << shown.Mid(end);
+    for (size_t at = shown.find("dragon"); at != wxString::npos; at = shown.find("dragon", at + 1)) {
+        ASSERT_EQ(TextColourAt(static_cast<long>(at)), wxColour(255, 85, 85)) << at;
+        ASSERT_EQ(TextColourAt(static_cast<long>(at) + 5), wxColour(255, 85, 85)) << at;
+    }
+}
+
+// With scripts on, a prompt whose last byte waited for the rest of a character still shows when the
+// server pauses.
+TEST_F(ScriptsInWindow, APromptHeldForTheRestOfACharacterShowsWhenTheServerPauses)
+{
+    WriteScript("Prompt", "highlight('nom', 'bright red')\n", "");
+    ScriptedServer server;
+    server.Accept().Send("Ton nom? Ren\xe9").Sleep(Ms(3000)).Start();
+    ConnectTo(server.Port());
+    EXPECT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains(wxString::FromUTF8("Ton nom? Ren\xc3\xa9")); }, 2500))
+        << Output()->GetValue();
+    ASSERT_TRUE(server.WaitDone(Ms(10000)));
 }
 
 TEST_F(ScriptsInWindow, ScriptErrorsAreToldOnceInThePaneNotInABox)
