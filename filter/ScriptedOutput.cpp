@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwchar>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace {
@@ -38,6 +41,28 @@ const wxTextAttr& StyleOf(const LineHighlight& h)
     if (h.hasBackground) style.SetBackgroundColour(wxColour(h.background.r, h.background.g, h.background.b));
     made.push_back({h, style});
     return made.back().style;
+}
+
+// The first CR or LF in [p, end), or end. One pass, eight characters at a time where there is SSE2: two
+// library scans (one for each) cost more than the short lines they search.
+const wxChar* FindLineEnd(const wxChar* p, const wxChar* const end)
+{
+#ifdef __SSE2__
+    static_assert(sizeof(wxChar) == 4, "four characters to a vector");
+    const __m128i cr = _mm_set1_epi32('\r'), lf = _mm_set1_epi32('\n');
+    auto ends = [&](const wxChar* at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(v, cr), _mm_cmpeq_epi32(v, lf)));
+    };
+    for (; end - p >= 8; p += 8) {
+        const int mask = ends(p) | (ends(p + 4) << 16);
+        if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask)) / 4;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\r' || *p == '\n') return p;
+    }
+    return end;
 }
 
 void Highlight(TextColours& colours, const LineHighlight& h)
@@ -102,10 +127,7 @@ void ScriptedOutput::Write(const wxString& text)
     if (m_afterCR && p < end && *p == '\n') ++p;
     m_afterCR = false;
     while (p < end) {
-        // The first CR or LF, found by the library's wide scans rather than a character at a time.
-        const wxChar* lineEnd = std::wmemchr(p, L'\n', static_cast<size_t>(end - p));
-        if (!lineEnd) lineEnd = end;
-        if (const wxChar* cr = std::wmemchr(p, L'\r', static_cast<size_t>(lineEnd - p))) lineEnd = cr;
+        const wxChar* lineEnd = FindLineEnd(p, end);
         parser.Parse(p, lineEnd, show);
         if (lineEnd == end) break;
         p = lineEnd + 1;

@@ -144,6 +144,20 @@ TEST_F(ScriptedOutputTest, HeldReadsAreWrittenTogetherAtTheFlush)
     EXPECT_EQ(pane->GetValue(), "plain text\nA troll is here\n#seen\nnext line\nlast");
 }
 
+// Line ends are found at every place of a line, whatever its length, of each kind.
+TEST_F(ScriptedOutputTest, EveryLineEndIsFoundWhereverItFalls)
+{
+    Load("trigger('^x*$', function(m) echo(#m) end)\n");
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    wxString read, expected;
+    for (int length = 0; length < 20; ++length) {
+        read += wxString('x', length) + ends[length % 3];
+        expected += wxString('x', length) + wxString::Format("\n#%d\n", length);
+    }
+    output.Write(read);
+    EXPECT_EQ(pane->GetValue(), expected);
+}
+
 TEST_F(ScriptedOutputTest, HighlightsChangeOnlyTheirStretchOverTheLinesColours)
 {
     Load("highlight('red', 'bright red')\nhighlight('^HP', 'on blue')\n");
