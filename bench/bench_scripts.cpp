@@ -1,6 +1,8 @@
 // What scripts cost per received line, without the socket: the corpus is written into an output pane
 // in reads of 512 bytes as the receive path gives them, once through Colourise alone, once through the
-// scripted pane with no scripts (the cost must be the same) and once with the busy set of scripts.
+// scripted pane with no scripts (the cost must be the same) and once with the busy set of scripts. The
+// scripted pane holds the reads of one system call's take (32 reads) and writes them together, as the
+// main window does with the reads of one turn.
 // Prints nanoseconds of CPU time per line and MB/s for each.
 //
 //   bench_scripts CORPUS   (under xvfb-run when there is no display)
@@ -98,10 +100,17 @@ int main(int argc, char** argv)
 
     report("Colourise alone", Seconds(reads, [&](const wxString& text) { Colourise(text, pane); }));
     pane->Clear();
-    report("scripted pane, no scripts", Seconds(reads, [&](const wxString& text) { scripted.Write(text); }));
+    size_t held = 0;
+    auto scriptedRead = [&](const wxString& text) {
+        scripted.Hold(text);
+        if (++held % 32 == 0) scripted.Flush();
+    };
+    report("scripted pane, no scripts", Seconds(reads, scriptedRead));
+    scripted.Flush();
     pane->Clear();
     engine.Load(BusyScripts());
-    report("scripted pane, 100 triggers 20 highlights", Seconds(reads, [&](const wxString& text) { scripted.Write(text); }));
+    report("scripted pane, 100 triggers 20 highlights", Seconds(reads, scriptedRead));
+    scripted.Flush();
     // The scripts alone, on the visible text of each line.
     std::vector<wxString> visible;
     for (wxString line : wxSplit(pane->GetValue(), '\n', 0)) visible.push_back(line);
