@@ -92,8 +92,9 @@ public:
     // for DeliverQueued, so that the caller can act on each line (gag it, colour it) before anything
     // its scripts did reaches the pane or the game.
     //
-    // A whole read's lines at once keep the work of each kind together (matching every line, then
-    // the calls into Lua), instead of going through all of the client's code for each line.
+    // Many lines at once (the scripted pane gives those of a turn of reading) keep the work of each
+    // kind together (matching every line, then the calls into Lua), instead of going through all of
+    // the client's code for each line.
     const std::vector<LineVerdict>& OnLines(const std::vector<ScriptLine>& lines);
     // Delivers what the scripts did for the lines up to `line` of the last OnLines.
     void DeliverQueued(size_t line);
