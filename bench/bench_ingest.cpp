@@ -288,10 +288,9 @@ int StartServer(const std::string& path, const Options& options, uint64_t total,
     return started ? ntohs(address.sin_port) : -1;
 }
 
-double CpuSeconds(const rusage& usage)
-{
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+double Seconds(const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; }
+
+double CpuSeconds(const rusage& usage) { return Seconds(usage.ru_utime) + Seconds(usage.ru_stime); }
 
 struct Figures
 {
@@ -350,8 +349,7 @@ Figures Ingest(const Options& options, int port, uint64_t total, const wxString&
 
     figures.received = history.AddedCharacters();
     figures.cpuSeconds = CpuSeconds(after) - CpuSeconds(before);
-    figures.systemSeconds = (after.ru_stime.tv_sec - before.ru_stime.tv_sec) +
-                            (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e6;
+    figures.systemSeconds = Seconds(after.ru_stime) - Seconds(before.ru_stime);
     const double mb = total / 1e6;
     const std::string over = tlsHost.empty() ? std::string() : " over TLS (" + connected.utf8_string() + ")";
     std::printf("ingest%s%s%s%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s (%.2f s in the kernel) = %.1f MB per CPU-second, RSS at the "

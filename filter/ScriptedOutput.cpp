@@ -98,7 +98,6 @@ void ScriptedOutput::Reset()
 {
     Flush();
     m_textBytes = 0;
-    m_lineStart = 0;
     m_lineLength = 0;
     m_runs.clear();
     m_ended.clear();
@@ -177,7 +176,6 @@ void ScriptedOutput::WritePending(OutputWriter& writer)
 void ScriptedOutput::LineEnded(const TextColours& lineEnd)
 {
     m_ended.push_back({m_runs.size(), m_textBytes, m_lineLength, lineEnd, m_lineInPane});
-    m_lineStart = m_textBytes;
     m_lineLength = 0;
     m_lineInPane = false;
 }
@@ -211,9 +209,8 @@ void ScriptedOutput::WriteLines(OutputWriter& writer)
     }
     // What is left is the open line's.
     m_runs.erase(m_runs.begin(), m_runs.begin() + static_cast<std::ptrdiff_t>(runsBegin));
-    std::memmove(&m_text[0], m_text.data() + m_lineStart, m_textBytes - m_lineStart);
-    m_textBytes -= m_lineStart;
-    m_lineStart = 0;
+    std::memmove(&m_text[0], m_text.data() + textBegin, m_textBytes - textBegin);
+    m_textBytes -= textBegin;
     m_ended.clear();
 }
 

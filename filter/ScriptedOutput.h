@@ -18,11 +18,11 @@ class OutputWriter;
 // line never reaches the pane and highlights colour stretches of it; the history, filter windows and
 // captures are fed elsewhere and keep every line as it came.
 //
-// A line that ends in the read it started in waits until the scripts have seen it and is then written
-// once, in its highlights' colours. The scripts see the lines of a read together, once it is parsed,
-// and then the pane gets them, each followed by what its scripts did. The start of a line still open at the end of a read is shown at
-// once (a prompt must not wait for its line end); such a line, and one longer than MaxLineLength, is
-// gagged or highlighted in the pane afterwards.
+// The scripts see the lines of a write (a read, or the reads held for Flush) together, once it is
+// parsed, and the pane then gets them, each followed by what its scripts did; a line that ends there
+// is written once, in its highlights' colours. The start of a line still open at the end of a write is
+// shown at once (a prompt must not wait for its line end); such a line, and one longer than
+// MaxLineLength, is gagged or highlighted in the pane afterwards.
 //
 // With no script watching lines, text goes to the pane exactly as it would without scripts.
 class ScriptedOutput
@@ -79,9 +79,10 @@ private:
     OutputView& m_pane;
     ScriptEngine& m_engine;
     const AnsiPalette& m_palette;
-    std::string m_text;           // visible text of the ended lines and the open one, in UTF-8 as the scripts see it,
-    size_t m_textBytes = 0;       // in its first bytes
-    size_t m_lineStart = 0;       // where the open line's starts
+    // Visible text of the ended lines and then of the open one, in UTF-8 as the scripts see it, in its
+    // first bytes.
+    std::string m_text;
+    size_t m_textBytes = 0;
     size_t m_lineLength = 0;      // characters of the open line
     std::vector<Run> m_runs;      // of the ended lines, then of the open line, not written yet
     std::vector<EndedLine> m_ended;
