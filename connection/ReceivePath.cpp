@@ -54,14 +54,6 @@ void ReceivePath::HoldIncompleteEscape(wxString& text)
     text.Truncate(text.length() - held);
 }
 
-wxString ReceivePath::FlushPause()
-{
-    wxString text = m_held;
-    m_utf8.Flush(text);
-    HoldIncompleteEscape(text);
-    return text;
-}
-
 size_t ReceivePath::DecodeTelnet(const char* data, size_t size, ReceivedRead& read)
 {
     m_commands.clear();

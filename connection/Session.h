@@ -121,7 +121,6 @@ private:
     void SetPasswordMode(bool on);
     void OnWindowSizeTimer(wxTimerEvent& event);
     void OnConnectTimer(wxTimerEvent& event);
-    void OnPauseTimer(wxTimerEvent& event);
     // Shows and records text of the game's.
     void ShowText(const wxString& text);
 
@@ -149,8 +148,6 @@ private:
     std::set<wxString> m_reported;   // report kinds shown in this connection
     wxTimer m_windowSizeTimer;
     wxTimer m_connectTimer;
-    // Runs while the last read ended inside what may be a UTF-8 sequence.
-    wxTimer m_pauseTimer;
 
     wxString m_tlsHost;                // empty for a plain connection
     std::unique_ptr<TlsEngine> m_tls;
