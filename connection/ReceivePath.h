@@ -16,7 +16,8 @@ struct ReceivedRead
     wxString text;                  // the text to show and record
     std::string answers;            // telnet answers to send back, in order
     std::vector<wxString> reports;  // messages of the option requests the player is told about
-    bool promptEnded = false;       // GA or EOR marked the end of a prompt
+    // Where GA or EOR marked the end of a prompt: the characters of text before each, in order.
+    std::vector<size_t> promptEnds;
     wxString failure;               // set when the stream cannot be read on: the connection must end
 
     void Clear();
@@ -53,6 +54,8 @@ private:
     // Decodes plain (uncompressed) bytes; returns how many it took, stopping where compression starts.
     size_t DecodeTelnet(const char* data, size_t size, ReceivedRead& read);
     void HandleCommands(ReceivedRead& read);
+    // Decodes the read's bytes into its text, with each prompt end placed among its characters.
+    void DecodeText(ReceivedRead& read);
     // Keeps back the start of an escape sequence at the end of text, for the next read.
     void HoldIncompleteEscape(wxString& text);
 

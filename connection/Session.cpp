@@ -185,11 +185,20 @@ void Session::Receive()
 void Session::HandleRead(const ReceivedRead& read)
 {
     const unsigned connection = m_connection;
-    ShowText(read.text);
+    // The text before a prompt's end is given before the end is told, and the text after it after.
+    size_t shown = 0;
+    for (size_t at : read.promptEnds) {
+        if (at > shown) ShowText(read.text.Mid(shown, at - shown));
+        shown = at;
+        m_listener.SessionPromptEnd();
+    }
+    if (shown == 0)
+        ShowText(read.text);
+    else if (shown < read.text.length())
+        ShowText(read.text.Mid(shown));
     for (const wxString& report : read.reports) {
         if (m_reported.insert(report).second) m_listener.SessionReport(report);
     }
-    if (read.promptEnded) m_listener.SessionPromptEnd();
     SetPasswordMode(m_receivePath.ServerEchoes());
     if (!read.answers.empty()) Queue(read.answers);
     if (!read.failure.empty() && connection == m_connection) Lost(read.failure);

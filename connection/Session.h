@@ -39,7 +39,7 @@ public:
     // The server echoes what is typed (or stopped doing so): the player is typing a password, which must
     // be neither shown nor remembered.
     virtual void SessionPasswordMode(bool on) = 0;
-    // The server marked the end of a prompt (GA or EOR).
+    // The server marked the end of a prompt (GA or EOR) where the text given so far ends.
     virtual void SessionPromptEnd() {}
     // The text of one turn of reading has all been given through SessionText: a listener that gathers
     // it may show it now. Notes and the end of the connection may come before this; a listener that
