@@ -159,6 +159,9 @@ private:
     // when it was not sent.
     bool SendTypedCommand(const wxString& command);
     void OnPasswordEnter(wxCommandEvent& event);
+    // Sends what the command field holds, as Enter there does.
+    void SendCommandField();
+    void TypeInCommandField(const wxKeyEvent& key);
     void OnOutputSize(wxSizeEvent& event);
     // Tells the session the output pane's size in characters.
     void UpdateWindowSize();

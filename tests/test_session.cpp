@@ -2,6 +2,7 @@
 // password mode, a server that floods requests, a corrupt compressed stream, a server that stops
 // reading while the player types.
 #include "connection/Session.h"
+#include "dialogs/ReportBox.h"
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
@@ -111,8 +112,8 @@ TEST_F(SessionTest, AFloodOfRequestsShowsOneBoxPerKindAndAnswersOnce)
             ASSERT_TRUE(OutputContains("after the flood"));
             WaitUntil([] { return false; }, 300);
         },
-        wxExpectModal<wxMessageDialog>(wxOK).Describe("DO TERMINAL_TYPE"),
-        wxExpectModal<wxMessageDialog>(wxOK).Describe("DO MXP"));
+        wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO TERMINAL_TYPE"),
+        wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO MXP"));
     ASSERT_TRUE(server.WaitDone(Ms(10000)));
     testsupport::Pump(200);
     EXPECT_EQ(server.Received(), "\xff\xfb\x18\xff\xfc\x5b");

@@ -3,6 +3,7 @@
 // ctest runs this program with a private keyring and again with none (OMBREL_TEST_KEYRING).
 #include "connection/PasswordKeyring.h"
 #include "connection/WorldList.h"
+#include "dialogs/ReportBox.h"
 #include "mainframe/Ids.h"
 #include "output/OutputView.h"
 #include "tests/support/KeyringCase.h"
@@ -128,7 +129,7 @@ TEST_F(WorldsConnect, LogsACreatedCharacterInOnTinyMuxAndKeepsThePasswordOutOfEv
             ASSERT_TRUE(Shows("Limbo")) << Output()->GetValue();
             testsupport::Pump(300);
         },
-        wxExpectModal<wxMessageDialog>(wxOK).Optional());
+        wxExpectDismissableModal<ReportBox>(wxID_OK).Optional());
     EXPECT_TRUE(m_frame->GetTitle().Contains("Wanderer")) << m_frame->GetTitle();
     EXPECT_TRUE(m_frame->GetTitle().Contains(world)) << m_frame->GetTitle();
     Type("say Hello from a saved game");
@@ -169,7 +170,7 @@ TEST_F(WorldsConnect, LogsACreatedCharacterInOnTinyMuxAndKeepsThePasswordOutOfEv
             ASSERT_TRUE(Shows("Limbo")) << Output()->GetValue();
             testsupport::Pump(300);
         },
-        wxExpectModal<wxMessageDialog>(wxOK).Optional());
+        wxExpectDismissableModal<ReportBox>(wxID_OK).Optional());
     EXPECT_TRUE(m_frame->GetTitle().Contains("Wanderer"));
 }
 
