@@ -1,7 +1,7 @@
 // The box that tells the player about a telnet request: remembered "Do not show this again", and never
 // taking the keys the player typed for the game.
 #include "dialogs/ReportBox.h"
-#include "mainframe/Ids.h"
+#include "ui/Ids.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
