@@ -24,6 +24,7 @@
 #include <vector>
 
 class FilterWindow;
+class FocusAfterDialogs;
 class OutputView;
 class wxButton;
 class wxIPV4address;
@@ -159,6 +160,8 @@ private:
     // when it was not sent.
     bool SendTypedCommand(const wxString& command);
     void OnPasswordEnter(wxCommandEvent& event);
+    // Puts the keyboard into the command field (or the password field standing in for it).
+    void FocusCommandField();
     // Sends what the command field holds, as Enter there does.
     void SendCommandField();
     void TypeInCommandField(const wxKeyEvent& key);
@@ -228,6 +231,7 @@ private:
     bool m_loginStepQueued = false;
     wxTimer m_promptQuiet;           // a line left open is a prompt once the game has paused on it
     std::unique_ptr<SessionLog> m_log;
+    std::unique_ptr<FocusAfterDialogs> m_focusAfterDialogs;
 };
 
 // The main window as the program opens it, not shown yet.
