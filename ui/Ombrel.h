@@ -170,6 +170,8 @@ private:
     void UpdateWindowSize();
 
     void StartScripts();
+    // The scripts file follows the settings file to its folder; the player is told where both are now.
+    void MoveScriptsBesideSettings();
     void RunClientCommand(const ClientCommand& command);
 
     // The output font, window place and sub-window height of the last session.
