@@ -413,11 +413,13 @@ void PatternIndex::Build(const std::vector<const ScriptPattern*>& patterns)
         pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
         for (uint16_t pair : pairs) ++holders[pair];
     }
-    auto keyOf = [&keys, words](uint16_t pair) -> Key& {
-        auto key = std::find_if(keys.begin(), keys.end(), [pair](const Key& k) { return k.pair == pair; });
-        if (key == keys.end())
-            key = keys.insert(keys.end(), Key{pair, std::vector<uint64_t>(words, 0), std::vector<uint64_t>(words, 0)});
-        return *key;
+    std::vector<int32_t> keyAt(4096, -1);   // of each pair, in keys
+    auto keyOf = [&keys, &keyAt, words](uint16_t pair) -> Key& {
+        if (keyAt[pair] < 0) {
+            keyAt[pair] = static_cast<int32_t>(keys.size());
+            keys.push_back(Key{pair, std::vector<uint64_t>(words, 0), std::vector<uint64_t>(words, 0)});
+        }
+        return keys[keyAt[pair]];
     };
     // The rarest; among equally rare ones the lowest pair, so that the keys depend on the patterns alone.
     auto rarer = [&holders](const Held& a, const Held& b) {
@@ -459,6 +461,20 @@ void PatternIndex::Build(const std::vector<const ScriptPattern*>& patterns)
         m_keyBits.insert(m_keyBits.end(), keys[k].first.begin(), keys[k].first.end());
         m_keyBits.insert(m_keyBits.end(), keys[k].second.begin(), keys[k].second.end());
     }
+}
+
+size_t ScriptPattern::MemoryUsed() const
+{
+    size_t bytes = sizeof(ScriptPattern) + m_text.capacity() + m_literal.capacity() + m_pairs.capacity() * sizeof(uint16_t) +
+                   m_positions.capacity() / 8;
+    for (const std::string& stretch : m_stretches) bytes += sizeof(std::string) + stretch.capacity();
+    if (m_regex) {
+        size_t code = 0, jit = 0;
+        pcre2_pattern_info(m_regex->code, PCRE2_INFO_SIZE, &code);
+        if (m_regex->jit) pcre2_pattern_info(m_regex->code, PCRE2_INFO_JITSIZE, &jit);
+        bytes += sizeof(Regex) + code + jit + pcre2_get_match_data_size(m_regex->data);
+    }
+    return bytes;
 }
 
 ScriptPattern::~ScriptPattern() = default;

@@ -164,6 +164,8 @@ private:
     void UpdateWindowSize();
 
     void StartScripts();
+    // Runs the scripts of the store; one that fails at load is switched off there, and the player told.
+    void LoadScripts();
     void RunClientCommand(const ClientCommand& command);
 
     // The output font, window place and sub-window height of the last session.

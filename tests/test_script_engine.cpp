@@ -1,6 +1,7 @@
 // The Lua script engine without windows: triggers, highlights and gags on lines, aliases on
 // commands, the sandbox and its limits, and how errors reach the player.
 #include "filter/ScriptEngine.h"
+#include "tests/support/ScriptTestHost.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -11,34 +12,8 @@
 
 namespace {
 
-class RecordingHost : public ScriptHost
-{
-public:
-    void SendCommand(const wxString& command) override { events.push_back("send:" + command); }
-    void Echo(const wxString& text) override { events.push_back("echo:" + text); }
-    void ToFilterWindow(const wxString& window, const wxString& text) override
-    {
-        events.push_back("filter:" + window + ":" + text);
-    }
-    std::vector<wxString> events;
-
-    std::vector<wxString> Errors() const
-    {
-        std::vector<wxString> errors;
-        for (const wxString& e : events)
-            if (e.StartsWith("echo:Script error: ")) errors.push_back(e.Mid(19));
-        return errors;
-    }
-};
-
-Script Named(const wxString& name, const wxString& body, const wxString& group = wxString())
-{
-    Script script;
-    script.name = name;
-    script.group = group;
-    script.body = body;
-    return script;
-}
+using testsupport::Named;
+using testsupport::RecordingHost;
 
 class ScriptEngineTest : public testing::Test
 {

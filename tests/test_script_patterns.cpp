@@ -4,6 +4,8 @@
 #include "filter/LuaPatternMatcher.h"
 #include "filter/ScriptEngine.h"
 #include "filter/ScriptPattern.h"
+#include "tests/support/ScriptTestHost.h"
+#include "tests/support/StockLua.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -15,36 +17,10 @@
 
 namespace {
 
-class RecordingHost : public ScriptHost
-{
-public:
-    void SendCommand(const wxString& command) override { events.push_back("send:" + command); }
-    void Echo(const wxString& text) override { events.push_back("echo:" + text); }
-    void ToFilterWindow(const wxString&, const wxString&) override {}
-    std::vector<wxString> events;
-};
-
-ScriptSet OneScript(const wxString& name, const wxString& body)
-{
-    ScriptSet set;
-    Script script;
-    script.name = name;
-    script.body = body;
-    set.scripts.push_back(script);
-    return set;
-}
-
-// What calls returned, with types: the cases below write down their results with it.
-const char* const kShow = R"lua(
-local function show(...)
-  local out = {}
-  for i = 1, select('#', ...) do
-    local v = select(i, ...)
-    out[#out + 1] = type(v) .. ':' .. tostring(v)
-  end
-  return table.concat(out, ',')
-end
-)lua";
+using testsupport::ExpectSameAsStockLua;
+using testsupport::kShow;
+using testsupport::OneScript;
+using testsupport::RecordingHost;
 
 // Calls string.find, match, gmatch (every result) and gsub on each case and writes down what came back,
 // with types, or the error. Run by stock Lua and by the scripts, it must give the same text.
@@ -94,49 +70,6 @@ for i, c in ipairs(cases) do
 end
 return table.concat(lines, '\n')
 )lua";
-
-// What a chunk that returns a string gives in stock Lua.
-std::string StockLua(const std::string& chunk)
-{
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    std::string result;
-    if (luaL_dostring(L, chunk.c_str()) == LUA_OK) {
-        size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        result.assign(text, length);
-    }
-    lua_close(L);
-    return result;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
-// Runs a chunk that returns a string in stock Lua and in the scripts; they must give the same text.
-void ExpectSameAsStockLua(const std::string& chunk)
-{
-    const std::string expected = StockLua(chunk);
-    ASSERT_FALSE(expected.empty());
-    RecordingHost host;
-    ScriptLimits limits;
-    limits.instructions = 1000000000;   // stock Lua has no limit; the random cases backtrack a lot
-    ScriptEngine engine(host, limits);
-    engine.Load(OneScript("Same", "echo((function() " + wxString::FromUTF8(chunk) + " end)())"));
-    ASSERT_EQ(host.events.size(), 1u);
-    const std::string seen = host.events[0].Mid(5).utf8_str().data();
-    // Line by line, so that a difference names its case.
-    const std::vector<std::string> want = Lines(expected), got = Lines(seen);
-    ASSERT_EQ(got.size(), want.size()) << "stock Lua:\n" << expected << "\nscripts:\n" << seen;
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]);
-}
 
 } // namespace
 
