@@ -1,7 +1,7 @@
 // Hostile and runaway scripts: each is stopped, with a message naming it, within the engine's own
 // limits, and the client goes on. Every script runs on the test's thread as the client runs it on its
 // window's; a watchdog fails the program when one is not stopped.
-#include "filter/ScriptEngine.h"
+#include "scripting/ScriptEngine.h"
 #include "tests/support/ScriptTestHost.h"
 #include "tests/support/StockLua.h"
 #include "tests/support/Watchdog.h"

@@ -2,7 +2,7 @@
 
 // What the script tests run scripts with: a host that writes down what the scripts did, and scripts
 // made from text.
-#include "filter/ScriptEngine.h"
+#include "scripting/ScriptEngine.h"
 
 #include <vector>
 

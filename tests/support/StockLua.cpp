@@ -1,6 +1,6 @@
 #include "tests/support/StockLua.h"
 
-#include "filter/ScriptEngine.h"
+#include "scripting/ScriptEngine.h"
 #include "tests/support/ScriptTestHost.h"
 
 #include <gtest/gtest.h>
