@@ -1,6 +1,7 @@
 #include "scripting/ScriptPattern.h"
 
 #include "scripting/LuaPatternMatcher.h"
+#include "scripting/RegexStretches.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -144,65 +145,6 @@ std::string LuaPatternFault(const std::string& p)
         }
     }
     return stack.empty() ? std::string() : "unfinished capture";
-}
-
-// Stretches of plain characters that every match of a regular expression holds, in order, found only
-// where that is sure: outside groups, in an expression with no alternatives at its top and no options.
-std::vector<std::string> RequiredRegexStretches(const std::string& p)
-{
-    std::vector<std::string> stretches;
-    if (p.find("(?") != std::string::npos || p.find("\\Q") != std::string::npos || p.find("[:") != std::string::npos)
-        return stretches;
-    std::string run;
-    auto endRun = [&] {
-        if (run.size() >= 2) stretches.push_back(run);
-        run.clear();
-    };
-    int depth = 0;
-    for (size_t i = 0; i < p.size();) {
-        const char c = p[i];
-        bool literal = false;
-        char ch = c;
-        size_t next = i + 1;
-        if (c == '\\') {
-            if (i + 1 >= p.size()) return {};
-            ch = p[i + 1];
-            literal = !std::isalnum(static_cast<unsigned char>(ch));
-            // Escapes that take more characters (\x41, \p{L}, \k<name>...) are not followed here.
-            if (!literal && std::strchr("dDwWsSbBAzZGhHvVRXtnrfeaK", ch) == nullptr) return {};
-            next = i + 2;
-        } else if (c == '[') {
-            next = i + 1;
-            if (next < p.size() && p[next] == '^') ++next;
-            if (next < p.size() && p[next] == ']') ++next;
-            while (next < p.size() && p[next] != ']') next += p[next] == '\\' ? 2 : 1;
-            ++next;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (c == '|') {
-            if (depth == 0) return {};
-        } else if (std::strchr("^$.?*+{}", c) == nullptr && static_cast<unsigned char>(c) < 0x80) {
-            literal = depth == 0;
-        }
-        const char q = next < p.size() ? p[next] : 0;
-        if (q == '?' || q == '*' || q == '{') {   // may be absent
-            endRun();
-            i = next + 1;
-            continue;
-        }
-        if (!literal) {
-            endRun();
-            i = next;
-            continue;
-        }
-        run += ch;
-        i = next;
-        if (q == '+') endRun();
-    }
-    endRun();
-    return stretches;
 }
 
 // A set of bytes as a PCRE2 item over bytes, each byte written as \xHH so that none is taken as syntax.

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -187,8 +191,12 @@ TEST(ScriptPatterns, TriggerPatternsFindWhatStringFindFinds)
             for (int k = 0, length = static_cast<int>(random() % 15); k < length; ++k) s += pick(letters);
             const size_t start = n == 0 ? 0 : random() % (s.size() + 1);
             ++compared;
-            EXPECT_EQ(ours(pattern, s, start), stock(s, p, start)) << "pattern \"" << p << "\" subject \"" << s
-                                                                    << "\" from " << start;
+            const std::string found = stock(s, p, start);
+            EXPECT_EQ(ours(pattern, s, start), found) << "pattern \"" << p << "\" subject \"" << s << "\" from " << start;
+            // The cheap test that spares most lines never turns down one that matches.
+            if (start == 0 && found != "nil ") {
+                EXPECT_TRUE(pattern.MayMatch(s)) << "pattern \"" << p << "\" subject \"" << s << "\"";
+            }
         }
     }
     lua_close(L);
@@ -196,6 +204,111 @@ TEST(ScriptPatterns, TriggerPatternsFindWhatStringFindFinds)
     const int patterns = compared / 4;
     EXPECT_GT(compiled * 2, patterns);
     EXPECT_GT(patterns, 1000);
+}
+
+// Regular expressions of triggers, highlights and gags: random expressions of every kind of item,
+// quantifier, group, escape and option, on random lines, must match exactly where PCRE2 itself matches,
+// with the same groups. The cheap tests in front of the match (each expression's stretches of plain text,
+// the index of many expressions) must never turn down a line that matches.
+TEST(ScriptPatterns, RegularExpressionsMatchWherePcre2Matches)
+{
+    std::minstd_rand random(29);   // the same cases on every run
+    auto pick = [&random](const auto& list) { return list[random() % std::size(list)]; };
+    const char* const items[] = {"a", "b", "1", " ", "ab", "ba", "\\.", ".", "\\d", "\\w", "\\s", "\\D", "[ab]", "[^a]",
+                                 "[[:digit:]]", "[]a]", "[\\]b]", "[a-c1]", "\\x61", "\\x{62}", "\\p{L}", "\\pN",
+                                 "\\Qa.b\\E", "\\Q1\\E", "\\{", "{", "}", ",", "\\b", "\\B", "^", "$", "\\z",
+                                 "\\x{e9}", "\xc3\xa9", "\\t", "\\1", "\\K", "(?=a)", "(?!b)", "(?<=a)"};
+    const char* const quantifiers[] = {"", "", "", "", "?", "*", "+", "{2}", "{0}", "{1}", "{2,3}", "{0,2}", "{1,}",
+                                       "{,2}", "{ 1,2}", "??", "*?", "+?", "{2}?", "?+", "*+", "{1,2}+"};
+    const char* const openings[] = {"(", "(?:", "(?i:", "(?>", "(?|", "(?<n>"};
+    const char* const letters[] = {"a", "b", "1", "2", " ", ".", "{", "}", ",", "A", "B", "\xc3\xa9", "\t"};
+
+    // A sequence of items, some of them groups of sequences with alternatives.
+    std::function<std::string(int)> sequence = [&](int depth) {
+        std::string p;
+        for (int k = 0, count = 1 + static_cast<int>(random() % 4); k < count; ++k) {
+            if (depth < 2 && random() % 5 == 0) {
+                p += pick(openings) + sequence(depth + 1);
+                if (random() % 3 == 0) p += "|" + sequence(depth + 1);
+                p += ")";
+            } else {
+                p += pick(items);
+            }
+            p += pick(quantifiers);
+        }
+        return p;
+    };
+
+    std::vector<std::string> expressions;
+    std::vector<ScriptPattern> patterns;
+    pcre2_match_data* data = pcre2_match_data_create(32, nullptr);
+    int compared = 0, matched = 0;
+    for (int i = 0; i < 4000; ++i) {
+        std::string p = random() % 8 == 0 ? "(?i)" : "";
+        p += sequence(0);
+        if (random() % 6 == 0) p += "|" + sequence(1);
+        int code = 0;
+        PCRE2_SIZE offset = 0;
+        pcre2_code* reference = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.data()), p.size(), PCRE2_UTF | PCRE2_UCP,
+                                              &code, &offset, nullptr);
+        const ScriptPattern pattern("re:" + p);
+        EXPECT_EQ(pattern.Error().empty(), reference != nullptr) << p;
+        if (!reference) continue;
+        for (int n = 0; n < 6; ++n) {
+            std::string s;
+            for (int k = 0, length = static_cast<int>(random() % 12); k < length; ++k) s += pick(letters);
+            const int rc = pcre2_match(reference, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), 0, 0, data, nullptr);
+            std::vector<ScriptPattern::Span> spans;
+            std::string error;
+            const ScriptPattern::Result result = pattern.Find(s, 0, spans, error);
+            ++compared;
+            SCOPED_TRACE("expression \"" + p + "\" line \"" + s + "\"");
+            if (rc == PCRE2_ERROR_NOMATCH) {
+                EXPECT_EQ(result, ScriptPattern::Result::NoMatch);
+                continue;
+            }
+            ASSERT_GT(rc, 0);
+            ++matched;
+            EXPECT_TRUE(pattern.MayMatch(s));
+            ASSERT_EQ(result, ScriptPattern::Result::Match);
+            const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+            for (size_t g = 0; g < spans.size() && g < static_cast<size_t>(rc); ++g) {
+                EXPECT_EQ(spans[g].begin, ovector[2 * g] == PCRE2_UNSET ? std::string::npos : ovector[2 * g]) << g;
+                EXPECT_EQ(spans[g].end, ovector[2 * g + 1] == PCRE2_UNSET ? std::string::npos : ovector[2 * g + 1]) << g;
+            }
+        }
+        pcre2_code_free(reference);
+        expressions.push_back(p);
+        patterns.emplace_back("re:" + p);
+    }
+    // Many expressions at once, as the triggers of a session: the index lets through every one that matches.
+    std::vector<const ScriptPattern*> pointers;
+    for (const ScriptPattern& pattern : patterns) pointers.push_back(&pattern);
+    PatternIndex index;
+    index.Build(pointers);
+    for (int n = 0; n < 300; ++n) {
+        std::string s;
+        for (int k = 0, length = static_cast<int>(random() % 16); k < length; ++k) s += pick(letters);
+        BytePairs pairs;
+        pairs.Build(s);
+        std::vector<bool> visited(patterns.size());
+        index.ForEachCandidate(pairs, [&visited](size_t i) { visited[i] = true; });
+        for (size_t i = 0; i < patterns.size(); ++i) {
+            std::vector<ScriptPattern::Span> spans;
+            std::string error;
+            if (patterns[i].Find(s, 0, spans, error) == ScriptPattern::Result::Match) {
+                EXPECT_TRUE(visited[i]) << "expression \"" << expressions[i] << "\" line \"" << s << "\"";
+            }
+        }
+    }
+    pcre2_match_data_free(data);
+    EXPECT_GT(compared, 10000);
+    EXPECT_GT(matched, compared / 10);
+    // And the cheap tests still turn lines down: short random expressions, mostly quantified items, have
+    // few runs of plain text, but a tenth of them have a stretch to look for.
+    const auto withStretches = std::count_if(patterns.begin(), patterns.end(),
+                                             [](const ScriptPattern& p) { return !p.Stretches().empty(); });
+    EXPECT_GT(withStretches * 20, static_cast<long>(patterns.size())) << withStretches << " of " << patterns.size();
 }
 
 TEST(ScriptPatterns, APatternThatBacktracksWithoutEndStopsItsScriptOnceAndTheSessionGoesOn)
