@@ -171,6 +171,8 @@ private:
     void UpdateWindowSize();
 
     void StartScripts();
+    // Runs the scripts of the store; one that fails at load is switched off there, and the player told.
+    void LoadScripts();
     // The scripts file follows the settings file to its folder; the player is told where both are now.
     void MoveScriptsBesideSettings();
     void RunClientCommand(const ClientCommand& command);
