@@ -159,6 +159,9 @@ private:
     // when it was not sent.
     bool SendTypedCommand(const wxString& command);
     void OnPasswordEnter(wxCommandEvent& event);
+    void OnPasswordPaste(wxClipboardTextEvent& event);
+    // Sends what comes before the first line end as the password.
+    void SendPassword(const wxString& typed);
     void OnOutputSize(wxSizeEvent& event);
     // Tells the session the output pane's size in characters.
     void UpdateWindowSize();

@@ -1,5 +1,6 @@
 // What a typed line does, as the player's preferences say: repeated by an empty Enter, split at the
 // command separator, echoed or not, or taken as a command to the client itself.
+#include "connection/LoginPasswordMask.h"
 #include "dialogs/quickconnect.h"
 #include "mainframe/Ombrel.h"
 #include "output/OutputView.h"
@@ -24,7 +25,9 @@ bool Ombrel::EnterTypedLine(const wxString& typed)
     for (const wxString& part : commands) {
         if (!SendTypedCommand(part)) return false;
     }
-    m_commandHistory.Add(typed.empty() ? line : typed);
+    m_commandHistory.Add(MaskLoginPasswords(typed.empty() ? line : typed, m_preferences.multipleCommands
+                                                                               ? m_preferences.separator
+                                                                               : wxString()));
     return true;
 }
 

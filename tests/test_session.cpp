@@ -9,6 +9,7 @@
 #include "tests/support/Zlib.h"
 
 #include <wx/clipbrd.h>
+#include <wx/file.h>
 #include <wx/msgdlg.h>
 #include <wx/sckaddr.h>
 #include <wx/statusbr.h>
@@ -55,6 +56,20 @@ protected:
         enter.SetEventObject(field);
         field->ProcessWindowEvent(enter);
     }
+    // Puts text on the clipboard and pastes it into the field with Ctrl+V, at the end of what it holds.
+    void Paste(wxTextCtrl* field, const wxString& text)
+    {
+        {
+            wxClipboardLocker lock;
+            ASSERT_TRUE(!!lock);
+            wxTheClipboard->SetData(new wxTextDataObject(text));
+        }
+        field->SetFocus();
+        ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == field; }, 2000));
+        field->SetInsertionPointEnd();   // the field selects all it holds when it gets the focus
+        wxUIActionSimulator keys;
+        keys.Char('v', wxMOD_CONTROL);
+    }
     void PressUp()
     {
         wxKeyEvent down(wxEVT_KEY_DOWN);
@@ -97,6 +112,64 @@ TEST_F(SessionTest, PasswordTypedWhileTheServerEchoesIsMaskedNotShownNotRemember
     EXPECT_EQ(Input()->GetValue(), "look");
     PressUp();
     EXPECT_EQ(Input()->GetValue(), "Wizard");   // the password was never kept
+}
+
+TEST_F(SessionTest, APastedPasswordEndsAtItsLineEndAndWhatFollowsIsNeverSent)
+{
+    ScriptedServer server;
+    server.Accept()
+        .Send("Password: \xff\xfb\x01")
+        .ReceiveBytes(3)   // DO ECHO
+        .ReceiveLine("potrzebie")
+        .Send("\xff\xfc\x01\r\nWelcome!\r\n")
+        .ReceiveBytes(3)   // DONT ECHO
+        .ReceiveLine("score")
+        .Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return PasswordInput()->IsShown(); }, 10000));
+    Paste(PasswordInput(), "potrzebie\r\nsecret page\n");
+    ASSERT_TRUE(OutputContains("Welcome!"));
+    EXPECT_TRUE(OutputContains("first line was sent"));
+    ASSERT_TRUE(WaitUntil([&] { return Input()->IsShown(); }, 5000));
+    Enter(Input(), "score");
+    ASSERT_TRUE(server.WaitDone(Ms(10000)));
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_EQ(server.Received(), "\xff\xfd\x01potrzebie\n\xff\xfe\x01score\n");
+    EXPECT_FALSE(Output()->GetValue().Contains("potrzebie"));
+    EXPECT_FALSE(Output()->GetValue().Contains("secret page"));
+}
+
+TEST_F(SessionTest, ALoginTypedByHandGoesWholeButIsEchoedRememberedAndLoggedMasked)
+{
+    testsupport::TempDir logDir;
+    const wxString logFile = logDir.File("session.txt");
+    ASSERT_TRUE(m_frame->StartLog(logFile, SessionLog::Format::PlainText, false));
+    ScriptedServer server;
+    server.Accept()
+        .Send("Welcome\r\n")
+        .ReceiveLine("connect Wizard potrzebie")
+        .Send("Hello, Wizard.\r\n")
+        .ReceiveLine("look")
+        .Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(OutputContains("Welcome"));
+    Enter(Input(), "connect Wizard potrzebie");
+    ASSERT_TRUE(OutputContains("Hello, Wizard."));
+    Enter(Input(), "look");
+    ASSERT_TRUE(server.WaitDone(Ms(10000)));
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_EQ(server.Received(), "connect Wizard potrzebie\nlook\n");
+    EXPECT_TRUE(Output()->GetValue().Contains("connect Wizard ********"));
+    EXPECT_FALSE(Output()->GetValue().Contains("potrzebie"));
+    PressUp();
+    PressUp();
+    EXPECT_EQ(Input()->GetValue(), "connect Wizard ********");
+    m_frame->StopLog();
+    wxFile log(logFile);
+    wxString logged;
+    ASSERT_TRUE(log.IsOpened() && log.ReadAll(&logged));
+    EXPECT_TRUE(logged.Contains("connect Wizard ********")) << logged;
+    EXPECT_FALSE(logged.Contains("potrzebie")) << logged;
 }
 
 TEST_F(SessionTest, AFloodOfRequestsShowsOneBoxPerKindAndAnswersOnce)
@@ -254,18 +327,7 @@ TEST_F(SessionTest, PastedLinesAreSentOneByOneAndAnOverlongLineIsRefusedWithANot
     server.Accept().Send("hello\r\n").ReceiveLine("say one").ReceiveLine("say two").Start();
     ConnectTo(server.Port());
     ASSERT_TRUE(OutputContains("hello"));
-    const auto paste = [&](const wxString& text) {
-        {
-            wxClipboardLocker lock;
-            ASSERT_TRUE(!!lock);
-            wxTheClipboard->SetData(new wxTextDataObject(text));
-        }
-        Input()->SetFocus();
-        WaitUntil([&] { return wxWindow::FindFocus() == Input(); }, 2000);
-        Input()->SetInsertionPointEnd();   // the field selects all it holds when it gets the focus
-        wxUIActionSimulator keys;
-        keys.Char('v', wxMOD_CONTROL);
-    };
+    const auto paste = [&](const wxString& text) { Paste(Input(), text); };
     Input()->ChangeValue("say ");
     paste("one\r\n\nsay two\nsay thr");
     ASSERT_TRUE(WaitUntil([&] { return Input()->GetValue() == "say thr"; }, 5000)) << Input()->GetValue();
