@@ -36,13 +36,9 @@ void Ombrel::RunClientCommand(const ClientCommand& command)
     switch (command.kind) {
     case ClientCommand::Connect: {
         wxIPV4address address;
-        unsigned short port = 0;
-        if (!address.Hostname(command.host)) {
-            WriteNote(wxString::Format(_("The host \"%s\" could not be found."), command.host));
-        } else if (!ParsePort(command.port, &port) || !address.Service(port)) {
-            WriteNote(wxString::Format(_("The port \"%s\" is neither a number from 1 to 65535 nor a known "
-                                         "service name."),
-                                       command.port));
+        wxString problem;
+        if (!ResolveAddress(command.host, command.port, address, &problem)) {
+            WriteNote(problem);
         } else {
             *m_address = address;
             ConnectTo(*m_address);
