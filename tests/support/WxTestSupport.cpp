@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace testsupport {
 
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs)
@@ -50,6 +52,16 @@ TempDir::~TempDir()
 {
     wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE);
 }
+
+int PermissionsOf(const wxString& path)
+{
+    struct stat info;
+    return stat(path.fn_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+ScopedUmask::ScopedUmask(unsigned mask) : m_previous(umask(static_cast<mode_t>(mask))) {}
+
+ScopedUmask::~ScopedUmask() { umask(static_cast<mode_t>(m_previous)); }
 
 namespace {
 const wxDialog* g_shownForReal = nullptr;

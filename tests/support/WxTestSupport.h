@@ -46,6 +46,22 @@ int ShowModalForReal(wxDialog* dialog, const std::function<void()>& whileShown, 
 // Whether this dialog is being shown by ShowModalForReal or ShowNextForReal.
 bool IsShownForReal(const wxDialog* dialog);
 
+// The permission bits of the file at path (as 0644), or -1 when there is none.
+int PermissionsOf(const wxString& path);
+
+// While it lives, files are made under this umask; 022, a common one, lets everyone read what is made.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(unsigned mask);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    unsigned m_previous;
+};
+
 // Folder of the test fixtures kept in the repository (tests/fixtures/).
 wxString FixtureDir();
 
