@@ -1,5 +1,5 @@
-#include "connection/CommandLine.h"
-#include "connection/LoginPasswordMask.h"
+#include "session/CommandLine.h"
+#include "session/LoginPasswordMask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The TLS engine over a plain socket, against a local TLS server in front of a scripted one.
-#include "connection/PrintableText.h"
-#include "connection/TlsEngine.h"
+#include "telnet/TlsEngine.h"
+#include "text/PrintableText.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TlsTestServer.h"
 #include "tests/support/WxTestSupport.h"
