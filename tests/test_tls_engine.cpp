@@ -223,7 +223,7 @@ TEST_F(TlsEngineTest, AHostNameWithAControlCharacterIsNeverTakenForAnother)
     // OpenSSL refuses a name with a NUL: unchecked, the name check would be off and any certificate the
     // authority signed would pass for this host.
     TrustTestAuthority();
-    for (const std::string host : {std::string("localhost\0.evil.example", 22), std::string("local\nhost")}) {
+    for (const std::string& host : {std::string("localhost\0.evil.example", 22), std::string("local\nhost")}) {
         SCOPED_TRACE(testing::PrintToString(host));
         TlsEngine engine(host);
         EXPECT_EQ(engine.GetState(), TlsEngine::State::Failed);

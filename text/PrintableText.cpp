@@ -45,7 +45,7 @@ std::string PrintableText(const std::string& utf8)
 {
     std::string shown;
     shown.reserve(utf8.size());
-    char escape[8];
+    char escape[12];
     for (std::size_t at = 0; at < utf8.size();) {
         char32_t point = 0;
         const std::size_t length = Decode(utf8, at, point);
