@@ -45,8 +45,10 @@ if stage "gcc build" tools/build.sh build; then
 else
     skipped "tests" "the build failed"
 fi
+# Optimised a little and with line tables only: sanitizer reports name files and lines, and the build
+# takes a third less time than with full debugging information.
 if stage "sanitizer build" tools/build.sh build-asan -DCMAKE_CXX_COMPILER=clang++ -DOMBREL_SANITIZE=ON \
-        -DOMBREL_BUILD_FUZZ=ON -DOMBREL_BUILD_BENCH=OFF; then
+        -DOMBREL_BUILD_FUZZ=ON -DOMBREL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only"; then
     stage "sanitizer tests" tools/run-tests.sh build-asan || true
     stage "fuzzing" tools/fuzz.sh build-asan || true
 else
