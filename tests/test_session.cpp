@@ -3,6 +3,8 @@
 // reading while the player types.
 #include "output/OutputView.h"
 #include "session/Session.h"
+#include "tests/support/CountedExpectation.h"
+#include "tests/support/KeyboardFocus.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/Zlib.h"
@@ -27,6 +29,7 @@
 #include <vector>
 
 using namespace std::string_literals;
+using testsupport::Counted;
 using testsupport::ScriptedServer;
 using testsupport::WaitUntil;
 using Ms = std::chrono::milliseconds;
@@ -64,8 +67,7 @@ protected:
             ASSERT_TRUE(!!lock);
             wxTheClipboard->SetData(new wxTextDataObject(text));
         }
-        field->SetFocus();
-        ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == field; }, 2000));
+        ASSERT_TRUE(testsupport::GiveFocus(field));
         field->SetInsertionPointEnd();   // the field selects all it holds when it gets the focus
         wxUIActionSimulator keys;
         keys.Char('v', wxMOD_CONTROL);
@@ -178,14 +180,16 @@ TEST_F(SessionTest, AFloodOfRequestsShowsOneBoxPerKindAndAnswersOnce)
     for (int i = 0; i < 10000; ++i) flood += "\xff\xfd\x18\xff\xfd\x5b";
     ScriptedServer server;
     server.Accept().Send(flood + "after the flood\r\n").ReceiveBytes(6).Start();
+    int told = 0;
     wxTEST_DIALOG(
         {
             ConnectTo(server.Port());
             ASSERT_TRUE(OutputContains("after the flood"));
-            WaitUntil([] { return false; }, 300);
+            ASSERT_TRUE(WaitUntil([&] { return told == 2; }));
+            testsupport::Pump(300);   // and no more
         },
-        wxExpectModal<wxMessageDialog>(wxOK).Describe("DO TERMINAL_TYPE"),
-        wxExpectModal<wxMessageDialog>(wxOK).Describe("DO MXP"));
+        Counted(wxExpectModal<wxMessageDialog>(wxOK).Describe("DO TERMINAL_TYPE"), told),
+        Counted(wxExpectModal<wxMessageDialog>(wxOK).Describe("DO MXP"), told));
     ASSERT_TRUE(server.WaitDone(Ms(10000)));
     testsupport::Pump(200);
     EXPECT_EQ(server.Received(), "\xff\xfb\x18\xff\xfc\x5b");

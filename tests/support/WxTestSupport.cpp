@@ -1,5 +1,7 @@
 #include "tests/support/WxTestSupport.h"
 
+#include "tests/support/PixelProbe.h"
+
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
@@ -31,13 +33,24 @@ bool WaitUntil(const std::function<bool()>& cond, int timeoutMs)
 
 void Pump(int ms)
 {
+    // At least once, however late this thread runs on a busy machine: what is already pending is handled.
     wxStopWatch watch;
-    while (watch.Time() < ms) {
+    do {
         wxTheApp->Yield(true);
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
         wxMilliSleep(2);
-    }
+    } while (watch.Time() < ms);
+}
+
+bool WaitUntilDrawn(const wxWindow* window, int timeoutMs)
+{
+    return WaitUntil(
+        [window] {
+            const ScreenPixels shown = ScreenPixels::OfClientArea(window);
+            return !shown.IsEmpty() && shown.Count(window->GetBackgroundColour()) * 4 >= shown.Width() * shown.Height();
+        },
+        timeoutMs);
 }
 
 TempDir::TempDir()

@@ -13,8 +13,14 @@ namespace testsupport {
 // Runs the event loop until cond() holds or timeoutMs passes; returns whether it held.
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
 
-// Runs the event loop for about ms milliseconds.
+// Runs the event loop for about ms milliseconds: for a test that shows nothing more happens in that time.
+// A test that waits for something to happen waits for it with WaitUntil.
 void Pump(int ms = 50);
+
+// Runs the event loop until the window's client area shows its background colour in at least a quarter of
+// its pixels on the screen: it is mapped, placed and drawn, so that a mouse click there reaches it. False
+// when it did not within the time.
+bool WaitUntilDrawn(const wxWindow* window, int timeoutMs = 10000);
 
 // The descendant of parent (or parent itself) with this id and type, or nullptr.
 template <typename T>
