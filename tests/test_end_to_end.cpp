@@ -1,4 +1,5 @@
 // Playing a real game: a private TinyMUX on 127.0.0.1, reached through the Quick Connect dialog.
+#include "dialogs/ReportBox.h"
 #include "output/OutputView.h"
 #include "tests/support/CountedExpectation.h"
 #include "tests/support/MainWindowFixture.h"
@@ -50,7 +51,7 @@ TEST_F(EndToEnd, LogInSeeColoursAndQuit)
             ASSERT_TRUE(WaitUntil([&] { return told == 1; }));
         },
         FillQuickConnect("127.0.0.1", wxString::Format("%d", game.Port())),
-        Counted(wxExpectModal<wxMessageDialog>(wxOK).Describe("DO TERMINAL_TYPE"), told));
+        Counted(wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO TERMINAL_TYPE"), told));
     EXPECT_FALSE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
     EXPECT_TRUE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_DISCONNECT));
     // The welcome screen arrives whole, its telnet requests removed.
