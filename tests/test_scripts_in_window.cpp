@@ -214,7 +214,7 @@ TEST_F(ScriptsInWindow, ADamagedScriptsFileIsNamedAtTheStartAndItsScriptsStillRu
         {
             m_frame = CreateMainWindow();
             m_frame->Show();
-            testsupport::Pump(100);
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return seen.shown; }));
         },
         ExpectMessage(&seen));
     EXPECT_TRUE(seen.shown);

@@ -161,6 +161,9 @@ private:
     // when it was not sent.
     bool SendTypedCommand(const wxString& command);
     void OnPasswordEnter(wxCommandEvent& event);
+    void OnPasswordPaste(wxClipboardTextEvent& event);
+    // Sends what comes before the first line end as the password.
+    void SendPassword(const wxString& typed);
     // Puts the keyboard into the command field (or the password field standing in for it).
     void FocusCommandField();
     // Sends what the command field holds, as Enter there does.
