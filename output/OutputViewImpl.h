@@ -148,4 +148,5 @@ public:
     void DrawShapedRow(PangoLayoutLine* shaped, int y);
     void FitClusters(PangoGlyphItem* run) const;
     void DrawGlyphs(uint32_t colour);
+    void DrawBox(uint32_t colour, int x, int y, int width, int height);
 };

@@ -213,10 +213,7 @@ void OutputView::Impl::DrawShapedRow(PangoLayoutLine* shaped, int y)
                 if (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
                     // No font has it: an empty box says something is there.
                     DrawGlyphs(colour);
-                    SetColour(cairo, colour);
-                    cairo_rectangle(cairo, x + 1.5, y + 1.5, glyph.geometry.width / PANGO_SCALE - 3, rowHeight - 3);
-                    cairo_set_line_width(cairo, 1);
-                    cairo_stroke(cairo);
+                    DrawBox(colour, static_cast<int>(x) + 1, y + 1, glyph.geometry.width / PANGO_SCALE - 2, rowHeight - 2);
                 } else if (glyph.glyph != PANGO_GLYPH_EMPTY) {
                     glyphs.push_back({glyph.glyph, x, y + ascent + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE});
                 }
@@ -235,4 +232,15 @@ void OutputView::Impl::DrawGlyphs(uint32_t colour)
     SetColour(cairo, colour);
     cairo_show_glyphs(cairo, glyphs.data(), static_cast<int>(glyphs.size()));
     glyphs.clear();
+}
+
+void OutputView::Impl::DrawBox(uint32_t colour, int x, int y, int width, int height)
+{
+    if (width < 2 || height < 2) return;
+    SetColour(cairo, colour);
+    cairo_rectangle(cairo, x, y, width, 1);
+    cairo_rectangle(cairo, x, y + height - 1, width, 1);
+    cairo_rectangle(cairo, x, y + 1, 1, height - 2);
+    cairo_rectangle(cairo, x + width - 1, y + 1, 1, height - 2);
+    cairo_fill(cairo);
 }
