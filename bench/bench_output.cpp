@@ -4,9 +4,9 @@
 //   (a SIZE such as 20M makes that corpus on demand; see bench/BenchCorpus.h)
 #include "bench/BenchCorpus.h"
 #include "bench/BenchProcess.h"
-#include "colour/colourise.h"
-#include "connection/ReceivePath.h"
 #include "output/OutputView.h"
+#include "output/colourise.h"
+#include "session/ReceivePath.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

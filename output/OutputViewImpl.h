@@ -3,9 +3,9 @@
 // The state behind an OutputView, shared by the files that implement it: text, wrapping, scrolling,
 // selection and painting.
 
-#include "output/OutputBuffer.h"
 #include "output/OutputView.h"
 #include "output/WrapLayout.h"
+#include "text/OutputBuffer.h"
 
 #include <wx/graphics.h>
 

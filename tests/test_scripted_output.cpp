@@ -1,8 +1,8 @@
 // Scripts on received text in a real output pane: lines split across reads and coloured, triggers on
 // their visible text, gags that take the line out of the pane only, highlights over the colours.
-#include "filter/ScriptEngine.h"
-#include "filter/ScriptedOutput.h"
 #include "output/OutputView.h"
+#include "output/ScriptedOutput.h"
+#include "scripting/ScriptEngine.h"
 #include "tests/support/PixelProbe.h"
 #include "tests/support/WxTestSupport.h"
 

@@ -1,17 +1,18 @@
 // Scripts as a player uses them in the main window: written in the script editor, they answer the game,
 // expand typed commands, colour and hide lines in the output pane only, and tell their errors once in
 // the pane; the scripts file beside the settings keeps them, and a damaged one is named at the start.
-#include "app/OmbrelApp.h"
-#include "connection/ReceivedHistory.h"
 #include "dialogs/ScriptEditorIds.h"
 #include "dialogs/editfilterdlg.h"
-#include "filter/ScriptStore.h"
-#include "filter/filterwindow.h"
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
+#include "scripting/ScriptStore.h"
+#include "session/ReceivedHistory.h"
+#include "settings/SettingsLocation.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/test_dialog_fixture.h"
+#include "ui/Ids.h"
+#include "ui/Ombrel.h"
+#include "ui/filterwindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>

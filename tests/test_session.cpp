@@ -1,12 +1,12 @@
 // The session against scripted servers on 127.0.0.1, as the player meets it in the main window:
 // password mode, a server that floods requests, a corrupt compressed stream, a server that stops
 // reading while the player types.
-#include "connection/Session.h"
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
+#include "session/Session.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/Zlib.h"
+#include "ui/Ids.h"
 
 #include <wx/clipbrd.h>
 #include <wx/msgdlg.h>

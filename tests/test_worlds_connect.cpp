@@ -1,16 +1,16 @@
 // Connecting to saved games from the main window: logging in on a real TinyMUX and on a game that asks on
 // two prompts, passwords from the keyring or asked for, the title, the recent games and the session log.
 // ctest runs this program with a private keyring and again with none (OMBREL_TEST_KEYRING).
-#include "connection/PasswordKeyring.h"
-#include "connection/WorldList.h"
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
+#include "session/PasswordKeyring.h"
+#include "session/WorldList.h"
 #include "tests/support/KeyringCase.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TinyMux.h"
 #include "tests/test_dialog_fixture.h"
+#include "ui/Ids.h"
 
 #include <sys/resource.h>
 

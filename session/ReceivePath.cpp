@@ -1,0 +1,101 @@
+#include "session/ReceivePath.h"
+
+#include "text/AnsiParser.h"
+
+void ReceivedRead::Clear()
+{
+    text.clear();
+    answers.clear();
+    reports.clear();
+    promptEnded = false;
+    failure.clear();
+}
+
+void ReceivePath::Read(const unsigned char* bytes, size_t count, ReceivedRead& read)
+{
+    read.Clear();
+    m_bytes.clear();
+    const char* data = reinterpret_cast<const char*>(bytes);
+    while (count > 0) {
+        size_t used;
+        if (m_inflater.Active()) {
+            m_inflated.clear();
+            const Inflater::Result result = m_inflater.Inflate(data, count, m_inflated, used);
+            for (size_t done = 0; done < m_inflated.size();) {
+                done += DecodeTelnet(m_inflated.data() + done, m_inflated.size() - done, read);
+            }
+            if (result == Inflater::Result::Failed) {
+                read.failure = wxString::Format("The compressed stream from the server is corrupt (%s).",
+                                                m_inflater.Error());
+                break;
+            }
+        } else {
+            used = DecodeTelnet(data, count, read);
+            // The server's compressed stream starts right after its IAC SB 86 IAC SE, once agreed.
+            const bool compressionStarts = !m_commands.empty() && m_commands.back().code == telnet::kSB &&
+                                           m_commands.back().option == telnet::kMCCP2;
+            if (compressionStarts && m_negotiation.Compresses()) m_inflater.Start();
+        }
+        data += used;
+        count -= used;
+    }
+
+    read.text = m_held;
+    m_utf8.Decode(m_bytes.data(), m_bytes.size(), read.text);
+    HoldIncompleteEscape(read.text);
+    m_negotiation.SetSendsUtf8(SendsUtf8());
+}
+
+void ReceivePath::HoldIncompleteEscape(wxString& text)
+{
+    const wxChar* begin = text.wc_str();
+    const size_t held = AnsiParser::IncompleteEscapeLength(begin, begin + text.length());
+    m_held = text.Right(held);
+    text.Truncate(text.length() - held);
+}
+
+wxString ReceivePath::FlushPause()
+{
+    wxString text = m_held;
+    m_utf8.Flush(text);
+    HoldIncompleteEscape(text);
+    return text;
+}
+
+size_t ReceivePath::DecodeTelnet(const char* data, size_t size, ReceivedRead& read)
+{
+    m_commands.clear();
+    const size_t used = m_decoder.Feed(data, size, m_bytes, m_commands);
+    HandleCommands(read);
+    return used;
+}
+
+void ReceivePath::HandleCommands(ReceivedRead& read)
+{
+    for (const TelnetCommand& command : m_commands) {
+        if (const char* message = TelnetRequestMessage(command)) read.reports.emplace_back(message);
+        if (command.code == telnet::kGA || command.code == telnet::kEOR) read.promptEnded = true;
+        m_negotiation.Handle(command, read.answers);
+    }
+}
+
+wxString ReceivePath::Finish()
+{
+    wxString rest;
+    m_utf8.Flush(rest);
+    return rest;
+}
+
+void ReceivePath::SetWindowSize(unsigned columns, unsigned rows, std::string& out)
+{
+    m_negotiation.SetWindowSize(columns, rows, out);
+}
+
+void ReceivePath::Reset()
+{
+    m_decoder.Reset();
+    m_negotiation.Reset();
+    m_inflater.Stop();
+    m_utf8.Reset();
+    m_held.clear();
+}
