@@ -94,6 +94,13 @@ void Ombrel::SessionText(const wxString& text)
 
 void Ombrel::SessionTextEnd() { m_scriptedOutput->Flush(); }
 
+// A go-ahead ends the prompt for the triggers and the login at once, without waiting for a pause.
+void Ombrel::SessionPromptEnd()
+{
+    m_scriptedOutput->EndPrompt();
+    GamePrompted();
+}
+
 void Ombrel::SessionLost() { SetDisconnectedState(); }
 
 void Ombrel::OnOutputSize(wxSizeEvent& event)

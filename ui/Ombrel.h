@@ -139,6 +139,7 @@ private:
     void SessionConnected() override;
     void SessionText(const wxString& text) override;
     void SessionTextEnd() override;
+    void SessionPromptEnd() override;
     void SessionLost() override;
     void SessionReport(const wxString& message) override;
     void SessionNote(const wxString& note) override;
