@@ -24,6 +24,7 @@
 #include <vector>
 
 class FilterWindow;
+class FocusAfterDialogs;
 class OutputView;
 class wxButton;
 class wxIPV4address;
@@ -160,11 +161,18 @@ private:
     // when it was not sent.
     bool SendTypedCommand(const wxString& command);
     void OnPasswordEnter(wxCommandEvent& event);
+    // Puts the keyboard into the command field (or the password field standing in for it).
+    void FocusCommandField();
+    // Sends what the command field holds, as Enter there does.
+    void SendCommandField();
+    void TypeInCommandField(const wxKeyEvent& key);
     void OnOutputSize(wxSizeEvent& event);
     // Tells the session the output pane's size in characters.
     void UpdateWindowSize();
 
     void StartScripts();
+    // The scripts file follows the settings file to its folder; the player is told where both are now.
+    void MoveScriptsBesideSettings();
     void RunClientCommand(const ClientCommand& command);
 
     // The output font, window place and sub-window height of the last session.
@@ -226,6 +234,7 @@ private:
     bool m_loginStepQueued = false;
     wxTimer m_promptQuiet;           // a line left open is a prompt once the game has paused on it
     std::unique_ptr<SessionLog> m_log;
+    std::unique_ptr<FocusAfterDialogs> m_focusAfterDialogs;
 };
 
 // The main window as the program opens it, not shown yet.
