@@ -95,6 +95,7 @@ public:
     void SendCommand(const wxString& command) override;
     void Echo(const wxString& text) override;
     void ToFilterWindow(const wxString& window, const wxString& text) override;
+    void WakeTimersIn(uint64_t milliseconds) override;
 
     // Connection and receive path.
     void OnToolClick(wxCommandEvent& event);        // Connect tool: Quick Connect, then connect
@@ -228,6 +229,7 @@ private:
     std::unique_ptr<ScriptStore> m_scriptStore;
     std::unique_ptr<ScriptEngine> m_scripts;
     std::unique_ptr<ScriptedOutput> m_scriptedOutput;   // the output pane as the scripts change it
+    wxTimer m_scriptTimers;          // wakes the scripts' timers
 
     wxString m_baseTitle;
     wxMenu* m_fileMenu = nullptr;

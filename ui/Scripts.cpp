@@ -12,11 +12,15 @@
 
 #include <wx/msgdlg.h>
 
+#include <algorithm>
+#include <climits>
+
 void Ombrel::StartScripts()
 {
     m_scriptStore = std::make_unique<ScriptStore>(ScriptStore::PathBeside(m_config->Path()));
     m_scripts = std::make_unique<ScriptEngine>(*this);
     m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, *m_scripts, m_palette);
+    m_scriptTimers.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_scripts->RunTimers(); });
     LoadScripts();
     // Told once, after the window is up, like a damaged settings file.
     if (!m_scriptStore->Problem().empty()) {
@@ -83,6 +87,11 @@ void Ombrel::LoadScripts()
 void Ombrel::OnScriptsClick(wxCommandEvent&) { EditScripts(this); }
 
 void Ombrel::Echo(const wxString& text) { WriteNote(text); }
+
+void Ombrel::WakeTimersIn(uint64_t milliseconds)
+{
+    m_scriptTimers.StartOnce(static_cast<int>(std::min<uint64_t>(milliseconds, INT_MAX)));
+}
 
 void Ombrel::ToFilterWindow(const wxString& window, const wxString& text)
 {
