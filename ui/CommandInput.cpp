@@ -1,7 +1,7 @@
 // Typed commands: echo, sending, the command history and keys pressed in the output pane.
 #include "output/OutputView.h"
+#include "ui/GamePanel.h"
 #include "ui/Ids.h"
-#include "ui/Ombrel.h"
 
 #include <wx/clipbrd.h>
 #include <wx/statusbr.h>
@@ -24,7 +24,7 @@ bool ClipboardText(wxString& text)
 
 } // namespace
 
-void Ombrel::OnInputEnter(wxCommandEvent&)
+void GamePanel::OnInputEnter(wxCommandEvent&)
 {
     if (EnterTypedLine(m_input->GetLineText(0))) m_input->Clear();
     // Back to the game's latest text, where the echo or the note about the command stands.
@@ -32,34 +32,10 @@ void Ombrel::OnInputEnter(wxCommandEvent&)
     m_input->SetFocus();
 }
 
-// The player's aliases see a typed command first; what they do not take goes to the game as typed.
-bool Ombrel::SendTypedCommand(const wxString& command)
-{
-    if (m_session->IsConnected() && m_scripts->OnCommand(command)) {
-        if (m_preferences.localEcho) EchoCommand(command);
-        LogCommand(command);
-        return true;
-    }
-    if (!m_session->SendCommand(command)) {
-        m_statusBar->SetStatusText(_("The command could not be sent."), 1);
-        return false;
-    }
-    m_statusBar->SetStatusText(wxEmptyString, 1);
-    if (m_preferences.localEcho) EchoCommand(command);
-    LogCommand(command);
-    return true;
-}
-
-// What a script sends is not echoed: the player sees the command they typed.
-void Ombrel::SendCommand(const wxString& command)
-{
-    if (!m_session->SendCommand(command)) m_statusBar->SetStatusText(_("The command could not be sent."), 1);
-}
-
 // A paste with line ends is what the player would have typed line by line: each ended line is sent as
 // a command, and what follows the last line end stays in the field. A paste the field cannot hold is
 // refused with a note rather than cut.
-void Ombrel::OnInputPaste(wxClipboardTextEvent& event)
+void GamePanel::OnInputPaste(wxClipboardTextEvent& event)
 {
     wxString pasted;
     if (!ClipboardText(pasted)) {
@@ -88,11 +64,11 @@ void Ombrel::OnInputPaste(wxClipboardTextEvent& event)
     m_output->ShowPosition(m_output->GetLastPosition());
 }
 
-bool Ombrel::SendPastedLines(const std::vector<wxString>& lines)
+bool GamePanel::SendPastedLines(const std::vector<wxString>& lines)
 {
     for (size_t i = 0; i < lines.size(); ++i) {
         // An empty pasted line is sent empty, never taken as "repeat the last command".
-        const bool sent = lines[i].empty() ? SendTypedCommand(lines[i]) : EnterTypedLine(lines[i]);
+        const bool sent = lines[i].empty() ? m_game->SendTyped(lines[i]) : EnterTypedLine(lines[i]);
         if (!sent) {
             WriteNote(wxString::Format(_("%zu of the %zu pasted lines were not sent."), lines.size() - i,
                                        lines.size()));
@@ -103,13 +79,13 @@ bool Ombrel::SendPastedLines(const std::vector<wxString>& lines)
 }
 
 // A password is neither shown nor kept in the command history.
-void Ombrel::OnPasswordEnter(wxCommandEvent&)
+void GamePanel::OnPasswordEnter(wxCommandEvent&)
 {
-    if (!m_session->SendCommand(m_passwordInput->GetValue())) return;
+    if (!m_game->Wire().SendCommand(m_passwordInput->GetValue())) return;
     m_passwordInput->Clear();
 }
 
-void Ombrel::SessionPasswordMode(bool on)
+void GamePanel::GamePasswordMode(bool on)
 {
     wxTextCtrl* hidden = on ? m_input : m_passwordInput;
     wxTextCtrl* shown = on ? m_passwordInput : m_input;
@@ -121,7 +97,7 @@ void Ombrel::SessionPasswordMode(bool on)
     if (hadFocus) shown->SetFocus();
 }
 
-void Ombrel::OnInputKeyDown(wxKeyEvent& event)
+void GamePanel::OnInputKeyDown(wxKeyEvent& event)
 {
     wxString shown;
     bool moved;
@@ -151,7 +127,7 @@ void Ombrel::OnInputKeyDown(wxKeyEvent& event)
 
 // A character typed while the output pane has the focus goes on in the command field; every other
 // key (Ctrl+C, paging, a modifier on its own) stays with the pane.
-void Ombrel::OnOutputChar(wxKeyEvent& event)
+void GamePanel::OnOutputChar(wxKeyEvent& event)
 {
     const wxChar typed = event.GetUnicodeKey();
     if (typed >= ' ' && !(event.GetModifiers() & ~wxMOD_SHIFT)) {

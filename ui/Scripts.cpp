@@ -1,23 +1,16 @@
-// The player's scripts in the main window: loaded at the start, run on what arrives and on what is
-// typed, edited in the script editor.
+// The player's scripts in the main window: read at the start, edited in the script editor, and run by
+// every tab in an interpreter of its own.
 #include "dialogs/editfilterdlg.h"
-#include "output/ScriptedOutput.h"
-#include "output/colourise.h"
-#include "scripting/ScriptEngine.h"
 #include "scripting/ScriptStore.h"
 #include "ui/FilterWindowIds.h"
-#include "ui/Ids.h"
+#include "ui/GamePanel.h"
 #include "ui/Ombrel.h"
-#include "ui/filterwindow.h"
 
 #include <wx/msgdlg.h>
 
 void Ombrel::StartScripts()
 {
     m_scriptStore = std::make_unique<ScriptStore>(ScriptStore::PathBeside(m_config->Path()));
-    m_scripts = std::make_unique<ScriptEngine>(*this);
-    m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, *m_scripts, m_palette);
-    m_scripts->Load(m_scriptStore->Scripts());
     // Told once, after the window is up, like a damaged settings file.
     if (!m_scriptStore->Problem().empty()) {
         CallAfter([this] { wxMessageBox(m_scriptStore->Problem(), "Message", wxOK | wxCENTRE); });
@@ -37,24 +30,9 @@ void Ombrel::EditScripts(wxWindow* parent)
                                           m_scriptStore->Path(), m_scriptStore->LastSaveError()),
                          "Message", wxOK | wxCENTRE);
         }
-        m_scripts->Load(m_scriptStore->Scripts());
+        for (GamePanel* game : Games()) game->Game().LoadScripts(m_scriptStore->Scripts());
     }
     editor->Destroy();
 }
 
 void Ombrel::OnScriptsClick(wxCommandEvent&) { EditScripts(this); }
-
-void Ombrel::Echo(const wxString& text) { WriteNote(text); }
-
-void Ombrel::ToFilterWindow(const wxString& window, const wxString& text)
-{
-    FilterWindow* target = nullptr;
-    for (wxWindow* child : GetChildren()) {
-        auto* candidate = dynamic_cast<FilterWindow*>(child);   // wxDynamicCast downcasts before it checks
-        if (candidate && !candidate->IsBeingDeleted() && candidate->GetTitle() == window) target = candidate;
-    }
-    if (!target) {
-        target = OpenFilterWindow(window);
-    }
-    Colourise(text + "\n", target->GetOutputWindow(), m_palette);
-}

@@ -2,16 +2,17 @@
 // command separator, echoed or not, or taken as a command to the client itself.
 #include "dialogs/quickconnect.h"
 #include "output/OutputView.h"
+#include "ui/GamePanel.h"
 #include "ui/Ombrel.h"
 
 #include <wx/sckaddr.h>
 
-bool Ombrel::EnterTypedLine(const wxString& typed)
+bool GamePanel::EnterTypedLine(const wxString& typed)
 {
     wxString line = typed;
-    if (line.empty() && m_preferences.enterRepeat) line = m_commandHistory.Newest();
+    if (line.empty() && m_frame.PreferencesInEffect().enterRepeat) line = m_commandHistory.Newest();
 
-    const ClientCommand command = ParseClientCommand(line, m_preferences.commandChar);
+    const ClientCommand command = ParseClientCommand(line, m_frame.PreferencesInEffect().commandChar);
     if (command.kind != ClientCommand::NotACommand && command.kind != ClientCommand::Literal) {
         m_commandHistory.Add(line);
         RunClientCommand(command);
@@ -20,15 +21,15 @@ bool Ombrel::EnterTypedLine(const wxString& typed)
     if (command.kind == ClientCommand::Literal) line = command.text;
 
     const std::vector<wxString> commands =
-        m_preferences.multipleCommands ? SplitCommands(line, m_preferences.separator) : std::vector<wxString>{line};
+        m_frame.PreferencesInEffect().multipleCommands ? SplitCommands(line, m_frame.PreferencesInEffect().separator) : std::vector<wxString>{line};
     for (const wxString& part : commands) {
-        if (!SendTypedCommand(part)) return false;
+        if (!m_game->SendTyped(part)) return false;
     }
     m_commandHistory.Add(typed.empty() ? line : typed);
     return true;
 }
 
-void Ombrel::RunClientCommand(const ClientCommand& command)
+void GamePanel::RunClientCommand(const ClientCommand& command)
 {
     switch (command.kind) {
     case ClientCommand::Connect: {
@@ -41,25 +42,23 @@ void Ombrel::RunClientCommand(const ClientCommand& command)
                                          "service name."),
                                        command.port));
         } else {
-            *m_address = address;
-            ConnectTo(*m_address);
+            GameTarget target;
+            target.address = address;
+            ConnectTo(target);
         }
         break;
     }
-    case ClientCommand::Disconnect: {
-        wxCommandEvent none;
-        if (IsConnected() || m_session->IsOpen()) {
-            OnDisconnectClick(none);
-        } else {
+    case ClientCommand::Disconnect:
+        if (m_game->IsOpen())
+            Disconnect();
+        else
             WriteNote(_("Not connected."));
-        }
         break;
-    }
     case ClientCommand::Filter:
-        OpenFilterWindow(_("Filter Window"), &command.text);
+        m_frame.OpenFilterWindow(_("Filter Window"), &command.text, this);
         break;
     case ClientCommand::Help:
-        WriteNote(ClientCommandHelp(m_preferences.commandChar));
+        WriteNote(ClientCommandHelp(m_frame.PreferencesInEffect().commandChar));
         break;
     case ClientCommand::Invalid:
         WriteNote(command.error);
