@@ -94,6 +94,14 @@ void ScriptedOutput::Flush()
     m_writing.clear();
 }
 
+void ScriptedOutput::EndPrompt()
+{
+    if (!m_engine.WatchesLines()) return;
+    m_writing.swap(m_held);
+    WriteText(m_writing, true);
+    m_writing.clear();
+}
+
 void ScriptedOutput::Reset()
 {
     Flush();
@@ -102,10 +110,13 @@ void ScriptedOutput::Reset()
     m_runs.clear();
     m_ended.clear();
     m_lineInPane = false;
+    m_afterPrompt = false;
     m_afterCR = false;
 }
 
-void ScriptedOutput::Write(const wxString& text)
+void ScriptedOutput::Write(const wxString& text) { WriteText(text, false); }
+
+void ScriptedOutput::WriteText(const wxString& text, bool promptEnds)
 {
     if (!m_engine.WatchesLines()) {
         Colourise(text, &m_pane, m_palette);
@@ -136,8 +147,17 @@ void ScriptedOutput::Write(const wxString& text)
             else if (*p == '\n')
                 ++p;
         }
-        LineEnded(parser.Colours());
+        if (m_afterPrompt && m_lineLength == 0 && m_ended.empty()) {
+            // The line end that follows a go-ahead prompt is the pane's alone: the scripts saw the line
+            // (and a gagged prompt has no line in the pane to end).
+            writer.SetColours(parser.Colours());
+            if (m_lineInPane) writer.Newline();
+            m_lineInPane = m_afterPrompt = false;
+        } else {
+            LineEnded(parser.Colours());
+        }
     }
+    if (promptEnds && m_lineLength > 0) LineEnded(parser.Colours(), true);
     WriteLines(writer);
     // The open line's start is shown now; its runs point into this read.
     WritePending(writer);
@@ -147,6 +167,7 @@ void ScriptedOutput::Write(const wxString& text)
 
 void ScriptedOutput::Show(OutputWriter& writer, const wxChar* text, size_t length, const TextColours& colours)
 {
+    m_afterPrompt = false;
     if (m_lineInPane)
         writer.WriteLinePart(text, length, colours);
     else
@@ -173,9 +194,10 @@ void ScriptedOutput::WritePending(OutputWriter& writer)
     m_lineInPane = true;
 }
 
-void ScriptedOutput::LineEnded(const TextColours& lineEnd)
+void ScriptedOutput::LineEnded(const TextColours& lineEnd, bool prompt)
 {
-    m_ended.push_back({m_runs.size(), m_textBytes, m_lineLength, lineEnd, m_lineInPane});
+    m_afterPrompt = prompt;
+    m_ended.push_back({m_runs.size(), m_textBytes, m_lineLength, lineEnd, m_lineInPane, prompt});
     m_lineLength = 0;
     m_lineInPane = false;
 }
@@ -198,7 +220,10 @@ void ScriptedOutput::WriteLines(OutputWriter& writer)
         // Every line end reaches the pane as one: a CR left pending there would join an LF that comes
         // after a note the scripts wrote in between.
         writer.SetColours(line.lineEnd);
-        if (line.inPane) {
+        if (line.prompt) {
+            // What the game sends next goes on the prompt's line, written as it comes.
+            m_lineInPane = line.inPane || !verdict.gag;
+        } else if (line.inPane) {
             writer.Newline();
             if (verdict.gag || !verdict.highlights.empty()) Apply(verdict, line.characters);
         } else if (!verdict.gag) {

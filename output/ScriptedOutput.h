@@ -42,6 +42,10 @@ public:
     // lines it is written at once.
     void Hold(const wxString& text);
     void Flush();
+    // The game marked the end of a prompt (a telnet go-ahead) after the text written or held so far:
+    // what is held is written, and the open line is a line for the scripts, while in the pane it goes
+    // on with whatever the game sends next.
+    void EndPrompt();
     // A new connection: what is held is written, and nothing of the last line is carried over.
     void Reset();
 
@@ -65,12 +69,14 @@ private:
         size_t characters;     // of its text
         TextColours lineEnd;   // in force at its line end
         bool inPane;           // some of it was written already
+        bool prompt;           // ended by a go-ahead: the pane's line goes on
     };
 
     void Show(OutputWriter& writer, const wxChar* text, size_t length, const TextColours& colours);
     // The open line's runs, once no ended line waits before them.
     void WritePending(OutputWriter& writer);
-    void LineEnded(const TextColours& lineEnd);
+    void WriteText(const wxString& text, bool promptEnds);
+    void LineEnded(const TextColours& lineEnd, bool prompt = false);
     // The ended lines go to the scripts and then to the pane.
     void WriteLines(OutputWriter& writer);
     void WriteHighlighted(OutputWriter& writer, const Run* runs, size_t count, const LineVerdict& verdict);
@@ -90,5 +96,6 @@ private:
     wxString m_held;              // reads waiting for Flush
     wxString m_writing;           // the held reads being written (room kept from turn to turn)
     bool m_lineInPane = false;    // some of the open line was written already
+    bool m_afterPrompt = false;   // a go-ahead ended the open line for the scripts, and nothing came since
     bool m_afterCR = false;
 };

@@ -188,7 +188,12 @@ void GameSession::SessionText(const wxString& text)
 
 void GameSession::SessionTextEnd() { m_view.GameTextEnd(); }
 
-void GameSession::SessionPromptEnd() { Prompted(); }
+// A go-ahead ends the prompt for the triggers and the login at once, without waiting for a pause.
+void GameSession::SessionPromptEnd()
+{
+    m_view.GamePromptEnd();
+    Prompted();
+}
 
 // A prompt counts once however it is marked (a line left open, a telnet go-ahead), and only after text
 // of its own, so that a go-ahead arriving in a read of its own does not send the next line too early.

@@ -24,6 +24,8 @@ public:
     virtual void GameText(const wxString& text) = 0;
     // The reads of one turn of reading are all given: text gathered since may be shown.
     virtual void GameTextEnd() = 0;
+    // The game ended a prompt with a go-ahead: the line it left open counts as a line now.
+    virtual void GamePromptEnd() = 0;
     // A note of the client's own for the player, never the game's text.
     virtual void GameNote(const wxString& note) = 0;
     // A command the player sent, to be shown where the game's text stands.

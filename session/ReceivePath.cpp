@@ -2,12 +2,14 @@
 
 #include "text/AnsiParser.h"
 
+#include <algorithm>
+
 void ReceivedRead::Clear()
 {
     text.clear();
     answers.clear();
     reports.clear();
-    promptEnded = false;
+    promptEnds.clear();
     failure.clear();
 }
 
@@ -40,10 +42,28 @@ void ReceivePath::Read(const unsigned char* bytes, size_t count, ReceivedRead& r
         count -= used;
     }
 
-    read.text = m_held;
-    m_utf8.Decode(m_bytes.data(), m_bytes.size(), read.text);
-    HoldIncompleteEscape(read.text);
+    DecodeText(read);
     m_negotiation.SetSendsUtf8(SendsUtf8());
+}
+
+void ReceivePath::DecodeText(ReceivedRead& read)
+{
+    read.text = m_held;
+    size_t decoded = 0;
+    for (size_t& at : read.promptEnds) {   // a place in m_bytes until here
+        m_utf8.Decode(m_bytes.data() + decoded, at - decoded, read.text);
+        decoded = at;
+        at = read.text.length();
+    }
+    m_utf8.Decode(m_bytes.data() + decoded, m_bytes.size() - decoded, read.text);
+    HoldIncompleteEscape(read.text);
+    // A prompt end never cuts an escape sequence (a server that sends one in the middle of it): the
+    // end moves to the sequence's start, so that both halves still make one sequence.
+    const wxChar* text = read.text.wc_str();
+    for (size_t& at : read.promptEnds) {
+        at = std::min(at, read.text.length());
+        at -= AnsiParser::IncompleteEscapeLength(text, text + at);
+    }
 }
 
 void ReceivePath::HoldIncompleteEscape(wxString& text)
@@ -52,14 +72,6 @@ void ReceivePath::HoldIncompleteEscape(wxString& text)
     const size_t held = AnsiParser::IncompleteEscapeLength(begin, begin + text.length());
     m_held = text.Right(held);
     text.Truncate(text.length() - held);
-}
-
-wxString ReceivePath::FlushPause()
-{
-    wxString text = m_held;
-    m_utf8.Flush(text);
-    HoldIncompleteEscape(text);
-    return text;
 }
 
 size_t ReceivePath::DecodeTelnet(const char* data, size_t size, ReceivedRead& read)
@@ -74,7 +86,7 @@ void ReceivePath::HandleCommands(ReceivedRead& read)
 {
     for (const TelnetCommand& command : m_commands) {
         if (const char* message = TelnetRequestMessage(command)) read.reports.emplace_back(message);
-        if (command.code == telnet::kGA || command.code == telnet::kEOR) read.promptEnded = true;
+        if (command.code == telnet::kGA || command.code == telnet::kEOR) read.promptEnds.push_back(command.textAt);
         m_negotiation.Handle(command, read.answers);
     }
 }

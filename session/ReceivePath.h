@@ -16,7 +16,8 @@ struct ReceivedRead
     wxString text;                  // the text to show and record
     std::string answers;            // telnet answers to send back, in order
     std::vector<wxString> reports;  // messages of the option requests the player is told about
-    bool promptEnded = false;       // GA or EOR marked the end of a prompt
+    // Where GA or EOR marked the end of a prompt: the characters of text before each, in order.
+    std::vector<size_t> promptEnds;
     wxString failure;               // set when the stream cannot be read on: the connection must end
 
     void Clear();
@@ -32,14 +33,11 @@ public:
     void Read(const unsigned char* bytes, size_t count, ReceivedRead& read);
 
     // The text still held back when the stream has ended: bytes of an unfinished UTF-8 sequence.
+    // While the stream goes on they wait for the rest of their character, however long the server
+    // pauses: a slow link cuts characters anywhere, and a byte shown as ISO-8859-1 cannot be taken
+    // back once the rest arrives. A Latin-1 prompt that ends in an accented letter shows that letter
+    // with the server's next byte.
     wxString Finish();
-    // Whether the last read ended inside what may be a UTF-8 sequence, so that its last characters
-    // are not shown yet.
-    bool HoldsPartialCharacter() const { return m_utf8.Holding(); }
-    // The server has paused in the middle of what looked like a UTF-8 sequence: its bytes were
-    // ISO-8859-1 characters after all (a Latin-1 prompt ending in an accented letter). Returns the text
-    // to show, keeping back only an unfinished escape sequence.
-    wxString FlushPause();
 
     // The window's size in characters, for NAWS; answers to send go to out.
     void SetWindowSize(unsigned columns, unsigned rows, std::string& out);
@@ -56,6 +54,8 @@ private:
     // Decodes plain (uncompressed) bytes; returns how many it took, stopping where compression starts.
     size_t DecodeTelnet(const char* data, size_t size, ReceivedRead& read);
     void HandleCommands(ReceivedRead& read);
+    // Decodes the read's bytes into its text, with each prompt end placed among its characters.
+    void DecodeText(ReceivedRead& read);
     // Keeps back the start of an escape sequence at the end of text, for the next read.
     void HoldIncompleteEscape(wxString& text);
 

@@ -17,9 +17,6 @@ constexpr size_t kPiecesPerRead = 32;
 constexpr size_t kBytesPerNotification = 256 * 1024;
 // Window size changes while the player drags the window go out at most this often.
 constexpr int kWindowSizeDelayMs = 250;
-// A character cut between two packets is joined within a few milliseconds; a server that stays silent
-// longer meant the bytes as they are.
-constexpr int kPauseMs = 100;
 
 std::chrono::milliseconds connectTimeout = Session::kDefaultConnectTimeout;
 
@@ -28,12 +25,11 @@ wxString SystemReason(int error) { return wxString(std::strerror(error)); }
 } // namespace
 
 Session::Session(SessionListener& listener)
-    : m_listener(listener), m_socket(*this), m_windowSizeTimer(this), m_connectTimer(this), m_pauseTimer(this),
+    : m_listener(listener), m_socket(*this), m_windowSizeTimer(this), m_connectTimer(this),
       m_handshakeTimer(this)
 {
     Bind(wxEVT_TIMER, &Session::OnWindowSizeTimer, this, m_windowSizeTimer.GetId());
     Bind(wxEVT_TIMER, &Session::OnConnectTimer, this, m_connectTimer.GetId());
-    Bind(wxEVT_TIMER, &Session::OnPauseTimer, this, m_pauseTimer.GetId());
     Bind(wxEVT_TIMER, &Session::OnHandshakeTimer, this, m_handshakeTimer.GetId());
 }
 
@@ -86,7 +82,6 @@ void Session::EndConnection()
 {
     ++m_connection;
     m_connectTimer.Stop();
-    m_pauseTimer.Stop();
     m_handshakeTimer.Stop();
     m_tls.reset();
     m_plainIn.clear();
@@ -190,16 +185,20 @@ void Session::Receive()
 void Session::HandleRead(const ReceivedRead& read)
 {
     const unsigned connection = m_connection;
-    ShowText(read.text);
-    if (m_receivePath.HoldsPartialCharacter()) {
-        m_pauseTimer.StartOnce(kPauseMs);
-    } else if (m_pauseTimer.IsRunning()) {
-        m_pauseTimer.Stop();
+    // The text before a prompt's end is given before the end is told, and the text after it after.
+    size_t shown = 0;
+    for (size_t at : read.promptEnds) {
+        if (at > shown) ShowText(read.text.Mid(shown, at - shown));
+        shown = at;
+        m_listener.SessionPromptEnd();
     }
+    if (shown == 0)
+        ShowText(read.text);
+    else if (shown < read.text.length())
+        ShowText(read.text.Mid(shown));
     for (const wxString& report : read.reports) {
         if (m_reported.insert(report).second) m_listener.SessionReport(report);
     }
-    if (read.promptEnded) m_listener.SessionPromptEnd();
     SetPasswordMode(m_receivePath.ServerEchoes());
     if (!read.answers.empty()) Queue(read.answers);
     if (!read.failure.empty() && connection == m_connection) Lost(read.failure);
@@ -209,16 +208,6 @@ void Session::ShowText(const wxString& text)
 {
     m_history.Add(text);
     m_listener.SessionText(text);
-}
-
-void Session::OnPauseTimer(wxTimerEvent&)
-{
-    if (!m_connected) return;
-    const wxString text = m_receivePath.FlushPause();
-    if (!text.empty()) {
-        ShowText(text);
-        m_listener.SessionTextEnd();
-    }
 }
 
 bool Session::SendCommand(const wxString& command)

@@ -39,7 +39,7 @@ public:
     // The server echoes what is typed (or stopped doing so): the player is typing a password, which must
     // be neither shown nor remembered.
     virtual void SessionPasswordMode(bool on) = 0;
-    // The server marked the end of a prompt (GA or EOR).
+    // The server marked the end of a prompt (GA or EOR) where the text given so far ends.
     virtual void SessionPromptEnd() {}
     // The text of one turn of reading has all been given through SessionText: a listener that gathers
     // it may show it now. Notes and the end of the connection may come before this; a listener that
@@ -121,7 +121,6 @@ private:
     void SetPasswordMode(bool on);
     void OnWindowSizeTimer(wxTimerEvent& event);
     void OnConnectTimer(wxTimerEvent& event);
-    void OnPauseTimer(wxTimerEvent& event);
     // Shows and records text of the game's.
     void ShowText(const wxString& text);
 
@@ -149,8 +148,6 @@ private:
     std::set<wxString> m_reported;   // report kinds shown in this connection
     wxTimer m_windowSizeTimer;
     wxTimer m_connectTimer;
-    // Runs while the last read ended inside what may be a UTF-8 sequence.
-    wxTimer m_pauseTimer;
 
     wxString m_tlsHost;                // empty for a plain connection
     std::unique_ptr<TlsEngine> m_tls;

@@ -35,7 +35,7 @@ std::size_t TelnetDecoder::Feed(const char* data, std::size_t size, std::string&
             AfterIac(byte, text, commands);
             break;
         case State::Option:
-            commands.push_back({m_verb, byte});
+            Add({m_verb, byte}, text, commands);
             m_state = State::Text;
             break;
         case State::Sub:
@@ -46,7 +46,7 @@ std::size_t TelnetDecoder::Feed(const char* data, std::size_t size, std::string&
             if (byte == telnet::kIAC) {
                 SubnegotiationData(byte, text, commands);   // a doubled IAC is one data byte 255
             } else {
-                EndSubnegotiation(commands);
+                EndSubnegotiation(text, commands);
                 if (byte != telnet::kSE) AfterIac(byte, text, commands);
                 else if (commands.back().option == telnet::kMCCP2) return static_cast<std::size_t>(p - data);
             }
@@ -72,7 +72,7 @@ void TelnetDecoder::AfterIac(unsigned char byte, std::string& text, std::vector<
         m_subData.clear();
         m_state = State::Sub;
     } else if (byte >= telnet::kEOR) {
-        commands.push_back({byte, TelnetCommand::kNoOption});
+        Add({byte, TelnetCommand::kNoOption}, text, commands);
     } else {
         // Not a command: the server sent a bare 255 in its text.
         text.push_back(static_cast<char>(telnet::kIAC));
@@ -84,7 +84,7 @@ void TelnetDecoder::SubnegotiationData(unsigned char byte, std::string& text,
                                        std::vector<TelnetCommand>& commands)
 {
     if (m_subLength == kMaxSubnegotiation) {
-        EndSubnegotiation(commands);
+        EndSubnegotiation(text, commands);
         text.push_back(static_cast<char>(byte));
         return;
     }
@@ -93,8 +93,14 @@ void TelnetDecoder::SubnegotiationData(unsigned char byte, std::string& text,
     m_state = State::Sub;
 }
 
-void TelnetDecoder::EndSubnegotiation(std::vector<TelnetCommand>& commands)
+void TelnetDecoder::EndSubnegotiation(const std::string& text, std::vector<TelnetCommand>& commands)
 {
-    commands.push_back({telnet::kSB, m_subOption, m_subData});
+    Add({telnet::kSB, m_subOption, m_subData}, text, commands);
     m_state = State::Text;
+}
+
+void TelnetDecoder::Add(TelnetCommand command, const std::string& text, std::vector<TelnetCommand>& commands)
+{
+    command.textAt = text.size();
+    commands.push_back(std::move(command));
 }

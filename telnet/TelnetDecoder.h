@@ -19,6 +19,7 @@ struct TelnetCommand
     unsigned char code = 0;      // the byte after IAC: GA, NOP, WILL, DO, SB, ...
     int option = kNoOption;      // the option of WILL/WONT/DO/DONT and SB, when there is one
     std::string data;            // the bytes of a subnegotiation after its option, IAC IAC undoubled
+    std::size_t textAt = 0;      // where it stood: the text bytes before it in the caller's buffer
 
     bool operator==(const TelnetCommand& other) const
     {
@@ -88,7 +89,9 @@ private:
     void AfterIac(unsigned char byte, std::string& text, std::vector<TelnetCommand>& commands);
     // Takes one data byte of a subnegotiation, giving the subnegotiation up when it is full.
     void SubnegotiationData(unsigned char byte, std::string& text, std::vector<TelnetCommand>& commands);
-    void EndSubnegotiation(std::vector<TelnetCommand>& commands);
+    void EndSubnegotiation(const std::string& text, std::vector<TelnetCommand>& commands);
+    // Adds a command where it stands in the text.
+    static void Add(TelnetCommand command, const std::string& text, std::vector<TelnetCommand>& commands);
 
     State m_state = State::Text;
     unsigned char m_verb = 0;            // WILL/WONT/DO/DONT waiting for its option

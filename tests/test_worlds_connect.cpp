@@ -218,6 +218,26 @@ TEST_F(WorldsConnect, APromptCutBetweenReadsCountsOnce)
     EXPECT_EQ(server.Received(0), "Hero\npw\n");
 }
 
+// A prompt the game ends with a go-ahead is answered even when a line end follows it, which a prompt
+// known only by the game pausing on an open line would never be.
+TEST_F(WorldsConnect, AGoAheadPromptIsAnsweredThoughALineEndFollowsIt)
+{
+    testsupport::ScriptedServer server;
+    server.Accept()
+        .Send("Name: \xff\xf9\r\n")
+        .ReceiveLine("Hero")
+        .Send("Password: \xff\xef\r\n")
+        .ReceiveLine("pw")
+        .Send("In.\r\n")
+        .Start();
+    SaveGame("Go-ahead", server.Port(), "Hero", "{name}\n{password}", "pw");
+    ConnectTo("Go-ahead", "Hero", "pw");
+    ASSERT_TRUE(Shows("In.")) << Output()->GetValue();
+    EXPECT_TRUE(server.WaitDone());
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_EQ(server.Received(0), "Hero\npw\n");
+}
+
 TEST_F(WorldsConnect, ALogFileThatCannotBeWrittenIsNamedAndNothingRuns)
 {
     SeenMessage seen;

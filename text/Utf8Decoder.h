@@ -18,8 +18,6 @@ public:
     void Flush(wxString& text);
     void Reset();
 
-    // Whether the start of a sequence is held back, waiting for the rest.
-    bool Holding() const { return m_heldCount > 0; }
     // Whether a well-formed multi-byte sequence has been read since the last Reset.
     bool SawMultiByte() const { return m_sawMultiByte; }
 

@@ -192,6 +192,8 @@ void GamePanel::GameText(const wxString& text)
 
 void GamePanel::GameTextEnd() { m_scriptedOutput->Flush(); }
 
+void GamePanel::GamePromptEnd() { m_scriptedOutput->EndPrompt(); }
+
 void GamePanel::OnOutputSize(wxSizeEvent& event)
 {
     event.Skip();

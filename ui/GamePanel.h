@@ -85,6 +85,7 @@ private:
     // GameView
     void GameText(const wxString& text) override;
     void GameTextEnd() override;
+    void GamePromptEnd() override;
     void GameNote(const wxString& note) override;
     void GameEcho(const wxString& command) override;
     void GameStateChanged() override;
