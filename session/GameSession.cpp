@@ -62,7 +62,7 @@ wxString GameSession::Title() const
 
 wxString GameSession::Address() const
 {
-    const wxString host = m_target.tlsHost.empty() ? m_target.address.Hostname() : m_target.tlsHost;
+    const wxString host = m_target.tlsHost.empty() ? m_target.address.IPAddress() : m_target.tlsHost;
     return wxString::Format("%s:%u", host, static_cast<unsigned>(m_target.address.Service()));
 }
 

@@ -20,12 +20,21 @@ void Ombrel::OnToolClick(wxCommandEvent&)
     if (wxGetEnv("OMBREL_LOCAL_GAME", &localGame) && localGame.Contains(":")) {
         dialog->SuggestAddress(localGame.BeforeLast(':'), localGame.AfterLast(':'));
     }
-    GameTarget target;
-    const bool accepted = dialog->ShowModal() == wxID_OK && dialog->getAddr(&target.address);
-    if (dialog->IsSecure()) target.tlsHost = dialog->GetHost();
+    wxIPV4address address;
+    const bool accepted = dialog->ShowModal() == wxID_OK && dialog->getAddr(&address);
+    const wxString tlsHost = dialog->IsSecure() ? dialog->GetHost() : wxString();
     dialog->Destroy();
-    if (!accepted) return;
-    if (GamePanel* game = TabForNewConnection()) Connect(*game, target, LoginScript());
+    if (accepted) ConnectToAddress(address, tlsHost);
+}
+
+bool Ombrel::ConnectToAddress(const wxIPV4address& address, const wxString& tlsHost)
+{
+    GamePanel* game = TabForNewConnection();
+    if (!game) return false;
+    GameTarget target;
+    target.address = address;
+    target.tlsHost = tlsHost;
+    return Connect(*game, target, LoginScript());
 }
 
 bool Ombrel::ConnectTo(const wxIPV4address& address, const wxString& tlsHost)
@@ -50,3 +59,5 @@ ReceivedHistory* Ombrel::GetMudOutput() { return &CurrentGame()->Game().History(
 void Ombrel::OnDisconnectClick(wxCommandEvent&) { CurrentGame()->Disconnect(); }
 
 void Ombrel::WriteNote(const wxString& note) { CurrentGame()->WriteNote(note); }
+
+void Ombrel::SendCommand(const wxString& command) { CurrentGame()->Game().Wire().SendCommand(command); }

@@ -103,10 +103,15 @@ public:
 
     // Writes a note of the client's own in the tab in front.
     void WriteNote(const wxString& note);
+    // Sends a command to the game in front as a script does: neither echoed nor kept.
+    void SendCommand(const wxString& command);
 
     // Opens a connection to the address in the tab in front; false (after telling the player) when it
     // failed at once. With tlsHost (the host as the player gave it) the connection is secured with TLS.
     bool ConnectTo(const wxIPV4address& address, const wxString& tlsHost = wxString());
+    // The same in the tab Quick Connect connects in: the one in front, or a new one while that one plays
+    // (as the player chose). False when nothing was connected.
+    bool ConnectToAddress(const wxIPV4address& address, const wxString& tlsHost = wxString());
     bool IsConnected() const;
 
     // Games and characters (Worlds.cpp).
