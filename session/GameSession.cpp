@@ -1,6 +1,7 @@
 #include "session/GameSession.h"
 
 #include "session/CertificateTrust.h"
+#include "session/LoginPasswordMask.h"
 #include "settings/SettingsStore.h"
 
 #include <wx/intl.h>
@@ -113,8 +114,10 @@ bool GameSession::SendTyped(const wxString& command)
         m_view.GameCommandSent(sent);
         if (!sent) return false;
     }
-    if (m_preferences.localEcho) m_view.GameEcho(command);
-    if (m_log) Log(m_log->WriteCommand(command));
+    // A login typed by hand is echoed and logged with its password masked.
+    const wxString shown = MaskLoginPassword(command);
+    if (m_preferences.localEcho) m_view.GameEcho(shown);
+    if (m_log) Log(m_log->WriteCommand(shown));
     return true;
 }
 

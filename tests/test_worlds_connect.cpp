@@ -1,9 +1,12 @@
 // Connecting to saved games from the main window: logging in on a real TinyMUX and on a game that asks on
 // two prompts, passwords from the keyring or asked for, the title, the recent games and the session log.
 // ctest runs this program with a private keyring and again with none (OMBREL_TEST_KEYRING).
+#include "dialogs/ReportBox.h"
+#include "dialogs/connections.h"
 #include "output/OutputView.h"
 #include "session/PasswordKeyring.h"
 #include "session/WorldList.h"
+#include "tests/support/CountedExpectation.h"
 #include "tests/support/KeyringCase.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/MainWindowFixture.h"
@@ -16,6 +19,7 @@
 
 #include <csignal>
 
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/sckaddr.h>
 #include <wx/stattext.h>
@@ -24,7 +28,9 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
+#include <wx/uiaction.h>
 
+using testsupport::Counted;
 using testsupport::Keyring;
 using testsupport::KeyringExpected;
 using testsupport::WaitUntil;
@@ -121,14 +127,15 @@ TEST_F(WorldsConnect, LogsACreatedCharacterInOnTinyMuxAndKeepsThePasswordOutOfEv
     ASSERT_TRUE(m_frame->StartLog(logDir.File("session.html"), SessionLog::Format::Html, true));
     EXPECT_TRUE(Status(2).Contains("session.html")) << Status(2);
 
-    // TinyMUX may ask about the terminal type; that box is not what this test is about.
+    // TinyMUX asks about the terminal type on every connection; that box is not what this test is about.
+    int told = 0;
     wxTEST_DIALOG(
         {
             ConnectTo(world, "Wanderer", "hunter2xyz");
             ASSERT_TRUE(Shows("Limbo")) << Output()->GetValue();
-            testsupport::Pump(300);
+            ASSERT_TRUE(WaitUntil([&] { return told == 1; }));
         },
-        wxExpectModal<wxMessageDialog>(wxOK).Optional());
+        Counted(wxExpectDismissableModal<ReportBox>(wxID_OK), told));
     EXPECT_TRUE(m_frame->GetTitle().Contains("Wanderer")) << m_frame->GetTitle();
     EXPECT_TRUE(m_frame->GetTitle().Contains(world)) << m_frame->GetTitle();
     Type("say Hello from a saved game");
@@ -167,9 +174,9 @@ TEST_F(WorldsConnect, LogsACreatedCharacterInOnTinyMuxAndKeepsThePasswordOutOfEv
                 wxTEST_DIALOG(Command(ID_MENU_RECONNECT), AnswerPassword("hunter2xyz", &asked));
             }
             ASSERT_TRUE(Shows("Limbo")) << Output()->GetValue();
-            testsupport::Pump(300);
+            ASSERT_TRUE(WaitUntil([&] { return told == 2; }));
         },
-        wxExpectModal<wxMessageDialog>(wxOK).Optional());
+        Counted(wxExpectDismissableModal<ReportBox>(wxID_OK), told));
     EXPECT_TRUE(m_frame->GetTitle().Contains("Wanderer"));
 }
 
@@ -292,4 +299,45 @@ TEST_F(WorldsConnect, ALogThatFailsWhileTextArrivesStopsAndSaysSoWhilePlayGoesOn
     EXPECT_FALSE(m_frame->GetMenuBar()->FindItem(ID_MENU_STOP_LOG)->IsEnabled());
     EXPECT_TRUE(ReadFileBytes(path).Contains("First line"));
     EXPECT_TRUE(m_frame->IsConnected());
+}
+
+// Played with real keys, as a player does it: choose the character in Connections, type the password if the
+// keyring does not hold it, and type the first command without touching the mouse.
+TEST_F(WorldsConnect, AfterConnectingFromConnectionsTheKeyboardIsInTheCommandField)
+{
+    testsupport::ScriptedServer server;
+    server.Accept().Send("Welcome\r\n").ReceiveLine("connect Typist s3cret").ReceiveLine("look").Start();
+    SaveGame("Keys", server.Port(), "Typist", "connect {name} {password}", "s3cret");
+    wxUIActionSimulator keys;
+    testsupport::ShowNextForReal passwordQuestion([&](wxDialog* dialog) {
+        WaitUntil([&] { return wxGetTopLevelParent(wxWindow::FindFocus()) == dialog; }, 3000);
+        keys.Text("s3cret");
+        keys.Char(WXK_RETURN);
+        if (!WaitUntil([&] { return !dialog->IsModal(); }, 3000)) dialog->EndModal(wxID_CANCEL);
+    });
+    testsupport::ShowNextForReal connections([&](wxDialog* dialog) {
+        auto choose = [&](wxWindowID id, const wxString& name) {
+            auto* list = testsupport::FindById<wxListBox>(dialog, id);
+            ASSERT_TRUE(list);
+            list->SetStringSelection(name);
+            wxCommandEvent selected(wxEVT_LISTBOX, id);
+            selected.SetEventObject(list);
+            selected.SetInt(list->GetSelection());
+            list->ProcessWindowEvent(selected);
+        };
+        choose(Connections::ID_WORLDS, "Keys");
+        choose(Connections::ID_CHARACTERS, "Typist");
+        Click(dialog, Connections::ID_CHARACTER_CONNECT);
+    });
+    Command(ID_MENU_CONNECTIONS);
+    EXPECT_TRUE(connections.Shown());
+    EXPECT_EQ(passwordQuestion.Shown(), !Keyring());
+    auto* input = Find<wxTextCtrl>(ID_INPUT);
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == input; }, 3000));
+    ASSERT_TRUE(Shows("Welcome"));
+    keys.Text("look");
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return server.Done(); }, 10000)) << input->GetValue();
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_EQ(server.Received(0), "connect Typist s3cret\nlook\n");
 }

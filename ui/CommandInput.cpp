@@ -7,6 +7,8 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 // GTK's single-line field keeps no more than this many characters and drops the rest of a paste
@@ -26,10 +28,39 @@ bool ClipboardText(wxString& text)
 
 void GamePanel::OnInputEnter(wxCommandEvent&)
 {
+    SendCommandField();
+    m_input->SetFocus();
+}
+
+void GamePanel::SendCommandField()
+{
     if (EnterTypedLine(m_input->GetLineText(0))) m_input->Clear();
     // Back to the game's latest text, where the echo or the note about the command stands.
     m_output->ShowPosition(m_output->GetLastPosition());
-    m_input->SetFocus();
+}
+
+// A key typed for the command field that reached a box the game's side opened meanwhile.
+void GamePanel::TypeInCommandField(const wxKeyEvent& key)
+{
+    const bool password = m_passwordInput->IsShown();
+    wxTextCtrl* field = password ? m_passwordInput : m_input;
+    const int code = key.GetKeyCode();
+    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) {
+        if (password) {
+            wxCommandEvent none;
+            OnPasswordEnter(none);
+        } else {
+            SendCommandField();
+        }
+        return;
+    }
+    const wxChar typed = key.GetUnicodeKey();
+    const long at = field->GetInsertionPoint();
+    if (typed == WXK_BACK && at > 0) {
+        field->Remove(at - 1, at);
+    } else if (typed >= ' ' && typed != WXK_DELETE && !(key.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT))) {
+        field->WriteText(wxString(typed));
+    }
 }
 
 // A paste with line ends is what the player would have typed line by line: each ended line is sent as
@@ -79,9 +110,29 @@ bool GamePanel::SendPastedLines(const std::vector<wxString>& lines)
 }
 
 // A password is neither shown nor kept in the command history.
-void GamePanel::OnPasswordEnter(wxCommandEvent&)
+void GamePanel::OnPasswordEnter(wxCommandEvent&) { SendPassword(m_passwordInput->GetValue()); }
+
+// A password ends at a line end. A paste that holds one sends what comes before it as the password; what
+// follows is dropped, as sent from the masked field it would be neither shown nor logged.
+void GamePanel::OnPasswordPaste(wxClipboardTextEvent& event)
 {
-    if (!m_game->Wire().SendCommand(m_passwordInput->GetValue())) return;
+    wxString pasted;
+    if (!ClipboardText(pasted) || pasted.find_first_of("\r\n") == wxString::npos) {
+        event.Skip();
+        return;
+    }
+    long from = 0, to = 0;
+    m_passwordInput->GetSelection(&from, &to);
+    const wxString before = m_passwordInput->GetValue();
+    const std::vector<wxString> lines = SplitPastedLines(before.Left(from) + pasted + before.Mid(to));
+    SendPassword(lines.front());
+    if (std::any_of(lines.begin() + 1, lines.end(), [](const wxString& line) { return !line.empty(); }))
+        WriteNote(_("Only the pasted password's first line was sent: what followed its line end was dropped."));
+}
+
+void GamePanel::SendPassword(const wxString& typed)
+{
+    if (!m_game->Wire().SendCommand(SplitPastedLines(typed).front())) return;
     m_passwordInput->Clear();
 }
 

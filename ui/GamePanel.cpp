@@ -1,11 +1,15 @@
 #include "ui/GamePanel.h"
 
+#include "dialogs/ReportBox.h"
+#include "dialogs/SettingsOwner.h"
 #include "output/OutputView.h"
 #include "output/colourise.h"
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
+#include "settings/DoNotShowAgain.h"
 #include "ui/filterwindow.h"
 
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -37,7 +41,7 @@ GamePanel::GamePanel(Ombrel& frame, wxWindow* parent)
     CreateControls();
     m_game = std::make_unique<GameSession>(*this, *m_frame.GetSettingsStore());
     m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, m_game->Scripts(), m_frame.Palette());
-    m_game->LoadScripts(m_frame.Scripts());
+    m_frame.LoadScripts(*this);
     SetMaxLines(m_frame.GetMaxLines());
     SettingsChanged();
 }
@@ -84,6 +88,7 @@ void GamePanel::CreateControls()
     m_output->Bind(EVT_OUTPUT_CONTENT_INSERTED, &GamePanel::OnContentInserted, this);
     m_input->Bind(wxEVT_KEY_DOWN, &GamePanel::OnInputKeyDown, this);
     m_input->Bind(wxEVT_TEXT_PASTE, &GamePanel::OnInputPaste, this);
+    m_passwordInput->Bind(wxEVT_TEXT_PASTE, &GamePanel::OnPasswordPaste, this);
     m_input->Bind(wxEVT_TEXT_ENTER, &GamePanel::OnInputEnter, this);
     m_passwordInput->Bind(wxEVT_TEXT_ENTER, &GamePanel::OnPasswordEnter, this);
 }
@@ -179,7 +184,16 @@ void GamePanel::ShowQueuedReports()
     while (!m_reports.empty()) {
         const wxString message = m_reports.front();
         m_reports.pop_front();
-        wxMessageBox(message, "Message", wxOK | wxCENTRE);
+        SettingsStore& settings = *m_frame.GetSettingsStore();
+        if (IsSilenced(settings.Config(), message)) continue;
+        // Keys the player typed before the box opened go where they were typed, not to the box.
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
+        ReportBox box(this, message, [this](const wxKeyEvent& key) { TypeInCommandField(key); });
+        box.ShowModal();
+        if (box.DoNotShowAgain()) {
+            Silence(settings.Config(), message);
+            SaveSettingsOrReport(settings);
+        }
     }
     m_showingReport = false;
 }

@@ -109,6 +109,11 @@ private:
     void OnInputKeyDown(wxKeyEvent& event);
     void OnInputPaste(wxClipboardTextEvent& event);
     void OnPasswordEnter(wxCommandEvent& event);
+    void OnPasswordPaste(wxClipboardTextEvent& event);
+    void SendPassword(const wxString& typed);
+    void SendCommandField();
+    // A key typed for the command field that reached a box opened meanwhile goes on in the field.
+    void TypeInCommandField(const wxKeyEvent& key);
     void OnOutputChar(wxKeyEvent& event);
     void OnOutputSize(wxSizeEvent& event);
     void OnContentInserted(wxCommandEvent& event);

@@ -3,6 +3,7 @@
 #include "output/OutputView.h"
 #include "settings/SettingsLocation.h"
 #include "text/OutputBuffer.h"
+#include "ui/FocusAfterDialogs.h"
 #include "ui/GamePanel.h"
 #include "ui/Ids.h"
 #include "ui/ToolPicture.h"
@@ -16,6 +17,8 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+
+#include <gtk/gtk.h>
 
 wxIMPLEMENT_CLASS(Ombrel, wxFrame);
 
@@ -76,6 +79,12 @@ bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
     Centre(wxBOTH);
     RestoreRemembered();
     Bind(wxEVT_CLOSE_WINDOW, &Ombrel::OnCloseWindow, this);
+    // The player types from the first moment, and again as soon as any dialog over the window closes.
+    m_focusAfterDialogs = std::make_unique<FocusAfterDialogs>(*this, [this] { FocusCommandField(); });
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) CallAfter(&Ombrel::FocusCommandField);
+    });
     // A damaged settings file is told once, after the window is up; the file stays untouched
     // until the player saves settings again.
     if (!m_config->Problem().empty()) {
@@ -157,6 +166,18 @@ void Ombrel::CreateControls()
     ApplySettings();
     AddGame();
     ShowRecentGames();
+}
+
+void Ombrel::FocusCommandField()
+{
+    // Without a window manager nothing gives the window the keyboard back but the window itself. Raising
+    // asks with the time of the player's last key or click, which the display ignores when the keyboard
+    // has moved since (a window closed): so the window asks once more with the present time.
+    if (!IsActive()) {
+        Raise();
+        if (GdkWindow* window = gtk_widget_get_window(GetHandle())) gdk_window_focus(window, GDK_CURRENT_TIME);
+    }
+    CurrentGame()->FocusInput();
 }
 
 wxBitmap Ombrel::GetBitmapResource(const wxString& name)

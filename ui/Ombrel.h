@@ -13,6 +13,7 @@
 #include <vector>
 
 class FilterWindow;
+class FocusAfterDialogs;
 class GamePanel;
 class wxBookCtrlEvent;
 class wxButton;
@@ -71,7 +72,9 @@ public:
     const AnsiPalette& Palette() const { return m_palette; }
     const PreferenceValues& PreferencesInEffect() const { return m_preferences; }
     // The player's scripts, which every tab runs in an interpreter of its own.
-    const ScriptSet& Scripts() const { return m_scriptStore->Scripts(); }
+    // Runs the player's scripts in the tab's game; one that fails at load is switched off in the scripts
+    // file, and the player told in that tab.
+    void LoadScripts(GamePanel& game);
     void OnCloseWindow(wxCloseEvent& event);   // remembers the window's place
 
     // Main window commands.
@@ -136,6 +139,10 @@ public:
 
 private:
     void StartScripts();
+    // The scripts file follows the settings file to its folder; the player is told where both are now.
+    void MoveScriptsBesideSettings();
+    // Puts the keyboard into the command field of the tab in front (or the password field standing in for it).
+    void FocusCommandField();
     // The tab a new connection goes to: the one in front unless it is open, then as the player chose
     // (asked the first time); nullptr when the player cancelled.
     GamePanel* TabForNewConnection();
@@ -175,6 +182,7 @@ private:
     wxString m_baseTitle;
     wxMenu* m_fileMenu = nullptr;
     size_t m_recentGamesAt = 0;      // where the recent games stand in the File menu
+    std::unique_ptr<FocusAfterDialogs> m_focusAfterDialogs;
 };
 
 // The main window as the program opens it, not shown yet.

@@ -17,6 +17,28 @@ void Ombrel::StartScripts()
     }
 }
 
+// Scripts are read from beside the settings at each start: left behind, they would be gone after a restart.
+// A copy that cannot be written still runs from memory and is written by the next save from the editor.
+void Ombrel::MoveScriptsBesideSettings()
+{
+    const wxString path = ScriptStore::PathBeside(m_config->Path());
+    if (path == m_scriptStore->Path()) return;
+    auto moved = std::make_unique<ScriptStore>(path);
+    const bool saved = moved->Save(m_scriptStore->Scripts());
+    m_scriptStore = std::move(moved);
+    if (saved) {
+        wxMessageBox(wxString::Format(_("Your settings are now kept in \"%s\" and your scripts in \"%s\"."),
+                                      m_config->Path(), m_scriptStore->Path()),
+                     "Message", wxOK | wxCENTRE);
+    } else {
+        wxMessageBox(wxString::Format(_("Your settings are now kept in \"%s\", but your scripts could not be saved "
+                                        "to \"%s\": %s. They run until Ombrel closes; press OK in the script "
+                                        "editor to save them there."),
+                                      m_config->Path(), m_scriptStore->Path(), m_scriptStore->LastSaveError()),
+                     "Message", wxOK | wxCENTRE);
+    }
+}
+
 void Ombrel::EditScripts(wxWindow* parent)
 {
     auto* editor = new editFilterDlg(parent, ID_FILTER_SCRIPT_EDITOR, _("Filter Edit"), wxDefaultPosition,
@@ -30,9 +52,26 @@ void Ombrel::EditScripts(wxWindow* parent)
                                           m_scriptStore->Path(), m_scriptStore->LastSaveError()),
                          "Message", wxOK | wxCENTRE);
         }
-        for (GamePanel* game : Games()) game->Game().LoadScripts(m_scriptStore->Scripts());
+        for (GamePanel* game : Games()) LoadScripts(*game);
     }
     editor->Destroy();
+}
+
+// A script that breaks a limit or fails at load would do so at every start (one that hangs, every start
+// for its whole time limit): it is switched off and kept so, until the player mends it.
+void Ombrel::LoadScripts(GamePanel& game)
+{
+    game.Game().LoadScripts(m_scriptStore->Scripts());
+    const std::vector<ScriptFailure>& failures = game.Game().Scripts().LoadFailures();
+    if (failures.empty()) return;
+    ScriptSet scripts = m_scriptStore->Scripts();
+    for (const ScriptFailure& failure : failures) {
+        scripts.scripts[failure.index].enabled = false;
+        game.WriteNote(wxString::Format(_("The script \"%s\" failed when it was loaded and is switched off; switch it "
+                                     "on again in Options, Scripts once it is mended."),
+                                   failure.script));
+    }
+    m_scriptStore->Save(scripts);   // unsaved, it is off until Ombrel closes
 }
 
 void Ombrel::OnScriptsClick(wxCommandEvent&) { EditScripts(this); }

@@ -2,6 +2,7 @@
 // command separator, echoed or not, or taken as a command to the client itself.
 #include "dialogs/quickconnect.h"
 #include "output/OutputView.h"
+#include "session/LoginPasswordMask.h"
 #include "ui/GamePanel.h"
 #include "ui/Ombrel.h"
 
@@ -9,10 +10,11 @@
 
 bool GamePanel::EnterTypedLine(const wxString& typed)
 {
+    const PreferenceValues& preferences = m_frame.PreferencesInEffect();
     wxString line = typed;
-    if (line.empty() && m_frame.PreferencesInEffect().enterRepeat) line = m_commandHistory.Newest();
+    if (line.empty() && preferences.enterRepeat) line = m_commandHistory.Newest();
 
-    const ClientCommand command = ParseClientCommand(line, m_frame.PreferencesInEffect().commandChar);
+    const ClientCommand command = ParseClientCommand(line, preferences.commandChar);
     if (command.kind != ClientCommand::NotACommand && command.kind != ClientCommand::Literal) {
         m_commandHistory.Add(line);
         RunClientCommand(command);
@@ -21,11 +23,12 @@ bool GamePanel::EnterTypedLine(const wxString& typed)
     if (command.kind == ClientCommand::Literal) line = command.text;
 
     const std::vector<wxString> commands =
-        m_frame.PreferencesInEffect().multipleCommands ? SplitCommands(line, m_frame.PreferencesInEffect().separator) : std::vector<wxString>{line};
+        preferences.multipleCommands ? SplitCommands(line, preferences.separator) : std::vector<wxString>{line};
     for (const wxString& part : commands) {
         if (!m_game->SendTyped(part)) return false;
     }
-    m_commandHistory.Add(typed.empty() ? line : typed);
+    m_commandHistory.Add(MaskLoginPasswords(typed.empty() ? line : typed,
+                                            preferences.multipleCommands ? preferences.separator : wxString()));
     return true;
 }
 
@@ -34,13 +37,9 @@ void GamePanel::RunClientCommand(const ClientCommand& command)
     switch (command.kind) {
     case ClientCommand::Connect: {
         wxIPV4address address;
-        unsigned short port = 0;
-        if (!address.Hostname(command.host)) {
-            WriteNote(wxString::Format(_("The host \"%s\" could not be found."), command.host));
-        } else if (!ParsePort(command.port, &port) || !address.Service(port)) {
-            WriteNote(wxString::Format(_("The port \"%s\" is neither a number from 1 to 65535 nor a known "
-                                         "service name."),
-                                       command.port));
+        wxString problem;
+        if (!ResolveAddress(command.host, command.port, address, &problem)) {
+            WriteNote(problem);
         } else {
             GameTarget target;
             target.address = address;
