@@ -62,6 +62,7 @@ void Preferences::Init()
     m_useCustomColours = nullptr;
     m_enterRepeat = nullptr;
     m_localEcho = nullptr;
+    m_keypadWalks = nullptr;
     m_multipleCommands = nullptr;
     m_separatorLabel = nullptr;
     m_separator = nullptr;
@@ -110,6 +111,8 @@ void Preferences::CreateControls()
                         wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_commandChar = OneCharacterField(box, 10074);
     commandCharRow->Add(m_commandChar, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_keypadWalks = new wxCheckBox(box, 10075, _("Keypad walks (8 north, 2 south, 5 look...)"));
+    terminalGrid->Add(m_keypadWalks, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     wxStaticBoxSizer* general = Group(this, _("General Settings"));
     top->Add(general, 0, wxEXPAND | wxALL, 5);
@@ -154,6 +157,7 @@ void Preferences::ReadSettings()
     m_commandChar->SetValue(values.commandChar);
     m_quickConnectSave->SetValue(values.quickConnectSave);
     m_multipleCommands->SetValue(values.multipleCommands);
+    m_keypadWalks->SetValue(values.keypadWalks);
 }
 
 void Preferences::FollowMultipleCommands()
@@ -202,6 +206,7 @@ void Preferences::OnOkClick(wxCommandEvent&)
         values.commandChar = m_commandChar->GetValue();
         values.quickConnectSave = m_quickConnectSave->GetValue();
         values.multipleCommands = m_multipleCommands->GetValue();
+        values.keypadWalks = m_keypadWalks->GetValue();
         values.Write(m_config->Config());
         if (!SaveSettingsOrReport(*m_config)) return;   // stays open: the player may fix the folder and retry
         if (m_perUserConfig->GetValue() != IsPerUser(*m_config) && !MoveSettings()) return;

@@ -45,6 +45,7 @@ private:
     wxCheckBox* m_useCustomColours;
     wxCheckBox* m_enterRepeat;
     wxCheckBox* m_localEcho;
+    wxCheckBox* m_keypadWalks;
     wxCheckBox* m_multipleCommands;
     wxStaticText* m_separatorLabel;
     wxTextCtrl* m_separator;

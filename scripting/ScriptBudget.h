@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-// What scripts may spend. Per call is one run of a script, trigger, alias, or timer function, with all it
+// What scripts may spend. Per call is one run of a script, trigger, alias, timer or key function, with all it
 // calls (aliases its commands go through too); per session is the life of the interpreter.
 struct ScriptLimits
 {

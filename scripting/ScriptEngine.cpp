@@ -34,6 +34,7 @@ void ScriptEngine::Close()
     m_aliases.clear();
     m_handlers.clear();
     m_timers.clear();
+    m_keys.clear();
     m_queue.clear();
     m_delivered = 0;
     m_reported.clear();
@@ -63,11 +64,19 @@ void ScriptEngine::Load(const ScriptSet& scripts)
         if (!scripts.Runs(script)) continue;
         const size_t handlers = m_handlers.size();
         const uint64_t firstTimer = m_nextTimer;
-        if (RunScript(script)) continue;
+        m_loadingScript = i + 1;
+        const bool ran = RunScript(script);
+        m_loadingScript = 0;
+        if (ran) continue;
         // A script that failed is as good as off: what it made before it failed goes too.
         m_loadFailures.push_back({i, script.name, m_lastError});
         DropHandlers(handlers);
         while (!m_timers.empty() && std::prev(m_timers.end())->first >= firstTimer) DropTimer(std::prev(m_timers.end()));
+        for (auto key = m_keys.begin(); key != m_keys.end();) {
+            const auto next = std::next(key);
+            if (key->second.loadedWith == i + 1) DropKey(key);
+            key = next;
+        }
     }
     m_current = nullptr;   // the names were the caller's
 }

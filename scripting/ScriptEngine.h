@@ -123,6 +123,10 @@ public:
     // Timers waiting to run.
     size_t ActiveTimers() const { return m_timers.size(); }
 
+    // A key the player pressed, by its canonical name (KeyNames.h): true when the scripts bound it; then
+    // `command` is the command it is bound to, to be sent as if typed, or empty when its function ran.
+    bool OnKey(const std::string& name, wxString& command);
+
     // Memory the scripts hold now: the interpreter's, their handlers' and what waits to be written.
     size_t MemoryUsed() const { return m_memory.used; }
 
@@ -181,6 +185,14 @@ private:
         wxString script;
         size_t bytes;        // of the scripts' memory that it holds
     };
+    struct KeyBinding
+    {
+        int function = 0;    // registry reference; 0: bound to the command
+        wxString command;
+        wxString script;
+        size_t loadedWith = 0;   // the script of a Load that bound it (its index + 1), 0 for a later binding
+        size_t bytes = 0;
+    };
     struct Queued
     {
         enum { Send, Echo, Filter } what;
@@ -219,6 +231,7 @@ private:
     static int LuaCancelTimer(lua_State* L);
     static int MakeTimer(lua_State* L, bool repeats);
     static void OpenTimers(lua_State* L);
+    static int LuaKey(lua_State* L);
     static int LuaGuarded(lua_State* L);
     static int LuaLoadText(lua_State* L);
     static int LuaRunFired(lua_State* L);
@@ -258,6 +271,7 @@ private:
     void DropTimer(std::map<uint64_t, Timer>::iterator timer);
     // Asks the host to wake the engine when the first timer is due, unless it was asked for sooner.
     void AskWake();
+    void DropKey(std::map<std::string, KeyBinding>::iterator key);
     // lua_pcall with the limits in force; reports an error and returns false when the call failed.
     bool Call(int arguments, int results, const Handler* handler);
     // The last Call's error, as told to the player.
@@ -313,6 +327,8 @@ private:
     uint64_t m_wakeAt = UINT64_MAX;       // when the host was asked to wake the engine
     bool m_timerRuns = false;             // the function of a timer runs now
     std::vector<std::pair<uint64_t, uint64_t>> m_dueTimers;   // when and which, scratch
+    std::map<std::string, KeyBinding> m_keys;
+    size_t m_loadingScript = 0;           // the script of a Load that runs (its index + 1)
 
     std::string_view m_subject;      // the line being matched, in UTF-8 (the caller's, during OnLines)
     bool m_subjectIsAscii = false;   // a byte for each character

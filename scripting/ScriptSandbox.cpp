@@ -193,7 +193,7 @@ int ScriptEngine::OpenSandbox(lua_State* L)
     static const luaL_Reg api[] = {{"trigger", &LuaTrigger}, {"alias", &LuaAlias}, {"highlight", &LuaHighlight},
                                    {"gag", &LuaGag},         {"send", &LuaSend},   {"echo", &LuaEcho},
                                    {"print", &LuaPrint},     {"filter", &LuaFilter}, {"after", &LuaAfter},
-                                   {"every", &LuaEvery}};
+                                   {"every", &LuaEvery},     {"key", &LuaKey}};
     for (const luaL_Reg& function : api) {
         lua_pushcfunction(L, function.func);
         lua_setfield(L, -2, function.name);

@@ -1,5 +1,6 @@
 #include "session/GameSession.h"
 
+#include "scripting/KeyNames.h"
 #include "session/CertificateTrust.h"
 #include "session/LoginPasswordMask.h"
 #include "settings/SettingsStore.h"
@@ -122,6 +123,18 @@ bool GameSession::SendTyped(const wxString& command)
     const wxString shown = MaskLoginPassword(command);
     if (m_preferences.localEcho) m_view.GameEcho(shown);
     if (m_log) Log(m_log->WriteCommand(shown));
+    return true;
+}
+
+bool GameSession::PressKey(const std::string& name)
+{
+    wxString command;
+    if (!m_scripts->OnKey(name, command)) {
+        const std::string_view walk = m_preferences.keypadWalks ? KeypadWalk(name) : std::string_view();
+        if (walk.empty()) return false;
+        command = wxString::FromUTF8(walk.data(), walk.size());
+    }
+    if (!command.empty()) SendTyped(command);
     return true;
 }
 

@@ -107,6 +107,10 @@ public:
     // The preferences the session acts on (local echo).
     void SetPreferences(const PreferenceValues& preferences) { m_preferences = preferences; }
 
+    // A key the player pressed, by its name (KeyNames.h): what a script bound it to, else the keypad's
+    // walking while the preferences have it on. False when the key is none of those, to do what it does.
+    bool PressKey(const std::string& name);
+
     // Starts the scripts afresh with this set.
     void LoadScripts(const ScriptSet& scripts);
     ScriptEngine& Scripts() { return *m_scripts; }

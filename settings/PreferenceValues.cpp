@@ -19,6 +19,7 @@ PreferenceValues PreferenceValues::Read(const wxConfigBase& config)
     values.commandChar = config.Read("/Terminal/CommandChar", wxString());
     values.quickConnectSave = ReadFlag(config, "/General/QuickConnectSave");
     values.multipleCommands = ReadFlag(config, "/Terminal/MultipleCommands");
+    values.keypadWalks = ReadFlag(config, "/Terminal/KeypadWalks");
     return values;
 }
 
@@ -33,6 +34,7 @@ void PreferenceValues::Write(wxConfigBase& config) const
     config.Write("CommandSeperator", separator);
     config.Write("CommandChar", commandChar);
     config.Write("MultipleCommands", multipleCommands);
+    config.Write("KeypadWalks", keypadWalks);
     config.SetPath("/General");
     config.Write("QuickConnectSave", quickConnectSave);
 }

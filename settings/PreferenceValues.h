@@ -4,7 +4,7 @@
 
 class wxConfigBase;
 
-// The eight settings of the Preferences dialog, as the program acts on them. A key that is absent, or a
+// The nine settings of the Preferences dialog, as the program acts on them. A key that is absent, or a
 // number that cannot be read, gives the default: every box checked, both characters empty.
 struct PreferenceValues
 {
@@ -16,8 +16,9 @@ struct PreferenceValues
     wxString commandChar;           // "/Terminal/CommandChar"
     bool quickConnectSave = true;   // "/General/QuickConnectSave"
     bool multipleCommands = true;   // "/Terminal/MultipleCommands"
+    bool keypadWalks = true;        // "/Terminal/KeypadWalks"
 
     static PreferenceValues Read(const wxConfigBase& config);
-    // Writes all eight, group by group, as files written before expect; leaves the path at "/General".
+    // Writes all nine, group by group, as files written before expect; leaves the path at "/General".
     void Write(wxConfigBase& config) const;
 };

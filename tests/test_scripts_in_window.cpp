@@ -7,6 +7,7 @@
 #include "scripting/ScriptStore.h"
 #include "session/ReceivedHistory.h"
 #include "settings/SettingsLocation.h"
+#include "tests/support/KeyboardFocus.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/test_dialog_fixture.h"
@@ -20,6 +21,7 @@
 #include <wx/socket.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 namespace {
 
@@ -127,6 +129,25 @@ TEST_F(ScriptsInWindow, ATimerSendsToTheGameFromTheEventLoopUntilCancelled)
     ASSERT_TRUE(server.WaitDone(Ms(10000)));
     EXPECT_EQ(server.Error(), "");
     EXPECT_FALSE(Output()->GetValue().Contains("Script error")) << Output()->GetValue();
+}
+
+// Keys a script binds, pressed in the command field: F5 sends its command as if typed, Ctrl+K runs its function.
+TEST_F(ScriptsInWindow, KeysAScriptBindsSendTheirCommandOrRunTheirFunction)
+{
+    WriteScript("Keys", "key('F5', 'kill orc')\nkey('Ctrl+K', function() send('kick') echo('Kicked.') end)", "");
+    ScriptedServer server;
+    server.Accept().ReceiveLine("kill orc").ReceiveLine("kick").Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return m_frame->IsConnected(); }, 10000));
+    ASSERT_TRUE(testsupport::GiveFocus(Input()));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_F5);
+    keys.Char('k', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitUntil([&] { return server.Done(); }, 10000)) << Output()->GetValue();
+    EXPECT_EQ(server.Error(), "");
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("Kicked."); }, 10000)) << Output()->GetValue();
+    EXPECT_TRUE(Output()->GetValue().Contains("kill orc\n")) << Output()->GetValue();   // echoed as typed
+    EXPECT_EQ(Input()->GetValue(), "");
 }
 
 // A flood is read in large turns of many 512-byte reads: with scripts on, every line still reaches the

@@ -4,6 +4,7 @@
 #include "dialogs/preferences.h"
 #include "output/OutputView.h"
 #include "settings/SettingsLocation.h"
+#include "tests/support/KeyboardFocus.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/PixelProbe.h"
 #include "tests/support/ScriptedServer.h"
@@ -19,6 +20,7 @@
 #include <wx/socket.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <functional>
@@ -31,7 +33,7 @@ using testsupport::WaitUntil;
 
 namespace {
 
-const wxWindowID kUseColours = 10064, kUseCustomColours = 10065, kSelectCustomColours = 10066, kEnterRepeat = 10067, kLocalEcho = 10069, kMultipleCommands = 10071, kSeparator = 10073,
+const wxWindowID kUseColours = 10064, kUseCustomColours = 10065, kSelectCustomColours = 10066, kEnterRepeat = 10067, kLocalEcho = 10069, kMultipleCommands = 10071, kKeypadWalks = 10075, kSeparator = 10073,
                  kCommandChar = 10074;
 
 class InEffect : public MainWindowFixture
@@ -204,6 +206,35 @@ TEST_F(InEffect, EchoLocallyOffSendsWithoutEchoingAndCancelChangesNothing)
     Preferences([](wxDialog* d) { Toggle(d, kLocalEcho, true); });
     Type("south");
     EXPECT_TRUE(Output()->GetValue().EndsWith("south\n"));
+}
+
+// The keypad walks, as if the direction was typed, with Num Lock off or on, until the preference turns that
+// off; then the keypad's 8 types 8 again.
+TEST_F(InEffect, TheKeypadWalksUntilItIsTurnedOff)
+{
+    ScriptedServer server;
+    server.Accept().Start();
+    Connect(server);
+    ASSERT_TRUE(testsupport::GiveFocus(Input()));
+    wxUIActionSimulator keys;
+    keys.Char(WXK_NUMPAD8);
+    keys.Char(WXK_NUMPAD_ADD);
+    keys.Char(WXK_NUMPAD5);
+    EXPECT_EQ(Waited(server, 14), "north\nup\nlook\n");
+    EXPECT_TRUE(Output()->GetValue().EndsWith("north\nup\nlook\n")) << Output()->GetValue();
+    EXPECT_EQ(Input()->GetValue(), "");
+    // With Num Lock on, where the keypad's keys type digits.
+    keys.Char(WXK_NUMLOCK);
+    keys.Char(WXK_NUMPAD2);
+    EXPECT_EQ(Waited(server, 20), "north\nup\nlook\nsouth\n");
+
+    Preferences([](wxDialog* d) { Toggle(d, kKeypadWalks, false); });
+    ASSERT_TRUE(testsupport::GiveFocus(Input()));
+    keys.Char(WXK_NUMPAD8);
+    ASSERT_TRUE(WaitUntil([&] { return Input()->GetValue() == "8"; }, 5000)) << Input()->GetValue();
+    Type("say 8");
+    EXPECT_EQ(Waited(server, 26), "north\nup\nlook\nsouth\nsay 8\n");
+    keys.Char(WXK_NUMLOCK);
 }
 
 TEST_F(InEffect, EnterOnAnEmptyFieldRepeatsTheLastCommandOrSendsAnEmptyLine)

@@ -2,6 +2,7 @@
 #include "output/OutputView.h"
 #include "ui/GamePanel.h"
 #include "ui/Ids.h"
+#include "ui/KeyEventName.h"
 
 #include <wx/clipbrd.h>
 #include <wx/statusbr.h>
@@ -178,6 +179,13 @@ void GamePanel::OnInputKeyDown(wxKeyEvent& event)
 
 // A character typed while the output pane has the focus goes on in the command field; every other
 // key (Ctrl+C, paging, a modifier on its own) stays with the pane.
+// Nothing is taken while the game hides what is typed: a password may be typed on the keypad.
+void GamePanel::OnCharHook(wxKeyEvent& event)
+{
+    const std::string name = m_passwordInput->IsShown() ? std::string() : KeyEventName(event);
+    if (name.empty() || !m_game->PressKey(name)) event.Skip();
+}
+
 void GamePanel::OnOutputChar(wxKeyEvent& event)
 {
     const wxChar typed = event.GetUnicodeKey();

@@ -83,6 +83,7 @@ void GamePanel::CreateControls()
     // Keyboard navigation reaches the command field before the panes.
     m_input->MoveBeforeInTabOrder(m_splitter);
 
+    Bind(wxEVT_CHAR_HOOK, &GamePanel::OnCharHook, this);
     m_output->Bind(wxEVT_CHAR, &GamePanel::OnOutputChar, this);
     m_output->Bind(wxEVT_SIZE, &GamePanel::OnOutputSize, this);
     m_output->Bind(EVT_OUTPUT_CONTENT_INSERTED, &GamePanel::OnContentInserted, this);

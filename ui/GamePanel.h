@@ -115,6 +115,9 @@ private:
     // A key typed for the command field that reached a box opened meanwhile goes on in the field.
     void TypeInCommandField(const wxKeyEvent& key);
     void OnOutputChar(wxKeyEvent& event);
+    // A key pressed anywhere in the tab, before the window it is pressed in sees it: the scripts' keys and
+    // the keypad's walking.
+    void OnCharHook(wxKeyEvent& event);
     void OnOutputSize(wxSizeEvent& event);
     void OnContentInserted(wxCommandEvent& event);
     // Tells the session the output pane's size in characters.
