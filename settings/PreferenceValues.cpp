@@ -34,7 +34,8 @@ void PreferenceValues::Write(wxConfigBase& config) const
     config.Write("CommandSeperator", separator);
     config.Write("CommandChar", commandChar);
     config.Write("MultipleCommands", multipleCommands);
-    config.Write("KeypadWalks", keypadWalks);
+    // Written once it differs from what a file without it means, so that files of earlier versions stay as they were.
+    if (!keypadWalks || config.HasEntry("KeypadWalks")) config.Write("KeypadWalks", keypadWalks);
     config.SetPath("/General");
     config.Write("QuickConnectSave", quickConnectSave);
 }
