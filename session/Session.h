@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class TlsEngine;
 struct CertificateCheck;
@@ -143,6 +144,10 @@ private:
     unsigned m_connection = 0;
     ReceivePath m_receivePath;
     ReceivedRead m_read;             // reused for each read
+    std::vector<unsigned char> m_in; // what the last system call read
+    size_t m_inAt = 0;               // how far the receive path took it
+    size_t m_inEnd = 0;
+    bool m_receiveQueued = false;    // a turn of reading is due without a socket notification
     ReceivedHistory m_history;
     OutgoingQueue m_outgoing;
     std::set<wxString> m_reported;   // report kinds shown in this connection
