@@ -11,6 +11,8 @@
 // hide another's. --size sets the inflated size of each (default 1G, line ends 537M). Under xvfb-run
 // when there is no display.
 #include "app/OmbrelApp.h"
+#include "bench/BenchProcess.h"
+#include "bench/BenchServer.h"
 #include "output/OutputView.h"
 #include "settings/SettingsLocation.h"
 #include "tests/support/Zlib.h"
@@ -37,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,15 +70,7 @@ const std::vector<Bomb>& Bombs()
     return bombs;
 }
 
-double RssMegabytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(statm);
-    }
-    return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+double RssMegabytes() { return bench::ResidentKiB() / 1024.0; }
 
 bool SendAll(int fd, const std::string& bytes)
 {
@@ -92,24 +87,10 @@ bool SendAll(int fd, const std::string& bytes)
 // closes it. Returns the port once the stream is compressed and ready.
 int StartServer(const Bomb& bomb, pid_t* child, size_t* wireBytes)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int ready[2];
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
-        pipe(ready) != 0) {
-        std::perror("listen");
-        return -1;
-    }
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    *child = fork();
-    if (*child == 0) {
-        close(ready[0]);
+    uint64_t size = 0;
+    const int port = bench::ForkServer(child, [&](int listener, const std::function<void(uint64_t)>& ready) {
         const std::string compressed = testsupport::DeflateRepeated(bomb.piece, bomb.size);
-        const unsigned long long size = compressed.size();
-        if (write(ready[1], &size, sizeof size) != sizeof size) _exit(1);
+        ready(compressed.size());
         const int client = accept(listener, nullptr, nullptr);
         std::string got;
         char buffer[4096];
@@ -122,15 +103,9 @@ int StartServer(const Bomb& bomb, pid_t* child, size_t* wireBytes)
         if (!SendAll(client, "\xff\xfa\x56\xff\xf0") || !SendAll(client, compressed)) _exit(1);
         while (recv(client, buffer, sizeof buffer, 0) > 0) {
         }
-        _exit(0);
-    }
-    close(ready[1]);
-    unsigned long long size = 0;
-    const bool started = read(ready[0], &size, sizeof size) == sizeof size;
-    close(ready[0]);
-    close(listener);
+    }, &size);
     *wireBytes = static_cast<size_t>(size);
-    return started ? ntohs(address.sin_port) : -1;
+    return port;
 }
 
 // Plays one stream from the server at port into a fresh main window and prints its figures.
@@ -195,18 +170,6 @@ int Play(const Bomb& bomb, int port, size_t wireBytes)
     return 0;
 }
 
-unsigned long long ParseSize(const char* text)
-{
-    char* end = nullptr;
-    const unsigned long long n = std::strtoull(text, &end, 10);
-    switch (*end) {
-    case 'K': return n * 1000;
-    case 'M': return n * 1000 * 1000;
-    case 'G': return n * 1000 * 1000 * 1000;
-    default: return n;
-    }
-}
-
 } // namespace
 
 wxIMPLEMENT_APP_NO_MAIN(BenchApp);
@@ -219,7 +182,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--size" && i + 1 < argc) {
-            size = ParseSize(argv[++i]);
+            size = bench::ParseSize(argv[++i]);
         } else if (arg == "--alone") {
             alone = true;
         } else {
