@@ -6,6 +6,9 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 // How long the game must stay quiet after a line it left open before that line counts as a prompt.
@@ -18,6 +21,7 @@ GameSession::GameSession(GameView& view, SettingsStore& settings)
       m_scripts(std::make_unique<ScriptEngine>(static_cast<ScriptHost&>(*this)))
 {
     m_promptQuiet.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Prompted(); });
+    m_scriptTimers.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_scripts->RunTimers(); });
 }
 
 GameSession::~GameSession() = default;
@@ -61,10 +65,18 @@ wxString GameSession::Title() const
     return game.character.empty() ? game.world : wxString::Format(_("%s (%s)"), game.character, game.world);
 }
 
-wxString GameSession::Address() const
+wxString GameSession::Address() const { return m_target.Address(); }
+
+wxString GameTarget::Address() const
 {
-    const wxString host = m_target.tlsHost.empty() ? m_target.address.IPAddress() : m_target.tlsHost;
-    return wxString::Format("%s:%u", host, static_cast<unsigned>(m_target.address.Service()));
+    const wxString host = tlsHost.empty() ? address.IPAddress() : tlsHost;
+    return wxString::Format("%s:%u", host, static_cast<unsigned>(address.Service()));
+}
+
+wxString GameTarget::KeptName() const
+{
+    if (game.world.empty()) return Address();
+    return game.character.empty() ? game.world : game.world + "\n" + game.character;
 }
 
 bool GameSession::SessionCertificate(const CertificateCheck& check)
@@ -134,6 +146,11 @@ void GameSession::Echo(const wxString& text) { m_view.GameNote(text); }
 void GameSession::ToFilterWindow(const wxString& window, const wxString& text)
 {
     m_view.GameFilterLine(window, text);
+}
+
+void GameSession::WakeTimersIn(uint64_t milliseconds)
+{
+    m_scriptTimers.StartOnce(static_cast<int>(std::min<uint64_t>(milliseconds, INT_MAX)));
 }
 
 bool GameSession::StartLog(const wxString& path, SessionLog::Format format, bool timeStamps, wxString* problem)

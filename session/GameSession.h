@@ -57,6 +57,11 @@ struct GameTarget
     wxIPV4address address;
     wxString tlsHost;
     RecentGame game;   // empty for an address typed in Quick Connect
+
+    // Host and port as the player gave them.
+    wxString Address() const;
+    // What the game's things are kept under across restarts: the saved game and character, else the address.
+    wxString KeptName() const;
 };
 
 // One game the player plays: the connection, logging in, the certificate decision, the session log and
@@ -137,6 +142,7 @@ private:
     void SendCommand(const wxString& command) override;
     void Echo(const wxString& text) override;
     void ToFilterWindow(const wxString& window, const wxString& text) override;
+    void WakeTimersIn(uint64_t milliseconds) override;
 
     void Ended();
     void Prompted();
@@ -159,6 +165,7 @@ private:
     bool m_textSincePrompt = false;  // the game has said something since the last login line
     bool m_loginStepQueued = false;
     wxTimer m_promptQuiet;           // a line left open is a prompt once the game has paused on it
+    wxTimer m_scriptTimers;          // wakes the scripts for their timers
 
     std::unique_ptr<SessionLog> m_log;
 };

@@ -58,6 +58,7 @@ void Ombrel::RestoreRemembered()
 void Ombrel::OnCloseWindow(wxCloseEvent& event)
 {
     event.Skip();
+    for (GamePanel* game : Games()) game->SaveHistory();
     // The window is destroyed once the event loop is idle, which a game's flood would put off for as long
     // as it lasts: the games end now.
     for (GamePanel* game : Games()) game->Disconnect();
