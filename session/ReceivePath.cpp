@@ -37,7 +37,13 @@ size_t ReceivePath::Read(const unsigned char* bytes, size_t count, ReceivedRead&
                 taken = count;
                 break;
             }
-            if (used == 0 && m_inflated.empty()) break;   // zlib gives nothing more until more bytes come
+            if (result == Inflater::Result::More && used == 0 && m_inflated.empty()) {
+                if (taken == count) break;   // zlib gives nothing more until more bytes come
+                // zlib neither took a byte nor gave one: reading on would never end.
+                read.failure = "The compressed stream from the server cannot be read on.";
+                taken = count;
+                break;
+            }
         } else {
             used = DecodeTelnet(data + taken, count - taken, read);
             read.streamBytes += used;
@@ -50,7 +56,6 @@ size_t ReceivePath::Read(const unsigned char* bytes, size_t count, ReceivedRead&
     }
 
     DecodeText(read);
-    m_negotiation.SetSendsUtf8(SendsUtf8());
     return taken;
 }
 

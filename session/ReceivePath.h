@@ -55,8 +55,12 @@ public:
 
     // Whether the server echoes what is typed: the player is typing a password.
     bool ServerEchoes() const { return m_negotiation.ServerEchoes(); }
-    // Whether commands go as UTF-8: agreed through CHARSET, or the server itself sent UTF-8.
-    bool SendsUtf8() const { return m_negotiation.CharsetUtf8() || m_utf8.SawMultiByte(); }
+    // Whether commands go as UTF-8: agreed through CHARSET, announced through MTTS, or the server itself
+    // sent UTF-8.
+    bool SendsUtf8() const
+    {
+        return m_negotiation.CharsetUtf8() || m_negotiation.AnnouncedUtf8() || m_utf8.SawMultiByte();
+    }
 
     // Forgets what was carried over from an earlier connection.
     void Reset();

@@ -19,6 +19,7 @@ constexpr size_t kBytesPerNotification = 256 * 1024;
 constexpr int kWindowSizeDelayMs = 250;
 
 std::chrono::milliseconds connectTimeout = Session::kDefaultConnectTimeout;
+std::chrono::milliseconds silenceNoteDelay = Session::kDefaultSilenceNoteDelay;
 
 wxString SystemReason(int error) { return wxString(std::strerror(error)); }
 
@@ -26,14 +27,17 @@ wxString SystemReason(int error) { return wxString(std::strerror(error)); }
 
 Session::Session(SessionListener& listener)
     : m_listener(listener), m_socket(*this), m_in(kReadSize * kPiecesPerRead), m_windowSizeTimer(this),
-      m_connectTimer(this), m_handshakeTimer(this)
+      m_connectTimer(this), m_silenceTimer(this), m_handshakeTimer(this)
 {
+    Bind(wxEVT_TIMER, &Session::OnSilenceTimer, this, m_silenceTimer.GetId());
     Bind(wxEVT_TIMER, &Session::OnWindowSizeTimer, this, m_windowSizeTimer.GetId());
     Bind(wxEVT_TIMER, &Session::OnConnectTimer, this, m_connectTimer.GetId());
     Bind(wxEVT_TIMER, &Session::OnHandshakeTimer, this, m_handshakeTimer.GetId());
 }
 
 void Session::SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout = timeout; }
+
+void Session::SetSilenceNoteDelay(std::chrono::milliseconds delay) { silenceNoteDelay = delay; }
 
 Session::~Session() = default;
 
@@ -82,6 +86,7 @@ void Session::EndConnection()
 {
     ++m_connection;
     m_connectTimer.Stop();
+    m_silenceTimer.Stop();
     m_handshakeTimer.Stop();
     m_tls.reset();
     m_plainIn.clear();
@@ -121,8 +126,17 @@ void Session::Connected()
     }
     m_connected = true;
     m_listener.SessionNote(wxString::Format("Connected to %s.", m_peer));
+    m_silenceTimer.StartOnce(static_cast<int>(silenceNoteDelay.count()));
     m_listener.SessionConnected();
     Drain();
+}
+
+// Nearly every game greets at once; a TLS port says nothing until the client starts the handshake.
+void Session::OnSilenceTimer(wxTimerEvent&)
+{
+    if (!m_connected || m_tls || m_receivedAny) return;
+    m_listener.SessionNote("The server has sent nothing yet. If this port is for secure connections, connect "
+                           "again with \"Secure connection (TLS)\" ticked.");
 }
 
 void Session::ConnectFailed(int error)

@@ -86,6 +86,10 @@ public:
     // How long a server may take to answer the connection attempt (shortened by tests).
     static constexpr std::chrono::milliseconds kDefaultConnectTimeout{30000};
     static void SetConnectTimeout(std::chrono::milliseconds timeout);
+    // How long a plain connection may stay silent before a note says that the port may be for TLS (a
+    // TLS server waits, silent, for the client to speak first); shortened by tests.
+    static constexpr std::chrono::milliseconds kDefaultSilenceNoteDelay{5000};
+    static void SetSilenceNoteDelay(std::chrono::milliseconds delay);
 
     bool IsOpen() const { return m_socket.IsOpen(); }
     bool IsConnected() const { return m_connected; }
@@ -122,6 +126,7 @@ private:
     void SetPasswordMode(bool on);
     void OnWindowSizeTimer(wxTimerEvent& event);
     void OnConnectTimer(wxTimerEvent& event);
+    void OnSilenceTimer(wxTimerEvent& event);
     // Shows and records text of the game's.
     void ShowText(const wxString& text);
 
@@ -153,6 +158,7 @@ private:
     std::set<wxString> m_reported;   // report kinds shown in this connection
     wxTimer m_windowSizeTimer;
     wxTimer m_connectTimer;
+    wxTimer m_silenceTimer;
 
     wxString m_tlsHost;                // empty for a plain connection
     std::unique_ptr<TlsEngine> m_tls;

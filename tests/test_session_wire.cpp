@@ -1,7 +1,8 @@
-// Hostile games over real sockets on 127.0.0.1, without a window: compression bombs (MCCP2 streams
-// that inflate a thousand-fold) and text that is all line ends or all escape sequences. Whatever the
-// ratio, one turn of reading takes a bounded share of the stream, every byte still arrives, and the
-// history stays within its lines and its bytes.
+// The session alone, without a window, against hostile and odd servers over real sockets on
+// 127.0.0.1: compression bombs (MCCP2 streams that inflate a thousand-fold) and text that is all line
+// ends or all escape sequences, where whatever the ratio one turn of reading takes a bounded share of
+// the stream, every byte still arrives, and the history stays within its lines and its bytes; and a
+// plain connection to a server that says nothing, as a TLS port does.
 #include "session/Session.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/WxTestSupport.h"
@@ -116,3 +117,37 @@ INSTANTIATE_TEST_SUITE_P(
                     Bomb{"LineEnds", "\n", 32ull << 20, ReceivedHistory::kDefaultMaxBytes},
                     Bomb{"CsiIntroducers", "\x1B[", 32ull << 20, 8u << 20}),
     [](const testing::TestParamInfo<Bomb>& info) { return std::string(info.param.name); });
+
+// A TLS port waits, silent, for a handshake that a plain connection never starts: after a few seconds a
+// note says the port may be for secure connections. A game that greets gets no such note.
+TEST(SilentServer, APlainConnectionThatHearsNothingIsToldThePortMayWantTls)
+{
+    Session::SetSilenceNoteDelay(Ms(300));
+    for (const bool greets : {false, true}) {
+        SCOPED_TRACE(greets ? "a game that greets" : "a silent port");
+        ScriptedServer server;
+        server.Accept().Send(greets ? "Welcome!\r\n" : "").ReceiveClose(Ms(60000)).Start();
+        CountingListener listener;
+        Session session(listener);
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        address.Service(static_cast<unsigned short>(server.Port()));
+        ASSERT_TRUE(session.Connect(address));
+        if (greets) {
+            ASSERT_TRUE(WaitUntil([&] { return listener.characters > 0; }, 10000));
+            testsupport::Pump(900);   // three times the delay: no note comes
+            EXPECT_FALSE(listener.notes.Contains("sent nothing")) << listener.notes;
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return listener.notes.Contains("sent nothing"); }, 10000));
+            EXPECT_TRUE(listener.notes.EndsWith("The server has sent nothing yet. If this port is for "
+                                                "secure connections, connect again with \"Secure connection "
+                                                "(TLS)\" ticked.\n"))
+                << listener.notes;
+            EXPECT_TRUE(session.IsConnected());   // only a note: a slow game may still speak
+        }
+        session.Close();
+        EXPECT_TRUE(server.WaitDone(Ms(10000)));
+        EXPECT_EQ(server.Error(), "");
+    }
+    Session::SetSilenceNoteDelay(Session::kDefaultSilenceNoteDelay);
+}
