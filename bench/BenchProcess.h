@@ -5,6 +5,7 @@
 #include <wx/arrstr.h>
 #include <wx/dir.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,19 @@
 #include <vector>
 
 namespace bench {
+
+// A size given as a number with an optional K, M or G (thousands, millions, billions of bytes).
+inline uint64_t ParseSize(const char* text)
+{
+    char* end = nullptr;
+    const uint64_t n = std::strtoull(text, &end, 10);
+    switch (*end) {
+    case 'K': return n * 1000;
+    case 'M': return n * 1000 * 1000;
+    case 'G': return n * 1000 * 1000 * 1000;
+    default: return n;
+    }
+}
 
 inline long ResidentKiB()
 {

@@ -20,6 +20,8 @@
 // Under xvfb-run when there is no display.
 #include "app/OmbrelApp.h"
 #include "bench/BenchCorpus.h"
+#include "bench/BenchProcess.h"
+#include "bench/BenchServer.h"
 #include "bench/bench_busy_scripts.h"
 #include "output/OutputView.h"
 #include "scripting/ScriptStore.h"
@@ -49,6 +51,7 @@
 #include <zlib.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 #include <algorithm>
@@ -83,18 +86,6 @@ struct Options
     bool idleTabs = false;
 };
 
-uint64_t ParseSize(const char* text)
-{
-    char* end = nullptr;
-    uint64_t n = std::strtoull(text, &end, 10);
-    switch (*end) {
-    case 'K': return n * 1000;
-    case 'M': return n * 1000 * 1000;
-    case 'G': return n * 1000 * 1000 * 1000;
-    default: return n;
-    }
-}
-
 bool ParseOptions(int argc, char** argv, Options& options)
 {
     int positional = 0;
@@ -109,13 +100,13 @@ bool ParseOptions(int argc, char** argv, Options& options)
         } else if (arg == "--tls") {
             options.tls = true;
         } else if (arg == "--total" && i + 1 < argc) {
-            options.total = ParseSize(argv[++i]);
+            options.total = bench::ParseSize(argv[++i]);
         } else if (arg == "--tabs" && i + 1 < argc) {
             options.tabs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--idle-tabs") {
             options.idleTabs = true;
         } else if (arg == "--max-lines" && i + 1 < argc) {
-            options.maxLines = static_cast<size_t>(ParseSize(argv[++i]));
+            options.maxLines = static_cast<size_t>(bench::ParseSize(argv[++i]));
         } else if (arg.rfind("--", 0) == 0) {
             return false;
         } else if (positional++ == 0) {
@@ -245,25 +236,11 @@ bool AwaitBytes(ServerStream& stream, const std::string& bytes)
 int StartServer(const std::string& path, const Options& options, uint64_t total, pid_t* child,
                 const testsupport::TestCertificates::Pair* identity = nullptr)
 {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int ready[2];
-    if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
-        pipe(ready) != 0) {
-        std::perror("listen");
-        return -1;
-    }
-    socklen_t length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    *child = fork();
-    if (*child == 0) {
-        close(ready[0]);
+    return bench::ForkServer(child, [&](int listener, const std::function<void(uint64_t)>& ready) {
         std::ifstream file(path, std::ios::binary);
         const std::string corpus((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         const std::string compressed = options.mccp2 && !corpus.empty() ? Compress(corpus, total) : std::string();
-        if (write(ready[1], "r", 1) != 1) _exit(1);
+        ready(0);
         const int client = accept(listener, nullptr, nullptr);
         setsockopt(client, SOL_SOCKET, SO_SNDBUF, &options.sendBuffer, sizeof options.sendBuffer);
         ServerStream stream(client, identity);
@@ -288,14 +265,7 @@ int StartServer(const std::string& path, const Options& options, uint64_t total,
         while (recv(client, sink, sizeof sink, 0) > 0) {
         }
         close(client);
-        _exit(0);
-    }
-    close(ready[1]);
-    char byte = 0;
-    const bool started = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    close(listener);
-    return started ? ntohs(address.sin_port) : -1;
+    });
 }
 
 double Seconds(const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; }

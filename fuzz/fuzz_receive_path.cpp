@@ -49,12 +49,14 @@ Result InReads(const std::string& stream, NextSize next)
     ReceivedRead read;
     Result out;
     for (size_t at = 0; at < stream.size() && !out.failed;) {
-        const size_t size = std::min(next(), stream.size() - at);
-        path.Read(reinterpret_cast<const unsigned char*>(stream.data()) + at, size, read);
-        out.text += read.text;
-        out.answers += read.answers;
-        out.failed = !read.failure.empty();
-        at += size;
+        const size_t end = at + std::min(next(), stream.size() - at);
+        // A read may leave bytes of a compressed stream (or their inflated rest) for the next.
+        while (!out.failed && (at < end || path.MoreInflated())) {
+            at += path.Read(reinterpret_cast<const unsigned char*>(stream.data()) + at, end - at, read);
+            out.text += read.text;
+            out.answers += read.answers;
+            out.failed = !read.failure.empty();
+        }
     }
     if (!out.failed) out.text += path.Finish();
     return out;

@@ -282,6 +282,14 @@ void OutputView::SetMaxLines(size_t lines)
 
 size_t OutputView::GetMaxLines() const { return m_impl->buffer.GetMaxLines(); }
 
+void OutputView::SetMaxBytes(size_t bytes)
+{
+    m_impl->buffer.SetMaxBytes(bytes);
+    m_impl->Changed();
+}
+
+size_t OutputView::GetMaxBytes() const { return m_impl->buffer.GetMaxBytes(); }
+
 size_t OutputView::GetRowCount() const
 {
     m_impl->SyncLayout();

@@ -18,7 +18,8 @@ wxDECLARE_EVENT(EVT_OUTPUT_CONTENT_INSERTED, wxCommandEvent);
 //
 // Only the visible rows are painted, long lines wrap at word boundaries to the pane's width, and
 // however many appends come in between, the pane repaints at most once per pass of the event loop.
-// The oldest lines are dropped beyond GetMaxLines(); positions are then those of the text still held.
+// The oldest lines are dropped beyond GetMaxLines() or GetMaxBytes(); positions are then those of the
+// text still held.
 class OutputView : public wxScrolledCanvas
 {
 public:
@@ -91,6 +92,10 @@ public:
     // How many lines are kept at most (default 200,000); older ones are dropped.
     void SetMaxLines(size_t lines);
     size_t GetMaxLines() const;
+    // How many bytes the lines' text and styles may take at most (default 48 MB); older lines are
+    // dropped.
+    void SetMaxBytes(size_t bytes);
+    size_t GetMaxBytes() const;
     // Rows the text takes when wrapped to the pane's width.
     size_t GetRowCount() const;
     // Bytes of memory held for the text: lines, runs, styles and their wrapping.

@@ -11,39 +11,52 @@ void ReceivedRead::Clear()
     reports.clear();
     promptEnds.clear();
     failure.clear();
+    streamBytes = 0;
 }
 
-void ReceivePath::Read(const unsigned char* bytes, size_t count, ReceivedRead& read)
+size_t ReceivePath::Read(const unsigned char* bytes, size_t count, ReceivedRead& read)
 {
     read.Clear();
     m_bytes.clear();
     const char* data = reinterpret_cast<const char*>(bytes);
-    while (count > 0) {
+    size_t taken = 0;
+    while (taken < count || MoreInflated()) {
         size_t used;
         if (m_inflater.Active()) {
+            if (read.streamBytes >= kMaxInflatedRead) break;
             m_inflated.clear();
-            const Inflater::Result result = m_inflater.Inflate(data, count, m_inflated, used);
+            const Inflater::Result result =
+                m_inflater.Inflate(data + taken, count - taken, m_inflated, used, kMaxInflatedRead - read.streamBytes);
+            read.streamBytes += m_inflated.size();
             for (size_t done = 0; done < m_inflated.size();) {
                 done += DecodeTelnet(m_inflated.data() + done, m_inflated.size() - done, read);
             }
             if (result == Inflater::Result::Failed) {
                 read.failure = wxString::Format("The compressed stream from the server is corrupt (%s).",
                                                 m_inflater.Error());
+                taken = count;
+                break;
+            }
+            if (result == Inflater::Result::More && used == 0 && m_inflated.empty()) {
+                if (taken == count) break;   // zlib gives nothing more until more bytes come
+                // zlib neither took a byte nor gave one: reading on would never end.
+                read.failure = "The compressed stream from the server cannot be read on.";
+                taken = count;
                 break;
             }
         } else {
-            used = DecodeTelnet(data, count, read);
+            used = DecodeTelnet(data + taken, count - taken, read);
+            read.streamBytes += used;
             // The server's compressed stream starts right after its IAC SB 86 IAC SE, once agreed.
             const bool compressionStarts = !m_commands.empty() && m_commands.back().code == telnet::kSB &&
                                            m_commands.back().option == telnet::kMCCP2;
             if (compressionStarts && m_negotiation.Compresses()) m_inflater.Start();
         }
-        data += used;
-        count -= used;
+        taken += used;
     }
 
     DecodeText(read);
-    m_negotiation.SetSendsUtf8(SendsUtf8());
+    return taken;
 }
 
 void ReceivePath::DecodeText(ReceivedRead& read)

@@ -19,6 +19,7 @@ struct ReceivedRead
     // Where GA or EOR marked the end of a prompt: the characters of text before each, in order.
     std::vector<size_t> promptEnds;
     wxString failure;               // set when the stream cannot be read on: the connection must end
+    size_t streamBytes = 0;         // of the game's stream the read covered, counted after inflating
 
     void Clear();
 };
@@ -30,7 +31,17 @@ struct ReceivedRead
 class ReceivePath
 {
 public:
-    void Read(const unsigned char* bytes, size_t count, ReceivedRead& read);
+    // What one read gives at most of a compressed stream, once inflated: zlib inflates up to a
+    // thousand-fold, and a read must stay about as small as a plain one (in the history, in the pane,
+    // in the time it holds the window) whatever the server compressed.
+    static constexpr size_t kMaxInflatedRead = 8192;
+
+    // Reads from the start of [bytes, bytes + count) and returns how many bytes it took: all of them,
+    // unless a compressed stream gave kMaxInflatedRead first. The caller gives the rest in later
+    // reads, and while MoreInflated() it reads on even with no byte left to give.
+    size_t Read(const unsigned char* bytes, size_t count, ReceivedRead& read);
+    // The last read stopped at kMaxInflatedRead with the rest of what it took still to inflate.
+    bool MoreInflated() const { return m_inflater.Active() && m_inflater.Full(); }
 
     // The text still held back when the stream has ended: bytes of an unfinished UTF-8 sequence.
     // While the stream goes on they wait for the rest of their character, however long the server
@@ -44,8 +55,12 @@ public:
 
     // Whether the server echoes what is typed: the player is typing a password.
     bool ServerEchoes() const { return m_negotiation.ServerEchoes(); }
-    // Whether commands go as UTF-8: agreed through CHARSET, or the server itself sent UTF-8.
-    bool SendsUtf8() const { return m_negotiation.CharsetUtf8() || m_utf8.SawMultiByte(); }
+    // Whether commands go as UTF-8: agreed through CHARSET, announced through MTTS, or the server itself
+    // sent UTF-8.
+    bool SendsUtf8() const
+    {
+        return m_negotiation.CharsetUtf8() || m_negotiation.AnnouncedUtf8() || m_utf8.SawMultiByte();
+    }
 
     // Forgets what was carried over from an earlier connection.
     void Reset();

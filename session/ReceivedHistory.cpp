@@ -38,7 +38,10 @@ void DecodeUtf8(const unsigned char* in, const unsigned char* end, std::wstring&
 
 } // namespace
 
-ReceivedHistory::ReceivedHistory(size_t maxLines) : m_maxLines(std::max<size_t>(maxLines, 1)) {}
+ReceivedHistory::ReceivedHistory(size_t maxLines, size_t maxBytes)
+    : m_maxLines(std::max<size_t>(maxLines, 1)), m_maxBytes(maxBytes)
+{
+}
 
 ReceivedHistory::~ReceivedHistory()
 {
@@ -99,6 +102,7 @@ void ReceivedHistory::Add(const wxString& text)
                          static_cast<uint32_t>(block.size - bytes),
                          static_cast<uint32_t>(bytes) | (utf8 ? kUtf8Flag : 0), lines});
     m_lines += lines;
+    m_heldBytes += bytes + sizeof(Entry);
     m_addedCharacters += length;
     DropOldEntries();
     for (size_t i = 0; i < m_listeners.size(); ++i) m_listeners[i]->EntryAdded();
@@ -144,10 +148,17 @@ void ReceivedHistory::SetMaxLines(size_t maxLines)
     DropOldEntries();
 }
 
+void ReceivedHistory::SetMaxBytes(size_t maxBytes)
+{
+    m_maxBytes = maxBytes;
+    DropOldEntries();
+}
+
 void ReceivedHistory::DropOldEntries()
 {
-    while (m_lines > m_maxLines && !m_entries.empty()) {
+    while ((m_lines > m_maxLines || m_heldBytes > m_maxBytes) && !m_entries.empty()) {
         m_lines -= m_entries.front().lines;
+        m_heldBytes -= (m_entries.front().bytes & ~kUtf8Flag) + sizeof(Entry);
         m_entries.pop_front();
         ++m_firstNumber;
         // A block goes once no entry is left in it.

@@ -16,8 +16,9 @@
 // are all ISO-8859-1 costs one byte a character, any other entry is kept as UTF-8. Entries live in
 // large blocks, so growing never copies what is already held.
 //
-// Like the output pane, the history holds at most a number of lines: past it, the oldest whole
-// entries are dropped, and their memory is given back a block at a time. Entries are numbered from
+// Like the output pane, the history holds at most a number of lines and a number of bytes (so that
+// endless lines, or text that is nearly all escape sequences, are bounded too): past either, the
+// oldest whole entries are dropped, and their memory is given back a block at a time. Entries are numbered from
 // the start of the session, so a reader part-way through can tell what was dropped under it.
 class ReceivedHistory
 {
@@ -47,7 +48,9 @@ public:
     // A line longer than this counts as several, as the pane breaks it there.
     static constexpr size_t kMaxLineLength = OutputBuffer::kMaxLineLength;
 
-    explicit ReceivedHistory(size_t maxLines = kDefaultMaxLines);
+    static constexpr size_t kDefaultMaxBytes = OutputBuffer::kDefaultMaxBytes;
+
+    explicit ReceivedHistory(size_t maxLines = kDefaultMaxLines, size_t maxBytes = kDefaultMaxBytes);
     ~ReceivedHistory();
     ReceivedHistory(const ReceivedHistory&) = delete;
     ReceivedHistory& operator=(const ReceivedHistory&) = delete;
@@ -58,6 +61,12 @@ public:
     // Sets how many lines are held (at least one); entries beyond it are dropped at once.
     void SetMaxLines(size_t maxLines);
     size_t GetMaxLines() const { return m_maxLines; }
+    // Sets how many bytes the entries may take, their text as kept and their bookkeeping; entries
+    // beyond it are dropped at once.
+    void SetMaxBytes(size_t maxBytes);
+    size_t GetMaxBytes() const { return m_maxBytes; }
+    // Bytes the entries held take, as counted against that.
+    size_t HeldBytes() const { return m_heldBytes; }
     // Line ends held, counting each CR LF once and an overlong line as the pane counts it.
     size_t LineCount() const { return m_lines; }
 
@@ -111,7 +120,9 @@ private:
     uint64_t m_firstNumber = 0;
     uint64_t m_addedCharacters = 0;
     size_t m_maxLines;
+    size_t m_maxBytes;
     size_t m_lines = 0;
+    size_t m_heldBytes = 0;
     size_t m_lineLength = 0;   // characters since the last line end
     bool m_afterCR = false;
 };

@@ -19,21 +19,25 @@ constexpr size_t kBytesPerNotification = 256 * 1024;
 constexpr int kWindowSizeDelayMs = 250;
 
 std::chrono::milliseconds connectTimeout = Session::kDefaultConnectTimeout;
+std::chrono::milliseconds silenceNoteDelay = Session::kDefaultSilenceNoteDelay;
 
 wxString SystemReason(int error) { return wxString(std::strerror(error)); }
 
 } // namespace
 
 Session::Session(SessionListener& listener)
-    : m_listener(listener), m_socket(*this), m_windowSizeTimer(this), m_connectTimer(this),
-      m_handshakeTimer(this)
+    : m_listener(listener), m_socket(*this), m_in(kReadSize * kPiecesPerRead), m_windowSizeTimer(this),
+      m_connectTimer(this), m_silenceTimer(this), m_handshakeTimer(this)
 {
+    Bind(wxEVT_TIMER, &Session::OnSilenceTimer, this, m_silenceTimer.GetId());
     Bind(wxEVT_TIMER, &Session::OnWindowSizeTimer, this, m_windowSizeTimer.GetId());
     Bind(wxEVT_TIMER, &Session::OnConnectTimer, this, m_connectTimer.GetId());
     Bind(wxEVT_TIMER, &Session::OnHandshakeTimer, this, m_handshakeTimer.GetId());
 }
 
 void Session::SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout = timeout; }
+
+void Session::SetSilenceNoteDelay(std::chrono::milliseconds delay) { silenceNoteDelay = delay; }
 
 Session::~Session() = default;
 
@@ -82,10 +86,13 @@ void Session::EndConnection()
 {
     ++m_connection;
     m_connectTimer.Stop();
+    m_silenceTimer.Stop();
     m_handshakeTimer.Stop();
     m_tls.reset();
     m_plainIn.clear();
     m_plainAt = 0;
+    m_inAt = m_inEnd = 0;
+    m_receiveQueued = false;
     m_cipherOut.clear();
     m_awaitingTrust = false;
     m_socket.Close();
@@ -119,8 +126,17 @@ void Session::Connected()
     }
     m_connected = true;
     m_listener.SessionNote(wxString::Format("Connected to %s.", m_peer));
+    m_silenceTimer.StartOnce(static_cast<int>(silenceNoteDelay.count()));
     m_listener.SessionConnected();
     Drain();
+}
+
+// Nearly every game greets at once; a TLS port says nothing until the client starts the handshake.
+void Session::OnSilenceTimer(wxTimerEvent&)
+{
+    if (!m_connected || m_tls || m_receivedAny) return;
+    m_listener.SessionNote("The server has sent nothing yet. If this port is for secure connections, connect "
+                           "again with \"Secure connection (TLS)\" ticked.");
 }
 
 void Session::ConnectFailed(int error)
@@ -140,9 +156,7 @@ void Session::Writable()
 
 void Session::Receive()
 {
-    // One system call takes many pieces at once; each piece of up to 512 bytes is then handled, and
-    // recorded, as a read of its own.
-    unsigned char buffer[kReadSize * kPiecesPerRead];
+    m_receiveQueued = false;
     const unsigned connection = m_connection;
     // However the turn ends, the listener hears that its text is all there.
     struct TextEnd
@@ -150,32 +164,42 @@ void Session::Receive()
         SessionListener& listener;
         ~TextEnd() { listener.SessionTextEnd(); }
     } textEnd{m_listener};
+    // A turn is budgeted by the game's stream after inflating: a few kilobytes of MCCP2 can stand for
+    // megabytes of text.
     for (size_t taken = 0; taken < kBytesPerNotification;) {
-        size_t count = 0;
-        int error = 0;
-        const TcpConnection::Status status = ReadPlain(buffer, sizeof buffer, count, error);
-        if (connection != m_connection) return;   // TLS ended the connection
-        switch (status) {
-        case TcpConnection::Status::Data:
-            break;
-        case TcpConnection::Status::Waiting:
-            return;
-        case TcpConnection::Status::Closed:
-            Lost(ClosedNote());
-            return;
-        case TcpConnection::Status::Failed:
-            Lost(wxString::Format("Connection lost: %s.", SystemReason(error)));
-            return;
+        if (m_inAt == m_inEnd && !m_receivePath.MoreInflated()) {
+            // One system call takes many pieces at once; each piece of up to 512 bytes is then handled,
+            // and recorded, as a read of its own.
+            size_t count = 0;
+            int error = 0;
+            const TcpConnection::Status status = ReadPlain(m_in.data(), m_in.size(), count, error);
+            if (connection != m_connection) return;   // TLS ended the connection
+            switch (status) {
+            case TcpConnection::Status::Data:
+                break;
+            case TcpConnection::Status::Waiting:
+                return;
+            case TcpConnection::Status::Closed:
+                Lost(ClosedNote());
+                return;
+            case TcpConnection::Status::Failed:
+                Lost(wxString::Format("Connection lost: %s.", SystemReason(error)));
+                return;
+            }
+            m_inAt = 0;
+            m_inEnd = count;
         }
-        taken += count;
-        for (size_t offset = 0; offset < count; offset += kReadSize) {
-            m_receivePath.Read(buffer + offset, std::min(kReadSize, count - offset), m_read);
-            HandleRead(m_read);
-            if (connection != m_connection) return;   // the read ended the connection
-        }
+        const size_t used = m_receivePath.Read(m_in.data() + m_inAt, std::min(kReadSize, m_inEnd - m_inAt), m_read);
+        m_inAt += used;
+        taken += std::max(used, m_read.streamBytes);
+        HandleRead(m_read);
+        if (connection != m_connection) return;   // the read ended the connection
     }
-    // Text already decrypted raises no socket notification: it is taken on the next turn of the loop.
-    if (m_tls && m_plainAt < m_plainIn.size()) {
+    // What was read but not taken in this turn, or decrypted and not taken yet, raises no socket
+    // notification: it is taken on a later turn of the loop, after what else waits there.
+    const bool more = m_inAt < m_inEnd || m_receivePath.MoreInflated() || (m_tls && m_plainAt < m_plainIn.size());
+    if (more && !m_receiveQueued) {
+        m_receiveQueued = true;
         CallAfter([this, connection] {
             if (connection == m_connection) Receive();
         });

@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 class TlsEngine;
 struct CertificateCheck;
@@ -85,6 +86,10 @@ public:
     // How long a server may take to answer the connection attempt (shortened by tests).
     static constexpr std::chrono::milliseconds kDefaultConnectTimeout{30000};
     static void SetConnectTimeout(std::chrono::milliseconds timeout);
+    // How long a plain connection may stay silent before a note says that the port may be for TLS (a
+    // TLS server waits, silent, for the client to speak first); shortened by tests.
+    static constexpr std::chrono::milliseconds kDefaultSilenceNoteDelay{5000};
+    static void SetSilenceNoteDelay(std::chrono::milliseconds delay);
 
     bool IsOpen() const { return m_socket.IsOpen(); }
     bool IsConnected() const { return m_connected; }
@@ -121,6 +126,7 @@ private:
     void SetPasswordMode(bool on);
     void OnWindowSizeTimer(wxTimerEvent& event);
     void OnConnectTimer(wxTimerEvent& event);
+    void OnSilenceTimer(wxTimerEvent& event);
     // Shows and records text of the game's.
     void ShowText(const wxString& text);
 
@@ -143,11 +149,16 @@ private:
     unsigned m_connection = 0;
     ReceivePath m_receivePath;
     ReceivedRead m_read;             // reused for each read
+    std::vector<unsigned char> m_in; // what the last system call read
+    size_t m_inAt = 0;               // how far the receive path took it
+    size_t m_inEnd = 0;
+    bool m_receiveQueued = false;    // a turn of reading is due without a socket notification
     ReceivedHistory m_history;
     OutgoingQueue m_outgoing;
     std::set<wxString> m_reported;   // report kinds shown in this connection
     wxTimer m_windowSizeTimer;
     wxTimer m_connectTimer;
+    wxTimer m_silenceTimer;
 
     wxString m_tlsHost;                // empty for a plain connection
     std::unique_ptr<TlsEngine> m_tls;

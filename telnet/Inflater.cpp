@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 struct Inflater::Stream
 {
     z_stream z{};
@@ -32,9 +34,10 @@ void Inflater::Stop()
     m_active = false;
 }
 
-Inflater::Result Inflater::Inflate(const char* data, size_t size, std::string& out, size_t& used)
+Inflater::Result Inflater::Inflate(const char* data, size_t size, std::string& out, size_t& used, size_t maxOut)
 {
     used = 0;
+    m_full = false;
     if (!m_active) {
         m_error = m_error.empty() ? "no compressed stream" : m_error;
         return Result::Failed;
@@ -43,11 +46,18 @@ Inflater::Result Inflater::Inflate(const char* data, size_t size, std::string& o
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     z.avail_in = static_cast<uInt>(size);
     char buffer[16384];
-    for (;;) {
+    for (size_t given = 0;;) {
+        // A zlib stream inflates up to a thousand-fold: what a caller takes at once is its to bound.
+        const size_t room = std::min(sizeof buffer, maxOut - given);
+        if (room == 0) {
+            m_full = true;
+            return Result::More;
+        }
         z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
+        z.avail_out = static_cast<uInt>(room);
         const int status = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - z.avail_out);
+        out.append(buffer, room - z.avail_out);
+        given += room - z.avail_out;
         used = size - z.avail_in;
         if (status == Z_STREAM_END) {
             Stop();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,9 +26,11 @@ public:
     void Stop();
     bool Active() const { return m_active; }
 
-    // Inflates from the start of [data, data + size), appending what it gives to out; used tells how
-    // many bytes belonged to the compressed stream (all of them unless it ended or failed).
-    Result Inflate(const char* data, size_t size, std::string& out, size_t& used);
+    // Inflates from the start of [data, data + size), appending at most maxOut bytes to out; used tells
+    // how many bytes it took (all of them unless the stream ended or failed, or maxOut was reached).
+    Result Inflate(const char* data, size_t size, std::string& out, size_t& used, size_t maxOut = SIZE_MAX);
+    // The last Inflate stopped at maxOut: the stream may give more without another byte.
+    bool Full() const { return m_full; }
 
     // The zlib message of the last failure.
     const std::string& Error() const { return m_error; }
@@ -36,5 +39,6 @@ private:
     struct Stream;
     std::unique_ptr<Stream> m_stream;
     bool m_active = false;
+    bool m_full = false;
     std::string m_error;
 };

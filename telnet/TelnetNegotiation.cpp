@@ -148,12 +148,11 @@ void TelnetNegotiation::SendTerminalType(std::string& out)
     case 0: name = "OMBREL"; break;
     case 1: name = "XTERM-256COLOR"; break;
     default: {
-        const unsigned mtts = kMttsAnsi | kMtts256Colours | kMttsTrueColour | (m_sendsUtf8 || m_charsetUtf8 ? kMttsUtf8 : 0);
-        name = "MTTS " + std::to_string(mtts);
+        name = "MTTS " + std::to_string(kMttsAnsi | kMttsUtf8 | kMtts256Colours | kMttsTrueColour);
         break;
     }
     }
-    if (m_terminalTypesSent < 2) ++m_terminalTypesSent;
+    if (m_terminalTypesSent < 3) ++m_terminalTypesSent;
     StartSubnegotiation(telnet::kTerminalType, out);
     out += static_cast<char>(kIs);
     out += name;

@@ -29,8 +29,9 @@ public:
     bool Compresses() const { return m_him[telnet::kMCCP2]; }
     // Whether UTF-8 was agreed through CHARSET.
     bool CharsetUtf8() const { return m_charsetUtf8; }
-    // Set when the client sends UTF-8; the terminal type cycle says so.
-    void SetSendsUtf8(bool utf8) { m_sendsUtf8 = utf8; }
+    // Whether the terminal type cycle told the server (MTTS) that the client speaks UTF-8, which it
+    // reads from the start: from then on the server may take it at its word.
+    bool AnnouncedUtf8() const { return m_terminalTypesSent > 2; }
 
     // Forgets the state of the last connection; the window's size stays.
     void Reset();
@@ -58,5 +59,4 @@ private:
     bool m_charsetUtf8 = false;
     bool m_readingCharset = false;   // a REQUEST that came in pieces goes on
     CharsetRequest m_charsetRequest;
-    bool m_sendsUtf8 = false;
 };

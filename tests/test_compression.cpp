@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,11 @@ struct Result
     wxString text;
     std::string answers;
     wxString failure;
+    size_t longestRead = 0;   // characters of text one read gave
 };
 
+// Gives the receive path the stream in reads cut at the given offsets, each read as the session
+// gives it: again with what a read did not take, while there is any or more waits to be inflated.
 Result Receive(const std::string& stream, const std::vector<size_t>& cuts = {})
 {
     ReceivePath path;
@@ -33,14 +37,17 @@ Result Receive(const std::string& stream, const std::vector<size_t>& cuts = {})
     std::vector<size_t> ends = cuts;
     ends.push_back(stream.size());
     for (size_t to : ends) {
-        path.Read(reinterpret_cast<const unsigned char*>(stream.data()) + from, to - from, read);
-        out.text += read.text;
-        out.answers += read.answers;
-        if (!read.failure.empty()) {
-            out.failure = read.failure;
-            break;
+        while (from < to || path.MoreInflated()) {
+            from += path.Read(reinterpret_cast<const unsigned char*>(stream.data()) + from, to - from, read);
+            out.text += read.text;
+            out.answers += read.answers;
+            out.longestRead = std::max(out.longestRead, read.text.length());
+            if (!read.failure.empty()) {
+                out.failure = read.failure;
+                out.text += path.Finish();
+                return out;
+            }
         }
-        from = to;
     }
     out.text += path.Finish();
     return out;
@@ -94,4 +101,24 @@ TEST(Compression, NotStartedUnlessAgreed)
     const Result got = Receive("a" + kStart + "b\r\n");
     EXPECT_EQ(got.text, "ab\r\n");
     EXPECT_EQ(got.failure, "");
+}
+
+// A few kilobytes that inflate to megabytes come in reads no larger than plain ones would be,
+// wherever the socket cut them, and nothing of them or of the plain text after them is lost.
+TEST(Compression, ABombIsGivenInShortReadsWithNothingLost)
+{
+    const std::string line = "The orc hits you.\r\n";
+    const size_t total = 4u << 20;
+    const std::string stream = kWill + kStart + testsupport::DeflateRepeated(line, total) + "after\r\n";
+    ASSERT_LT(stream.size(), total / 100);
+    wxString expected;
+    while (expected.length() < total) expected += line;
+    expected.Truncate(total);
+    expected += "after\r\n";
+    for (const std::vector<size_t>& cuts : {std::vector<size_t>{}, std::vector<size_t>{9, 700, 701, 2000}}) {
+        const Result got = Receive(stream, cuts);
+        EXPECT_EQ(got.failure, "");
+        EXPECT_TRUE(got.text == expected) << got.text.length() << " characters of " << expected.length();
+        EXPECT_LE(got.longestRead, ReceivePath::kMaxInflatedRead);
+    }
 }

@@ -148,6 +148,7 @@ TEST_F(Faults, FiftyMegabytesAsFastAsPossible)
     ScriptedServer server(Ms(300000));
     server.Accept().Stream(flood, 4096, Ms(60000)).Close().Start();
     m_frame->SetMaxLines(lines + 10);   // all of it kept, to be compared
+    m_frame->SetMaxBytes(size_t(1) << 30);
     ConnectTo(server.Port());
     ASSERT_TRUE(WaitDisconnected(240000));
     EXPECT_EQ(server.Error(), "");

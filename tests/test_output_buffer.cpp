@@ -4,6 +4,7 @@
 #include "output/WrapLayout.h"
 #include "text/CharCells.h"
 #include "text/OutputBuffer.h"
+#include "text/PageBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,59 @@ TEST(OutputBuffer, MatchesAPlainModelThroughRandomAppendsAndTheLineCap)
             start = end + 1;
         }
     }
+}
+
+// Past its byte cap the buffer keeps the newest whole lines, whatever their kind (long, wide, a
+// colour on every character), through lines removed again and restyled; once no ended line is left,
+// nothing is counted as held.
+TEST(OutputBuffer, KeepsTheNewestLinesWithinItsByteCap)
+{
+    std::mt19937 random(11);
+    const size_t cap = 16 * 1024;
+    OutputBuffer buffer(1000000, cap);
+    std::wstring model;
+    std::wstring colourful;
+    for (int i = 0; i < 40; ++i) colourful += L'#';
+    const std::wstring pieces[] = {L"word ", L"\r\n", L"\n", std::wstring(3000, L'z'), L"\u4e16\u2192", L"x\u00e9"};
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned kind = random() % 9;
+        if (kind < 6) {
+            Append(buffer, pieces[kind], TextStyle(random() % 4));
+            for (wchar_t c : pieces[kind])
+                if (c != '\r') model += c;
+        } else if (kind == 6) {
+            for (wchar_t c : colourful) buffer.Append(&c, 1, TextStyle(random() & 0xFFFFFF));
+            model += colourful;
+        } else if (kind == 7 && buffer.RemoveLastLine()) {
+            model.pop_back();   // the line end, then the line
+            model.erase(model.rfind('\n') == std::wstring::npos ? 0 : model.rfind('\n') + 1);
+        } else if (kind == 8 && buffer.LineCount() > 1) {
+            const size_t line = random() % buffer.LineCount();
+            buffer.Restyle(line, 1, 3, [](TextStyle s) { return TextStyle(s.text ^ 0x123456); });
+        }
+        // Restyling may add a few runs to lines held, counted from then on, dropped at the next line end.
+        ASSERT_LE(buffer.HeldBytes(), cap + 1024);
+        const std::wstring kept = Text(buffer);
+        ASSERT_GE(model.size(), kept.size());
+        ASSERT_EQ(model.compare(model.size() - kept.size(), kept.size(), kept), 0) << "step " << step;
+        ASSERT_TRUE(kept.size() == model.size() || model[model.size() - kept.size() - 1] == '\n');
+    }
+    // Beside what is held: the chunk of memory being filled, and the block of lines open.
+    EXPECT_LE(buffer.MemoryUsed(), cap + 2 * PageBlock::kHugePage);
+    buffer.SetMaxLines(1);
+    EXPECT_EQ(buffer.HeldBytes(), 0u);
+}
+
+TEST(OutputBuffer, EndlessLinesAreBoundedByBytes)
+{
+    const size_t cap = 4u << 20;
+    OutputBuffer buffer(OutputBuffer::kDefaultMaxLines, cap);
+    std::wstring chunk(64 * 1024, L'x');
+    for (int i = 0; i < 40 * 16; ++i) Append(buffer, chunk, TextStyle(i % 2));   // 40 lines of a million
+    EXPECT_LE(buffer.LineCount(), 5u);
+    EXPECT_LE(buffer.HeldBytes(), cap);
+    EXPECT_LE(buffer.MemoryUsed(), cap + 3 * OutputBuffer::kMaxLineLength + (1u << 20));
+    EXPECT_EQ(buffer.Line(buffer.LineCount() - 2).length, OutputBuffer::kMaxLineLength);
 }
 
 TEST(OutputBuffer, LineEndsOfEveryKindAcrossAppends)

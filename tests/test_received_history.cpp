@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 wxString Utf8(const char* text) { return wxString::FromUTF8(text); }
@@ -148,4 +150,54 @@ TEST(ReceivedHistory, MemoryOfDroppedEntriesIsGivenBack)
     history.SetMaxLines(100);
     EXPECT_LT(history.MemoryUsed(), full / 2);
     EXPECT_EQ(history.size(), 100u);
+}
+
+// Lines that never end, or text that is nearly all escape sequences, are held by their bytes: as
+// kept (one a character for ISO-8859-1, UTF-8 otherwise) and with their bookkeeping.
+TEST(ReceivedHistory, DropsTheOldestWholeEntriesPastTheByteCap)
+{
+    ReceivedHistory history(1000000, 10000);
+    const wxString latin(wxUniChar('x'), 1000);
+    for (int i = 0; i < 50; ++i) history.Add(latin);
+    EXPECT_EQ(history.size(), 9u);   // 1,000 bytes and a little bookkeeping each
+    EXPECT_LE(history.HeldBytes(), 10000u);
+    EXPECT_EQ(history.FirstNumber(), 41u);
+
+    const wxString boxes = Utf8("\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80");
+    wxString wide;
+    for (int i = 0; i < 100; ++i) wide += boxes;   // 500 characters, 1,500 bytes
+    for (int i = 0; i < 10; ++i) history.Add(wide);
+    EXPECT_EQ(history.size(), 6u);
+    EXPECT_EQ(history[5], wide);
+
+    history.SetMaxBytes(3200);
+    EXPECT_EQ(history.size(), 2u);
+    EXPECT_EQ(Joined(history), wide + wide);
+    // An entry over the cap leaves nothing older behind, and is not kept itself.
+    history.Add(wxString(wxUniChar('y'), 4000));
+    EXPECT_TRUE(history.empty());
+    EXPECT_EQ(history.HeldBytes(), 0u);
+    history.Add("next\n");
+    EXPECT_EQ(Joined(history), "next\n");
+}
+
+TEST(ReceivedHistory, MemoryStaysNearTheByteCapWhateverComes)
+{
+    const size_t cap = 4u << 20;
+    ReceivedHistory history(ReceivedHistory::kDefaultMaxLines, cap);
+    const wxString escapes = [] {
+        wxString s;
+        while (s.length() < 8000) s += "\x1B[";
+        return s;
+    }();
+    const wxString tiny = "\x1B";
+    size_t most = 0;
+    for (int i = 0; i < 12000; ++i) {
+        history.Add(escapes);   // 96 MB of escape sequence introducers
+        for (int j = 0; j < 20; ++j) history.Add(tiny);   // entries that cost more to keep than their text
+        most = std::max(most, history.MemoryUsed());
+    }
+    EXPECT_LE(history.HeldBytes(), cap);
+    // The cap, the block being filled, and the bookkeeping of the entries held.
+    EXPECT_LE(most, cap + 3 * PageBlock::kHugePage);
 }

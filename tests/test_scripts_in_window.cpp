@@ -168,7 +168,9 @@ TEST_F(ScriptsInWindow, AFloodKeepsEveryLineInOrderWithItsHighlightsAndNotes)
     ScriptedServer server;
     server.Accept().Stream(sent).Close().Start();
     ConnectTo(server.Port());
-    ASSERT_TRUE(WaitUntil([&] { return !m_frame->IsConnected() && server.Done(); }, 20000));
+    // Not connected yet is not connected any more: the end is the note that the server closed.
+    ASSERT_TRUE(WaitUntil([&] { return server.Done() && Output()->GetValue().Contains("Connection closed by the server."); },
+                          20000));
     EXPECT_EQ(server.Error(), "");
     const wxString shown = Output()->GetValue();
     const int start = shown.Find("line 1:");

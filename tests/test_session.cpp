@@ -11,13 +11,16 @@
 #include "tests/support/Zlib.h"
 #include "ui/Ids.h"
 
+#include <wx/app.h>
 #include <wx/clipbrd.h>
+#include <wx/evtloop.h>
 #include <wx/file.h>
 #include <wx/msgdlg.h>
 #include <wx/sckaddr.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <arpa/inet.h>
@@ -399,3 +402,49 @@ TEST_F(SessionTest, PastedLinesAreSentOneByOneAndAnOverlongLineIsRefusedWithANot
     EXPECT_TRUE(OutputContains("Nothing was pasted: a line of 100007 characters", 5000)) << Output()->GetValue();
     EXPECT_EQ(Input()->GetValue(), "say thr");
 }
+
+// Exit, and the window's close box, take effect at once in the middle of an endless flood, as
+// Disconnect does: the window goes, and the connection with it. Played in a real event loop, where
+// idle time (when a closed window is destroyed) comes only once nothing else waits.
+class ClosedDuringAFlood : public SessionTest, public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(ClosedDuringAFlood, TheWindowAndTheConnectionGoAtOnce)
+{
+    const std::string how = GetParam();
+    // Written 64 KB at a time, far faster than the client reads: the socket always has more.
+    std::string lines;
+    while (lines.size() < 64 * 1024) lines += "\x1B[1;31mThe orc\x1B[0m hits you! You bleed. ..................\r\n";
+    ScriptedServer server(Ms(120000));
+    server.Accept().Flood(lines, Ms(90000)).Start();
+    ConnectTo(server.Port());
+    const ReceivedHistory& history = *m_frame->GetMudOutput();
+
+    // The real loop, as the program runs it (a test's yielding would itself never end during the
+    // flood): timers come in turn with the socket, as a click does, while idle time may never come.
+    wxEventLoop loop;
+    wxStopWatch watch;
+    long askedAt = -1;
+    wxTimer watcher;
+    watcher.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (askedAt < 0 && history.AddedCharacters() > 4u << 20) {   // well into the flood
+            askedAt = watch.Time();
+            if (how == "exit")
+                Command(ID_MENU_EXIT);
+            else
+                m_frame->Close();
+        } else if (!m_frame || watch.Time() > 60000) {
+            loop.Exit();
+        }
+    });
+    watcher.Start(10);
+    loop.Run();
+    ASSERT_GE(askedAt, 0) << "the flood never came";
+    EXPECT_FALSE(m_frame) << "still there " << watch.Time() - askedAt << " ms after it was closed";
+    EXPECT_TRUE(server.WaitDone(Ms(30000)));
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_TRUE(server.ClientClosed());
+}
+
+INSTANTIATE_TEST_SUITE_P(By, ClosedDuringAFlood, testing::Values("exit", "closebox"));

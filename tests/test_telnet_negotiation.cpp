@@ -63,8 +63,8 @@ const std::vector<Case>& Cases()
          "\xff\xfb\x18"
          "\xff\xfa\x18\x00OMBREL\xff\xf0"
          "\xff\xfa\x18\x00XTERM-256COLOR\xff\xf0"
-         "\xff\xfa\x18\x00MTTS 265\xff\xf0"
-         "\xff\xfa\x18\x00MTTS 265\xff\xf0"s},
+         "\xff\xfa\x18\x00MTTS 269\xff\xf0"
+         "\xff\xfa\x18\x00MTTS 269\xff\xf0"s},
         {"a terminal type asked for before DO is not sent", "\xff\xfa\x18\x01\xff\xf0", ""},
         {"CHARSET offering UTF-8 is accepted", "\xff\xfb\x2a\xff\xfa\x2a\x01;ISO-8859-1;utf-8\xff\xf0",
          "\xff\xfd\x2a\xff\xfa\x2a\x02utf-8\xff\xf0"},
@@ -126,6 +126,19 @@ TEST(TelnetNegotiation, EchoMeansPasswordModeAndUtf8IsAnnounced)
                                  {}, &path);
     EXPECT_TRUE(path.SendsUtf8());
     EXPECT_NE(got.answers.find("MTTS 269"), std::string::npos) << got.answers;
+}
+
+// The client reads UTF-8 from the first byte, so MTTS says so however little the game has sent; once
+// said, commands go as UTF-8 too, as the game may now expect.
+TEST(TelnetNegotiation, MttsAnnouncesUtf8FromTheStartAndCommandsFollowIt)
+{
+    ReceivePath path;
+    const std::string send = "\xff\xfa\x18\x01\xff\xf0";
+    Receive("\xff\xfd\x18" + send + send, {}, &path);
+    EXPECT_FALSE(path.SendsUtf8());   // the game has heard a name only
+    const Answered got = Receive(send, {}, &path);
+    EXPECT_EQ(got.answers, "\xff\xfa\x18\x00MTTS 269\xff\xf0"s);
+    EXPECT_TRUE(path.SendsUtf8());
 }
 
 // A CHARSET list longer than any subnegotiation held whole is read to its end as it comes: UTF-8

@@ -157,7 +157,8 @@ struct OutputBuffer::Block
     }
 };
 
-OutputBuffer::OutputBuffer(size_t maxLines) : m_maxLines(std::max<size_t>(maxLines, 1))
+OutputBuffer::OutputBuffer(size_t maxLines, size_t maxBytes)
+    : m_maxLines(std::max<size_t>(maxLines, 1)), m_maxBytes(maxBytes)
 {
     Clear();
 }
@@ -171,6 +172,7 @@ void OutputBuffer::Clear()
     m_firstLineNumber += m_lineCount;
     m_lineCount = 0;
     m_firstPosition = m_endPosition;
+    m_heldBytes = 0;
     m_afterCR = false;
     m_blocks.push_back(std::make_unique<Block>(m_text, m_firstLineNumber, m_endPosition, nullptr));
     StartLine(TextStyle());
@@ -180,6 +182,18 @@ void OutputBuffer::SetMaxLines(size_t maxLines)
 {
     m_maxLines = std::max<size_t>(maxLines, 1);
     DropOldLines();
+}
+
+void OutputBuffer::SetMaxBytes(size_t maxBytes)
+{
+    m_maxBytes = maxBytes;
+    DropOldLines();
+}
+
+size_t OutputBuffer::Bytes(const OutputLine& line)
+{
+    return line.length * (line.wide ? sizeof(wchar_t) : 1) + line.runCount * sizeof(OutputRun) +
+           sizeof(Block::LineRecord);
 }
 
 void OutputBuffer::StartLine(TextStyle style)
@@ -218,6 +232,7 @@ void OutputBuffer::EndLine(TextStyle style)
 {
     m_afterCR = false;
     SetRunStyle(style);
+    m_heldBytes += Bytes(LineIn(Open(), Open().lines.size() - 1));
     ++Open().chars;
     ++m_endPosition;
     StartLine(style);
@@ -308,6 +323,7 @@ bool OutputBuffer::RemoveLastLine()
     Block* open = &Open();
     const Block::LineRecord openLine = open->lines.back();
     if (open->chars != openLine.position) return false;
+    m_heldBytes -= Bytes(Line(LineCount() - 2));
     const TextStyle style = open->runs[openLine.run].style;
     open->runs.resize(openLine.run);
     open->lines.pop_back();
@@ -364,17 +380,19 @@ void OutputBuffer::Restyle(size_t line, size_t from, size_t to, const std::funct
     block.runs.erase(block.runs.begin() + first, block.runs.begin() + first + old);
     block.runs.insert(block.runs.begin() + first, runs.begin(), runs.end());
     const ptrdiff_t moved = static_cast<ptrdiff_t>(runs.size()) - static_cast<ptrdiff_t>(old);
+    if (line + 1 < LineCount()) m_heldBytes += moved * sizeof(OutputRun);   // an ended line's
     for (size_t i = at.index + 1; i < block.lines.size(); ++i) block.lines[i].run += moved;
 }
 
 void OutputBuffer::DropOldLines()
 {
-    while (m_lineCount > m_maxLines) DropFirstLine();
+    while (m_lineCount > m_maxLines || (m_heldBytes > m_maxBytes && m_lineCount > 1)) DropFirstLine();
 }
 
 void OutputBuffer::DropFirstLine()
 {
     Block& first = *m_blocks.front();
+    m_heldBytes -= Bytes(LineIn(first, m_firstLive));
     m_firstPosition += first.Length(m_firstLive, false) + 1;
     ++m_firstLineNumber;
     --m_lineCount;

@@ -35,7 +35,8 @@ struct OutputLine
 
 // The text of an output pane: lines of styled runs, kept compactly so that a long session fits in
 // memory. Positions count characters with each line end as one, over the text still held. At most
-// GetMaxLines() lines are kept; the oldest go first, freed a block at a time.
+// GetMaxLines() lines are kept, and ended lines that take at most GetMaxBytes(); the oldest go first,
+// their memory freed a block at a time.
 class OutputBuffer
 {
 public:
@@ -45,8 +46,13 @@ public:
     // Lines are ended by force at this length (a million characters), so that one endless line can
     // neither outgrow the offsets nor make every repaint wrap it from its start.
     static constexpr size_t kMaxLineLength = size_t(1) << 20;
+    // The lines' text and styles, in bytes as held: an evening of ordinary play (200,000 lines of 80
+    // characters, a few colours each, take about 20 MB) never reaches it, while lines of a million
+    // characters, a 24-bit colour on every character or text wider than ISO-8859-1 count for what
+    // they take, so that the pane's memory stays bounded whatever the game sends.
+    static constexpr size_t kDefaultMaxBytes = size_t(48) << 20;
 
-    explicit OutputBuffer(size_t maxLines = kDefaultMaxLines);
+    explicit OutputBuffer(size_t maxLines = kDefaultMaxLines, size_t maxBytes = kDefaultMaxBytes);
     ~OutputBuffer();
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
@@ -67,6 +73,10 @@ public:
 
     void SetMaxLines(size_t maxLines);
     size_t GetMaxLines() const { return m_maxLines; }
+    void SetMaxBytes(size_t maxBytes);
+    size_t GetMaxBytes() const { return m_maxBytes; }
+    // Bytes the ended lines take, as counted against that (the open line comes on top).
+    size_t HeldBytes() const { return m_heldBytes; }
 
     // Lines held, counting the last (possibly empty) line that has no line end yet.
     size_t LineCount() const { return static_cast<size_t>(m_lineCount); }
@@ -104,6 +114,7 @@ private:
     void SetRunStyle(TextStyle style);
     void DropOldLines();
     void DropFirstLine();
+    static size_t Bytes(const OutputLine& line);
 
     TextArena m_text;   // before the blocks, which give their text back to it
     std::deque<std::unique_ptr<Block>> m_blocks;
@@ -113,6 +124,8 @@ private:
     uint64_t m_firstPosition = 0;      // absolute position of the first line held
     uint64_t m_endPosition = 0;        // absolute position of the end of the text
     size_t m_maxLines;
+    size_t m_maxBytes;
+    size_t m_heldBytes = 0;            // of the ended lines
     bool m_afterCR = false;
     unsigned m_marks = 0;              // characters that take no cells at the end of the open line
 };

@@ -44,6 +44,7 @@ GamePanel::GamePanel(Ombrel& frame, wxWindow* parent)
     m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, m_game->Scripts(), m_frame.Palette());
     m_frame.LoadScripts(*this);
     SetMaxLines(m_frame.GetMaxLines());
+    SetMaxBytes(m_frame.GetMaxBytes());
     SettingsChanged();
 }
 
@@ -274,6 +275,13 @@ void GamePanel::SetMaxLines(size_t lines)
 }
 
 size_t GamePanel::GetMaxLines() const { return m_output->GetMaxLines(); }
+
+void GamePanel::SetMaxBytes(size_t bytes)
+{
+    m_output->SetMaxBytes(bytes);
+    m_subWindow->SetMaxBytes(bytes);
+    m_game->History().SetMaxBytes(bytes);
+}
 
 void GamePanel::SetPanesFont(const wxFont& font)
 {

@@ -72,6 +72,7 @@ public:
 
     void SetMaxLines(size_t lines);
     size_t GetMaxLines() const;
+    void SetMaxBytes(size_t bytes);
     void SetPanesFont(const wxFont& font);
     // The main window's settings changed: the palette and preferences in effect are read again.
     void SettingsChanged();

@@ -63,3 +63,9 @@ void Ombrel::SetMaxLines(size_t lines)
     m_maxLines = lines;
     for (GamePanel* game : Games()) game->SetMaxLines(lines);
 }
+
+void Ombrel::SetMaxBytes(size_t bytes)
+{
+    m_maxBytes = bytes;
+    for (GamePanel* game : Games()) game->SetMaxBytes(bytes);
+}

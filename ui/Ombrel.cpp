@@ -65,6 +65,7 @@ void Ombrel::Init()
     m_applyButton = nullptr;
     m_statusBar = nullptr;
     m_maxLines = OutputBuffer::kDefaultMaxLines;
+    m_maxBytes = OutputBuffer::kDefaultMaxBytes;
 }
 
 bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,

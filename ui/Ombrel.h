@@ -61,10 +61,13 @@ public:
     // The received-text history of the tab in front, one entry per read, exactly the text that was shown.
     ReceivedHistory* GetMudOutput();
     SettingsStore* GetSettingsStore() override { return m_config.get(); }
-    // How many lines the output panes keep; sub-windows, filter windows and histories keep no more, so that
-    // a long session or a flood costs a bounded amount of memory. The oldest lines go first.
+    // How many lines, and how many bytes of them, the output panes keep; sub-windows, filter windows and
+    // histories keep no more, so that a long session or a flood costs a bounded amount of memory. The
+    // oldest lines go first.
     void SetMaxLines(size_t lines);
     size_t GetMaxLines() const { return m_maxLines; }
+    void SetMaxBytes(size_t bytes);
+    size_t GetMaxBytes() const { return m_maxBytes; }
     void ReplaceSettingsStore(std::unique_ptr<SettingsStore> store) override;
     void SettingsSaved() override { ApplySettings(); }
     // Acts on the settings as they are stored now (after Preferences or Custom Colours).
@@ -177,6 +180,7 @@ private:
     PreferenceValues m_preferences;
     AnsiPalette m_palette;
     size_t m_maxLines;
+    size_t m_maxBytes;
     wxFont m_panesFont;
     int m_subWindowHeight = 100;
     std::unique_ptr<ScriptStore> m_scriptStore;

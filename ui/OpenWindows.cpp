@@ -19,6 +19,7 @@ FilterWindow* Ombrel::OpenFilterWindow(const wxString& title, const wxString* te
     window->ShowGame(game, Games().size() > 1 ? game->Label() : wxString());
     // A filter window can show all the history holds, and no more.
     window->GetOutputWindow()->SetMaxLines(GetMaxLines());
+    window->GetOutputWindow()->SetMaxBytes(GetMaxBytes());
     window->Show(true);
     if (text) window->Filter(*text);
     return window;

@@ -59,6 +59,9 @@ void Ombrel::OnCloseWindow(wxCloseEvent& event)
 {
     event.Skip();
     for (GamePanel* game : Games()) game->SaveHistory();
+    // The window is destroyed once the event loop is idle, which a game's flood would put off for as long
+    // as it lasts: the games end now.
+    for (GamePanel* game : Games()) game->Disconnect();
     // A damaged file is replaced only when the player saves settings on purpose, never as a side effect of
     // closing the window.
     if (!m_config->Problem().empty()) return;

@@ -1,6 +1,7 @@
 #include "tests/support/MainWindowFixture.h"
 
 #include "output/OutputView.h"
+#include "session/Session.h"
 #include "settings/SettingsLocation.h"
 #include "ui/Ids.h"
 
@@ -9,6 +10,9 @@
 void MainWindowFixture::SetUp()
 {
     m_previousSettingsFolder = SetSettingsFolder(m_settingsDir.Path());
+    // Servers of tests that say nothing would otherwise get a note in the pane after a few seconds on a
+    // loaded machine, in the middle of what the test reads there.
+    Session::SetSilenceNoteDelay(std::chrono::hours(1));
     m_frame = new Ombrel(nullptr, 10000, "Ombrel", wxDefaultPosition, wxSize(800, 600),
                          wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
                              wxCLOSE_BOX | wxTAB_TRAVERSAL);
@@ -21,6 +25,7 @@ void MainWindowFixture::TearDown()
     if (m_frame) m_frame->Destroy();
     testsupport::Pump(20);
     SetSettingsFolder(m_previousSettingsFolder);
+    Session::SetSilenceNoteDelay(Session::kDefaultSilenceNoteDelay);
 }
 
 void MainWindowFixture::Command(wxWindowID id)

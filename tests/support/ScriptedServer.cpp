@@ -261,6 +261,20 @@ ScriptedServer& ScriptedServer::Stream(std::string bytes, int sendBuffer, Ms sta
                });
 }
 
+ScriptedServer& ScriptedServer::Flood(std::string piece, Ms upTo)
+{
+    return Add("flood", [this, piece = std::move(piece), upTo] {
+        if (!Current()) return std::string("no open connection");
+        const auto end = Clock::now() + upTo;
+        while (Clock::now() < end) {
+            const std::string error = WriteAll(piece.data(), piece.size(), upTo);
+            if (error.rfind("write failed", 0) == 0) return std::string();   // the client closed
+            if (!error.empty()) return error;
+        }
+        return "the client did not close the connection: " + TimedOut(upTo);
+    });
+}
+
 std::string ScriptedServer::WaitForInput(Connection& c, const std::function<bool()>& arrived, Ms timeout)
 {
     bool found = false;

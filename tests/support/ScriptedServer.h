@@ -53,6 +53,9 @@ public:
     // cannot hide a slow reader. Fails when the client takes nothing for stallTimeout. Below about 48 KiB
     // the sender waits for the client's delayed acknowledgements and loopback drops to about 2 MB/s.
     ScriptedServer& Stream(std::string bytes, int sendBuffer = 65536, Ms stallTimeout = Ms(30000));
+    // Writes the piece again and again, as fast as the client takes it, until the client closes the
+    // connection: an endless flood. Fails when the client still reads after upTo.
+    ScriptedServer& Flood(std::string piece, Ms upTo = Ms(60000));
     // Waits until count more bytes have arrived on this connection.
     ScriptedServer& ReceiveBytes(std::size_t count, Ms timeout = kWait);
     // Waits for a line equal to line (ended by LF, a CR before it ignored); earlier lines are passed over.
