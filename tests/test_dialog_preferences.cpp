@@ -211,31 +211,31 @@ TEST_F(PreferencesTest, EachTextFieldTakesOneCharacter)
     dialog->Destroy();
 }
 
-TEST_F(PreferencesTest, QuickConnectSavesOnlyAfterPreferencesStoredOne)
+TEST_F(PreferencesTest, WhatTheQuickConnectBoxShowsIsWhatQuickConnectDoes)
 {
-    auto quickConnect = [&] {
+    auto quickConnect = [&](const wxString& host) {
         auto* dialog = new QuickConnect(m_frame);
-        FindById<wxTextCtrl>(dialog, 10016)->SetValue("127.0.0.1");
+        FindById<wxTextCtrl>(dialog, 10016)->SetValue(host);
         FindById<wxTextCtrl>(dialog, 10017)->SetValue("4000");
         EXPECT_EQ(ShowModalForReal(dialog, [dialog] { Click(dialog, wxID_OK); }), wxID_OK);
         dialog->Destroy();
     };
 
-    Preferences* shown = Open();   // the box shows checked while the key is absent...
+    Preferences* shown = Open();   // a fresh install: the box shows ticked...
     EXPECT_TRUE(Checked(shown, kQuickConnectSave));
     shown->Destroy();
-    quickConnect();                // ...yet nothing is saved
-    EXPECT_FALSE(Config().HasEntry("/General/Server"));
-
-    Preferences* dialog = Open();
-    EXPECT_EQ(PressOk(dialog), wxID_OK);   // stores "1"; the store's path is now "/General"
-    dialog->Destroy();
-    EXPECT_EQ(Config().Read("/General/QuickConnectSave"), "1");
-    quickConnect();
-
+    quickConnect("127.0.0.1");     // ...and the address is saved
     m_frame->Reopen();
     EXPECT_EQ(Config().Read("/General/Server"), "127.0.0.1");
     EXPECT_EQ(Config().Read("/General/Port"), "4000");
+
+    Preferences* dialog = Open();
+    Toggle(dialog, kQuickConnectSave, false);
+    EXPECT_EQ(PressOk(dialog), wxID_OK);   // stores "0"; the store's path is now "/General"
+    dialog->Destroy();
+    quickConnect("localhost");             // unticked: nothing is saved
+    m_frame->Reopen();
+    EXPECT_EQ(Config().Read("/General/Server"), "127.0.0.1");
     EXPECT_FALSE(Config().HasGroup("/General/General"));
 }
 
