@@ -25,6 +25,7 @@
 
 class FilterWindow;
 class FocusAfterDialogs;
+class WindowPlaceKeeper;
 class OutputView;
 class wxButton;
 class wxIPV4address;
@@ -235,6 +236,7 @@ private:
     wxTimer m_promptQuiet;           // a line left open is a prompt once the game has paused on it
     std::unique_ptr<SessionLog> m_log;
     std::unique_ptr<FocusAfterDialogs> m_focusAfterDialogs;
+    std::unique_ptr<WindowPlaceKeeper> m_placeKeeper;
 };
 
 // The main window as the program opens it, not shown yet.

@@ -51,7 +51,8 @@ void Ombrel::RestoreRemembered()
     const wxFont font = ReadFont(config, OutputFontKey, m_output->GetFont());
     m_output->SetFont(font);
     m_subWindow->SetFont(font);
-    RestoreWindowPlace(config, *this);
+    m_placeKeeper = std::make_unique<WindowPlaceKeeper>(*this);
+    m_placeKeeper->Restore(config);
     const long height = config.ReadLong(kSubWindowHeightKey, m_subWindowHeight);
     if (height >= 50 && height <= 10000) m_subWindowHeight = static_cast<int>(height);
 }
@@ -64,7 +65,7 @@ void Ombrel::OnCloseWindow(wxCloseEvent& event)
     if (!m_config->Problem().empty()) return;
     if (IsSubWindowShown()) m_subWindowHeight = m_subWindow->GetSize().GetHeight();
     wxConfigBase& config = m_config->Config();
-    SaveWindowPlace(config, *this);
+    m_placeKeeper->Save(config);
     config.Write(kSubWindowHeightKey, static_cast<long>(m_subWindowHeight));
     SaveSettingsOrReport(*m_config);
 }
