@@ -143,12 +143,13 @@ TEST_F(CustomColoursTest, ChangingOneColourSavesThatOneOnly)
         EXPECT_EQ(Config().HasEntry(CustomPalette::Key(i)), i == lightBlue);
     }
     const AnsiPalette shown = AnsiPalette::Custom(saved), standard = AnsiPalette::Standard();
+    const Rgb chosen{0x12, 0x34, 0x56};
     for (int index = 0; index < 256; ++index) {
         SCOPED_TRACE(index);
-        EXPECT_EQ(shown.Indexed(index), index == 12 ? Rgb{0x12, 0x34, 0x56} : standard.Indexed(index));
+        EXPECT_EQ(shown.Indexed(index), index == 12 ? chosen : standard.Indexed(index));
     }
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(shown.Text(i, true), i == 4 ? Rgb{0x12, 0x34, 0x56} : standard.Text(i, true));
+        EXPECT_EQ(shown.Text(i, true), i == 4 ? chosen : standard.Text(i, true));
         EXPECT_EQ(shown.Background(i), standard.Background(i));
     }
 

@@ -157,7 +157,9 @@ TEST_F(QuickConnectTest, SavesHostAndPortOnlyWhenSavingIsOn)
         dialog->Destroy();
         EXPECT_EQ(Config().Read("/General/Server", wxString()), c.saves ? "127.0.0.1" : "");
         EXPECT_EQ(Config().Read("/General/Port", wxString()), c.saves ? "4000" : "");
-        if (!c.saves) EXPECT_EQ(ReadFileBytes(path), before);
+        if (!c.saves) {
+            EXPECT_EQ(ReadFileBytes(path), before);
+        }
     }
 
     SaveSetting("/General/QuickConnectSave", "1");

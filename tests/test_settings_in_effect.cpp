@@ -78,7 +78,7 @@ protected:
         InEffect::SetUp();
         m_server.Accept().Send(kLine).ReceiveLine("more").Send(kLine).ReceiveLine("again").Send(kLine).Start();
         Connect(m_server);
-        m_frame->SetPosition(wxPoint(0, 0));
+        m_frame->SetSize(0, 0, 800, 600);
         m_filter = m_frame->OpenFilterWindow("Filter Window");
         m_filter->SetSize(840, 0, 400, 300);   // apart from the main window: both are read from the screen
         m_filter->Filter("BLUE");

@@ -7,6 +7,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Room a window manager's frame (title bar, borders) may take from a window that fills the screen.
+constexpr int kDecorations = 64;
+
+} // namespace
+
 wxFont ReadFont(const wxConfigBase& config, const wxString& key, const wxFont& fallback)
 {
     const wxString description = config.Read(key, wxString());
@@ -30,7 +37,6 @@ WindowPlaceKeeper::WindowPlaceKeeper(wxTopLevelWindow& window) : m_window(window
 {
     m_window.Bind(wxEVT_SIZE, &WindowPlaceKeeper::OnSize, this);
     m_window.Bind(wxEVT_MOVE, &WindowPlaceKeeper::OnMove, this);
-    m_window.Bind(wxEVT_MAXIMIZE, &WindowPlaceKeeper::OnMaximize, this);
     m_window.Bind(wxEVT_ACTIVATE, &WindowPlaceKeeper::OnActivate, this);
 }
 
@@ -43,7 +49,6 @@ void WindowPlaceKeeper::Restore(const wxConfigBase& config)
     if (display == wxNOT_FOUND) display = 0;
     const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
     m_place = any ? saved.FittedTo(area) : WindowPlace::FirstStart(area);
-    m_previousNormal = m_place.normal;
     m_window.SetMinSize(wxSize(std::min(WindowPlace::kMinimumWidth, area.width),
                                std::min(WindowPlace::kMinimumHeight, area.height)));
     m_window.SetSize(m_place.normal);
@@ -78,18 +83,14 @@ void WindowPlaceKeeper::Follow()
 {
     if (!m_placed || !m_window.IsShown() || m_window.IsMaximized() || m_window.IsIconized()) return;
     const wxRect now = m_window.GetRect();
-    if (now.width < WindowPlace::kMinimumWidth || now.height < WindowPlace::kMinimumHeight || now == m_place.normal)
-        return;
-    m_previousNormal = m_place.normal;
+    if (now.width < WindowPlace::kMinimumWidth || now.height < WindowPlace::kMinimumHeight) return;
+    // While maximising and restoring, some window managers give the window the whole screen before they
+    // say it is maximised: that is no size to give back.
+    int display = wxDisplay::GetFromWindow(&m_window);
+    if (display == wxNOT_FOUND) display = 0;
+    const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
+    if (now.width >= area.width - kDecorations && now.height >= area.height - kDecorations) return;
     m_place.normal = now;
-}
-
-// Some window managers give the maximised size before they say the window is maximised: that size is not
-// the one to give back.
-void WindowPlaceKeeper::OnMaximize(wxMaximizeEvent& event)
-{
-    event.Skip();
-    if (m_window.IsMaximized() && m_place.normal.GetSize() == m_window.GetSize()) m_place.normal = m_previousNormal;
 }
 
 void WindowPlaceKeeper::OnActivate(wxActivateEvent& event)
@@ -97,7 +98,8 @@ void WindowPlaceKeeper::OnActivate(wxActivateEvent& event)
     event.Skip();
     if (m_placed || !event.GetActive()) return;
     m_placed = true;
-    // A window manager may place a new window where it likes; the player's place wins.
-    if (m_window.GetPosition() != m_place.normal.GetTopLeft()) m_window.Move(m_place.normal.GetTopLeft());
+    // A window manager may place a new window where it likes, and the toolkit may map it at a size of its
+    // own: the player's place wins, and is the size the manager gives back after maximising.
+    if (m_window.GetRect() != m_place.normal) m_window.SetSize(m_place.normal);
     if (m_place.maximized) m_window.Maximize();
 }

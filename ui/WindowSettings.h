@@ -33,13 +33,11 @@ public:
 private:
     void OnSize(wxSizeEvent& event);
     void OnMove(wxMoveEvent& event);
-    void OnMaximize(wxMaximizeEvent& event);
     void OnActivate(wxActivateEvent& event);
     void Follow();
 
     wxTopLevelWindow& m_window;
     WindowPlace m_place;
-    wxRect m_previousNormal;
     // A window manager has shown the window and placed it, so that it knows the un-maximised size to give it
     // back: before, the toolkit maps it at a size of its own, which the manager would keep as that size.
     bool m_placed = false;
