@@ -105,6 +105,7 @@ wxString GamePanel::Label() const
 
 bool GamePanel::ConnectTo(const GameTarget& target, LoginScript login)
 {
+    if (!m_frame.MayDropGame(*this)) return false;
     ++m_connectAttempt;
     m_scriptedOutput->Reset();
     if (!m_game->Connect(target, std::move(login))) {

@@ -76,7 +76,8 @@ public:
     // Runs the player's scripts in the tab's game; one that fails at load is switched off in the scripts
     // file, and the player told in that tab.
     void LoadScripts(GamePanel& game);
-    void OnCloseWindow(wxCloseEvent& event);   // remembers the window's place
+    // Asks first while a game is connected (unless the window must close); remembers the window's place.
+    void OnCloseWindow(wxCloseEvent& event);
 
     // Main window commands.
     void OnMenuitem1Click(wxCommandEvent& event);   // Exit
@@ -131,6 +132,10 @@ public:
     void StopLog();
     bool IsLogging() const;
 
+    // Whether the tab may close its live connection to connect again: asked while it is open, unless the
+    // player asked not to be asked again.
+    bool MayDropGame(GamePanel& game);
+
     // A tab's game changed state or name: the window shows it where it shows that tab.
     void GameChanged(GamePanel& game);
     // A field of a tab's status changed: shown when the tab is in front.
@@ -147,6 +152,11 @@ private:
     // The tab a new connection goes to: the one in front unless it is open, then as the player chose
     // (asked the first time); nullptr when the player cancelled.
     GamePanel* TabForNewConnection();
+    // Asks the question about closing live connections (Yes labelled drop) with "Do not ask again", which
+    // silences questions of that kind; true when the player agreed, or had asked not to be asked.
+    bool AskBeforeDropping(const wxString& kind, const wxString& question, const wxString& drop);
+    // Whether the window may close: asked while any game is connected.
+    bool MayExit();
     // Connects the tab (a new one, or the one in front, as TabForNewConnection says, when none is given).
     bool ConnectToGame(const wxString& world, const wxString& character, GamePanel* game);
     bool Connect(GamePanel& game, const GameTarget& target, LoginScript login);

@@ -58,6 +58,10 @@ void Ombrel::RestoreRemembered()
 
 void Ombrel::OnCloseWindow(wxCloseEvent& event)
 {
+    if (event.CanVeto() && !MayExit()) {
+        event.Veto();
+        return;
+    }
     event.Skip();
     // A damaged file is replaced only when the player saves settings on purpose, never as a side effect of
     // closing the window.
