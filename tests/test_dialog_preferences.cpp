@@ -42,7 +42,7 @@ protected:
 
     static bool Checked(wxWindow* dialog, wxWindowID id) { return FindById<wxCheckBox>(dialog, id)->GetValue(); }
     static wxTextCtrl* Field(wxWindow* dialog, wxWindowID id) { return FindById<wxTextCtrl>(dialog, id); }
-    // The "Command seperator:" label, the static text just before the separator field.
+    // The "Command separator:" label, the static text just before the separator field.
     static wxWindow* SeparatorLabel(wxWindow* dialog)
     {
         wxWindow* field = Field(dialog, kSeparator);
@@ -69,8 +69,17 @@ TEST_F(PreferencesTest, AbsentKeysShowTheirDefaults)
     EXPECT_TRUE(Field(dialog, kCommandChar)->IsEmpty());
     EXPECT_TRUE(Field(dialog, kSeparator)->IsEnabled());
     ASSERT_NE(SeparatorLabel(dialog), nullptr);
-    EXPECT_EQ(SeparatorLabel(dialog)->GetLabel(), "Command seperator:");
+    EXPECT_EQ(SeparatorLabel(dialog)->GetLabel(), "Command separator:");
     EXPECT_TRUE(SeparatorLabel(dialog)->IsEnabled());
+    // MUSH exit lists are warned of where the separator is chosen.
+    const wxString tip = Field(dialog, kSeparator)->GetToolTipText();
+    EXPECT_TRUE(tip.Contains("@open") && tip.Contains("\";;\"")) << tip;
+    EXPECT_EQ(SeparatorLabel(dialog)->GetToolTipText(), tip);
+    // Each one-character field shows its widest character whole, with the field's margins beside it.
+    for (wxWindowID id : {kSeparator, kCommandChar}) {
+        wxTextCtrl* field = Field(dialog, id);
+        EXPECT_GE(field->GetSize().x, field->GetTextExtent("W").x + 8) << id;
+    }
 
     auto* global = FindById<wxRadioButton>(dialog, 10079);
     auto* perUser = FindById<wxRadioButton>(dialog, 10076);
