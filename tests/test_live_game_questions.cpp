@@ -2,6 +2,7 @@
 // until the player asks not to be asked again.
 #include "output/OutputView.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/AnswerQuestion.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "ui/GamePanel.h"
@@ -13,35 +14,12 @@
 #include <wx/sckaddr.h>
 #include <wx/testing.h>
 
+using testsupport::AnswerQuestion;
 using testsupport::ScriptedServer;
 using testsupport::WaitUntil;
 using Ms = std::chrono::milliseconds;
 
 namespace {
-
-// Answers the question, ticking "Do not ask again" when told to, and keeps what it asked.
-class Answer : public wxExpectModalBase<wxRichMessageDialog, Answer>
-{
-public:
-    Answer(int answer, bool doNotAskAgain, wxString* asked = nullptr)
-        : m_answer(answer), m_tick(doNotAskAgain), m_asked(asked)
-    {
-    }
-
-protected:
-    int OnInvoked(wxRichMessageDialog* dialog) const override
-    {
-        if (m_asked) *m_asked = dialog->GetMessage();
-        EXPECT_EQ(dialog->GetCheckBoxText(), "Do not ask again");
-        if (m_tick) dialog->ShowCheckBox(dialog->GetCheckBoxText(), true);
-        return m_answer;
-    }
-
-private:
-    int m_answer;
-    bool m_tick;
-    wxString* m_asked;
-};
 
 // Counts the dialogs that would have been shown, and shows none.
 class NoQuestions : public wxModalDialogHook
@@ -94,15 +72,16 @@ TEST_F(LiveGameQuestions, ExitWhileConnectedAsksAndCancelKeepsPlaying)
     game.Accept().Send("Welcome.\r\n").ReceiveLine("look").ReceiveClose().Start();
     Play(game);
 
-    wxString asked;
-    wxTEST_DIALOG(Command(ID_MENU_EXIT), Answer(wxID_NO, true, &asked));
+    wxString asked, checkBox;
+    wxTEST_DIALOG(Command(ID_MENU_EXIT), AnswerQuestion(wxID_NO, true, &asked, &checkBox));
     EXPECT_TRUE(asked.Contains("127.0.0.1")) << asked;
+    EXPECT_EQ(checkBox, "Do not ask again");
     ASSERT_TRUE(m_frame);
     EXPECT_FALSE(m_frame->IsBeingDeleted());
     EXPECT_TRUE(m_frame->IsConnected());
     Type("look");   // still playing
     // A "no" is not remembered: the player is asked again.
-    wxTEST_DIALOG(Command(ID_MENU_EXIT), Answer(wxID_YES, false));
+    wxTEST_DIALOG(Command(ID_MENU_EXIT), AnswerQuestion(wxID_YES, false));
     EXPECT_TRUE(WaitUntil([&] { return !m_frame; }, 5000));
     EXPECT_TRUE(game.WaitDone());
     EXPECT_EQ(game.Error(), "");
@@ -120,7 +99,7 @@ TEST_F(LiveGameQuestions, DoNotAskAgainLetsTheNextExitCloseAtOnce)
     ScriptedServer first;
     first.Accept().Send("One.\r\n").ReceiveClose().Start();
     Play(first);
-    wxTEST_DIALOG(Command(ID_MENU_EXIT), Answer(wxID_YES, true));
+    wxTEST_DIALOG(Command(ID_MENU_EXIT), AnswerQuestion(wxID_YES, true));
     ASSERT_TRUE(WaitUntil([&] { return !m_frame; }, 5000));
 
     StartAgain();
@@ -143,12 +122,13 @@ TEST_F(LiveGameQuestions, ConnectingAgainInAPlayingTabAsksFirst)
 
     // Cancelled: the game in play goes on, and nothing else is connected.
     wxString asked;
-    wxTEST_DIALOG(EXPECT_FALSE(m_frame->ConnectTo(Address(second.Port()))), Answer(wxID_NO, false, &asked));
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->ConnectTo(Address(second.Port()))),
+                  AnswerQuestion(wxID_NO, false, &asked));
     EXPECT_TRUE(asked.Contains("127.0.0.1")) << asked;
     EXPECT_TRUE(m_frame->IsConnected());
     EXPECT_FALSE(first.Done());
 
-    wxTEST_DIALOG(EXPECT_TRUE(m_frame->ConnectTo(Address(second.Port()))), Answer(wxID_YES, true));
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->ConnectTo(Address(second.Port()))), AnswerQuestion(wxID_YES, true));
     EXPECT_TRUE(first.WaitDone());
     EXPECT_EQ(first.Error(), "");
     ASSERT_TRUE(WaitUntil([&] { return m_frame->IsConnected() && Game()->Output()->GetValue().Contains("Two."); },
@@ -178,21 +158,13 @@ TEST_F(LiveGameQuestions, ThisTabAnsweredIsNotAskedTwiceRememberedItIs)
     third.Accept().Send("Three.\r\n").Sleep(Ms(8000)).Start();
     Play(first);
 
-    class ThisTab : public wxExpectModalBase<wxRichMessageDialog, ThisTab>
-    {
-    protected:
-        int OnInvoked(wxRichMessageDialog* dialog) const override
-        {
-            dialog->ShowCheckBox(dialog->GetCheckBoxText(), true);   // remembered
-            return wxID_NO;
-        }
-    };
-    wxTEST_DIALOG(EXPECT_TRUE(m_frame->ConnectToAddress(Address(second.Port()))), ThisTab());
+    // "This Tab", remembered.
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->ConnectToAddress(Address(second.Port()))), AnswerQuestion(wxID_NO, true));
     EXPECT_EQ(m_frame->Games().size(), 1u);
     EXPECT_TRUE(first.WaitDone());
     ASSERT_TRUE(WaitUntil([&] { return Game()->Output()->GetValue().Contains("Two."); }, 10000));
 
-    wxTEST_DIALOG(EXPECT_FALSE(m_frame->ConnectToAddress(Address(third.Port()))), Answer(wxID_NO, false));
+    wxTEST_DIALOG(EXPECT_FALSE(m_frame->ConnectToAddress(Address(third.Port()))), AnswerQuestion(wxID_NO, false));
     EXPECT_TRUE(m_frame->IsConnected());
     EXPECT_FALSE(second.Done());
 }

@@ -4,6 +4,7 @@
 #include "dialogs/preferences.h"
 #include "output/OutputView.h"
 #include "settings/SettingsLocation.h"
+#include "tests/support/AnswerQuestion.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/PixelProbe.h"
 #include "tests/support/ScriptedServer.h"
@@ -16,8 +17,10 @@
 #include <wx/checkbox.h>
 #include <wx/clrpicker.h>
 #include <wx/fontenum.h>
+#include <wx/msgdlg.h>
 #include <wx/socket.h>
 #include <wx/splitter.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include <cstdlib>
@@ -270,7 +273,9 @@ TEST_F(InEffect, LinesStartingWithTheCommandCharacterAreForTheClient)
     EXPECT_TRUE(WaitUntil([&] { return filter->GetOutputWindow()->GetValue() == "an orc waves\n"; }, 5000))
         << filter->GetOutputWindow()->GetValue();
 
-    Type(wxString::Format("#connect 127.0.0.1 %d", second.Port()));
+    // The game in play goes only when the player says so.
+    wxTEST_DIALOG(Type(wxString::Format("#connect 127.0.0.1 %d", second.Port())),
+                  testsupport::AnswerQuestion(wxID_YES));
     EXPECT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("second game"); }, 10000));
     Type("#disconnect");
     EXPECT_FALSE(m_frame->IsConnected());

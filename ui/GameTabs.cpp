@@ -195,7 +195,7 @@ GamePanel* Ombrel::TabForNewConnection()
 
 bool Ombrel::MayDropGame(GamePanel& game)
 {
-    if (!game.Game().IsOpen()) return true;
+    if (!game.Game().IsConnected()) return true;
     return AskBeforeDropping(
         kDropForConnect,
         wxString::Format(_("You are connected to %s. Close that connection and connect again?"), game.Label()),
@@ -221,7 +221,7 @@ bool Ombrel::MayExit()
 {
     std::vector<GamePanel*> live;
     for (GamePanel* game : Games()) {
-        if (game->Game().IsOpen()) live.push_back(game);
+        if (game->Game().IsConnected()) live.push_back(game);
     }
     if (live.empty()) return true;
     const wxString question =

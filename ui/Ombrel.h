@@ -132,8 +132,8 @@ public:
     void StopLog();
     bool IsLogging() const;
 
-    // Whether the tab may close its live connection to connect again: asked while it is open, unless the
-    // player asked not to be asked again.
+    // Whether the tab may close its live connection to connect again: asked while it is connected (an
+    // attempt still under way is no game in play), unless the player asked not to be asked again.
     bool MayDropGame(GamePanel& game);
 
     // A tab's game changed state or name: the window shows it where it shows that tab.
