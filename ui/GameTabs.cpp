@@ -230,3 +230,14 @@ bool Ombrel::MayExit()
             : wxString::Format(_("You are connected to %zu games. Close the connections and exit?"), live.size());
     return AskBeforeDropping(kDropForExit, question, _("Exit"));
 }
+
+CommandHistoryFile& Ombrel::Histories()
+{
+    // Kept beside the settings wherever they are now.
+    const wxString path = CommandHistoryFile::PathBeside(m_config->Path());
+    if (!m_histories || m_historyPath != path) {
+        m_histories = std::make_unique<CommandHistoryFile>(m_config->Path());
+        m_historyPath = path;
+    }
+    return *m_histories;
+}
