@@ -106,7 +106,7 @@ void CustomColours::CreateControls()
     buttons->Realize();
 
     m_config = FindSettingsStore(GetParent());
-    ShowPalette(m_config ? CustomPalette::Read(m_config->Config()) : CustomPalette());
+    ShowPalette(m_config ? CustomPalette::Read(m_config->Config()) : CustomPalette::Standard());
 }
 
 CustomPalette CustomColours::Shown() const
@@ -115,12 +115,14 @@ CustomPalette CustomColours::Shown() const
     for (int i = 0; i < CustomPalette::Size; ++i) {
         const wxColour colour = static_cast<wxColourPickerCtrl*>(FindWindow(FirstPickerId + i))->GetColour();
         palette[i] = {colour.Red(), colour.Green(), colour.Blue()};
+        palette.SetChosen(i, m_shown.IsChosen(i) || !(palette[i] == m_shown[i]));
     }
     return palette;
 }
 
 void CustomColours::ShowPalette(const CustomPalette& palette)
 {
+    m_shown = palette;
     for (int i = 0; i < CustomPalette::Size; ++i) {
         static_cast<wxColourPickerCtrl*>(FindWindow(FirstPickerId + i))
             ->SetColour(wxColour(palette[i].r, palette[i].g, palette[i].b));

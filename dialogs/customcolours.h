@@ -1,17 +1,18 @@
 #pragma once
 
 #include "dialogs/dialogbase.h"
+#include "text/CustomPalette.h"
 
-class CustomPalette;
 class SettingsStore;
 
 // The player's sixteen colours as labelled colour pickers (ids 10047-10062, in CustomPalette's order).
 //
-// The pickers start from the saved palette, or the table's colours when none is saved. OK saves all
-// sixteen under "/Colours/" (a failed save is told, naming the file, and the dialog stays open); Cancel
-// and the close box keep what was saved. "Defaults" puts the table's colours back in the pickers;
-// "Save Colour Preset" and "Load Colour Preset" write and read a preset file the player chooses, and a
-// file that cannot be read is named in a message and changes nothing.
+// The pickers start from the colours in use: the saved ones, and the standard colours where none is saved.
+// OK saves the colours the player chose, those saved before and those changed, under "/Colours/", so that
+// changing one colour changes that one only (a failed save is told, naming the file, and the dialog stays
+// open); Cancel and the close box keep what was saved. "Defaults" puts the table's colours back in the
+// pickers; "Save Colour Preset" and "Load Colour Preset" write and read a preset file the player chooses,
+// and a file that cannot be read is named in a message and changes nothing.
 class CustomColours : public OmbrelDialog
 {
     wxDECLARE_DYNAMIC_CLASS(CustomColours);
@@ -39,7 +40,10 @@ public:
     void OnOkClick(wxCommandEvent& event);
 
 private:
+    // Shows the palette; the colours the pickers then show are chosen where the palette's are and where
+    // the player changes them.
     void ShowPalette(const CustomPalette& palette);
 
+    CustomPalette m_shown;
     SettingsStore* m_config;
 };

@@ -31,8 +31,10 @@ wxStaticBoxSizer* Group(wxWindow* parent, const wxString& title)
 
 wxTextCtrl* OneCharacterField(wxWindow* parent, wxWindowID id)
 {
-    auto* field = new wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxSize(20, -1));
+    auto* field = new wxTextCtrl(parent, id);
     field->SetMaxLength(1);
+    // Room for the widest character and the field's own margins: narrower, GTK shows none of it.
+    field->SetInitialSize(field->GetSizeFromTextSize(field->GetTextExtent("WW").x));
     return field;
 }
 
@@ -101,9 +103,14 @@ void Preferences::CreateControls()
     terminalGrid->Add(m_multipleCommands, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     auto* separatorRow = new wxBoxSizer(wxHORIZONTAL);
     terminalGrid->Add(separatorRow, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_separatorLabel = new wxStaticText(box, wxID_STATIC, _("Command seperator:"));
+    m_separatorLabel = new wxStaticText(box, wxID_STATIC, _("Command separator:"));
     separatorRow->Add(m_separatorLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_separator = OneCharacterField(box, 10073);
+    const wxString separatorTip = _("MUSH and MUX games use \";\" between the names of an exit (@open "
+                                    "North <N>;north;n): with \";\" as the separator, type \";;\" for each "
+                                    "of those, or choose another separator such as \"|\".");
+    m_separatorLabel->SetToolTip(separatorTip);
+    m_separator->SetToolTip(separatorTip);
     separatorRow->Add(m_separator, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     auto* commandCharRow = new wxBoxSizer(wxHORIZONTAL);
     terminalGrid->Add(commandCharRow, 0, wxALIGN_CENTER_VERTICAL, 0);

@@ -1,6 +1,7 @@
 #include "dialogs/quickconnect.h"
 
 #include "dialogs/SettingsOwner.h"
+#include "settings/PreferenceValues.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -195,7 +196,8 @@ void QuickConnect::OnOkClick(wxCommandEvent&)
     }
     m_isAccepted = true;
 
-    if (m_config && m_config->Config().Read("/General/QuickConnectSave", "0") == "1") {
+    // As "Save QuickConnect settings" in Preferences shows it, ticked on a fresh install.
+    if (m_config && PreferenceValues::Read(m_config->Config()).quickConnectSave) {
         m_config->Config().Write("/General/Server", m_host->GetValue());
         m_config->Config().Write("/General/Port", m_port->GetValue());
         m_config->Config().Write("/General/Secure", m_secure->GetValue() ? "1" : "0");

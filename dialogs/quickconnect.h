@@ -16,7 +16,8 @@ class wxTextCtrl;
 // - a host that cannot be resolved to an IPv4 address;
 // - a port that is neither a number from 1 to 65535 nor a known TCP service name.
 // "Secure connection (TLS)" asks for TLS; it is saved with them under "/General/Secure".
-// Accepted values are saved only when "/General/QuickConnectSave" is "1"; a save that fails is reported,
+// Accepted values are saved when "Save QuickConnect settings" is on as Preferences shows it
+// ("/General/QuickConnectSave" absent or not 0, see PreferenceValues); a save that fails is reported,
 // and the dialog still closes with wxID_OK, since the address itself is good.
 //
 // What the caller can rely on: after ShowModal() returned wxID_OK, getAddr fills the address with the

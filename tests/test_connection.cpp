@@ -1,6 +1,7 @@
 // The connection and receive path against a scripted server on 127.0.0.1 that sends exact bytes.
 #include "dialogs/ReportBox.h"
 #include "output/OutputView.h"
+#include "tests/support/AnswerQuestion.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "ui/Ids.h"
@@ -234,7 +235,7 @@ TEST_F(Connection, ANewConnectionClosesTheOldOneFirst)
     second.Accept().Send("second\r\n").Start();
     ConnectTo(first.Port());
     ASSERT_TRUE(OutputContains("first"));
-    ConnectTo(second.Port());
+    wxTEST_DIALOG(ConnectTo(second.Port()), testsupport::AnswerQuestion(wxID_YES));   // asked first
     ASSERT_TRUE(OutputContains("second"));
     EXPECT_TRUE(first.WaitDone(Ms(5000)));
     EXPECT_EQ(first.Error(), "");

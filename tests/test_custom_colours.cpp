@@ -1,6 +1,7 @@
 // The Custom Colours dialog and the palette it keeps: saved under "/Colours/", presets in files.
 #include "dialogs/customcolours.h"
 #include "tests/test_dialog_fixture.h"
+#include "text/AnsiPalette.h"
 #include "text/CustomPalette.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,8 @@ void WriteText(const wxString& path, const std::string& text)
 
 } // namespace
 
-TEST_F(CustomColoursTest, PickersAreLabelledInTableOrderWithTheTablesColours)
+// With nothing saved the pickers show the standard colours, which the screen shows.
+TEST_F(CustomColoursTest, PickersAreLabelledInTableOrderWithTheColoursInUse)
 {
     const struct {
         wxWindowID id;
@@ -73,11 +75,11 @@ TEST_F(CustomColoursTest, PickersAreLabelledInTableOrderWithTheTablesColours)
         const char* hex;
     } expected[] = {
         {10047, "Black", "#000000"},      {10048, "Dark Gray", "#555555"},  {10049, "Blue", "#0000BB"},
-        {10050, "Light Blue", "#6496FA"}, {10051, "Green", "#00BB00"},      {10052, "Light Green", "#96DC8C"},
-        {10053, "Cyan", "#00BBBB"},       {10054, "Light Cyan", "#00FFFF"}, {10055, "Red", "#BB0000"},
-        {10056, "Light Red", "#FF6464"},  {10057, "Purple", "#9F009F"},     {10058, "Light Purple", "#FF15FF"},
-        {10059, "Brown", "#804000"},      {10060, "Yellow", "#DDDD00"},     {10061, "Gray", "#BBBBBB"},
-        {10062, "White", "#E8E8E8"},
+        {10050, "Light Blue", "#5555FF"}, {10051, "Green", "#00BB00"},      {10052, "Light Green", "#55FF55"},
+        {10053, "Cyan", "#00BBBB"},       {10054, "Light Cyan", "#55FFFF"}, {10055, "Red", "#BB0000"},
+        {10056, "Light Red", "#FF5555"},  {10057, "Purple", "#9F009F"},     {10058, "Light Purple", "#FF55FF"},
+        {10059, "Brown", "#FFBB00"},      {10060, "Yellow", "#FFFF55"},     {10061, "Gray", "#FFFFFF"},
+        {10062, "White", "#FFFFFF"},
     };
     CustomColours* dialog = Open();
     for (int i = 0; i < CustomPalette::Size; ++i) {
@@ -122,6 +124,44 @@ TEST_F(CustomColoursTest, OkSavesTheSixteenCancelAndCloseBoxKeepTheSavedOnes)
     }
     EXPECT_EQ(ReadFileBytes(m_frame->Store().Path()), saved);
     EXPECT_TRUE(CustomPalette::Read(Config()) == Greys());
+}
+
+// Changing one colour changes that one: the standard's other colours, and its shades that sixteen entries
+// cannot hold (a bold yellow unlike the bright one), stay as they were.
+TEST_F(CustomColoursTest, ChangingOneColourSavesThatOneOnly)
+{
+    const int lightBlue = 3;
+    CustomColours* dialog = Open();
+    Picker(dialog, lightBlue)->SetColour(wxColour(0x12, 0x34, 0x56));
+    EXPECT_EQ(ShowModalForReal(dialog, [dialog] { Click(dialog, wxID_OK); }), wxID_OK);
+    dialog->Destroy();
+    m_frame->Reopen();
+    const CustomPalette saved = CustomPalette::Read(Config());
+    for (int i = 0; i < CustomPalette::Size; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(saved.IsChosen(i), i == lightBlue);
+        EXPECT_EQ(Config().HasEntry(CustomPalette::Key(i)), i == lightBlue);
+    }
+    const AnsiPalette shown = AnsiPalette::Custom(saved), standard = AnsiPalette::Standard();
+    const Rgb chosen{0x12, 0x34, 0x56};
+    for (int index = 0; index < 256; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(shown.Indexed(index), index == 12 ? chosen : standard.Indexed(index));
+    }
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(shown.Text(i, true), i == 4 ? chosen : standard.Text(i, true));
+        EXPECT_EQ(shown.Background(i), standard.Background(i));
+    }
+
+    // A palette saved whole stays whole.
+    Greys().Write(Config());
+    CustomColours* again = Open();
+    Picker(again, 0)->SetColour(wxColour(1, 2, 3));
+    EXPECT_EQ(ShowModalForReal(again, [again] { Click(again, wxID_OK); }), wxID_OK);
+    again->Destroy();
+    CustomPalette expected = Greys();
+    expected[0] = {1, 2, 3};
+    EXPECT_TRUE(CustomPalette::Read(Config()) == expected);
 }
 
 TEST_F(CustomColoursTest, DefaultsPutsTheTableBackInThePickers)
@@ -209,25 +249,27 @@ TEST_F(CustomColoursTest, AFailedPresetSaveIsTold)
     dialog->Destroy();
 }
 
-TEST(CustomPalette, SavedEntriesThatAreMissingOrUnreadableKeepTheTablesColour)
+// What was saved is chosen; what is missing or unreadable is the standard colour the screen shows.
+TEST(CustomPalette, SavedEntriesThatAreMissingOrUnreadableAreTheStandardColour)
 {
     TempDir dir;
     SettingsStore store(dir.File("ombrel.cfg"));
     EXPECT_FALSE(CustomPalette::IsSaved(store.Config()));
-    EXPECT_TRUE(CustomPalette::Read(store.Config()) == CustomPalette());
+    EXPECT_TRUE(CustomPalette::Read(store.Config()) == CustomPalette::Standard());
     store.Config().Write("/Colours/Red", "#102030");
     store.Config().Write("/Colours/Blue", "blue");
     store.Config().Write("/Colours/Green", "#12345");
     EXPECT_TRUE(CustomPalette::IsSaved(store.Config()));
     const CustomPalette read = CustomPalette::Read(store.Config());
+    for (int i = 0; i < CustomPalette::Size; ++i) EXPECT_EQ(read.IsChosen(i), i == 8) << i;
     EXPECT_EQ(CustomPalette::Hex(read[8]), "#102030");
     EXPECT_EQ(CustomPalette::Hex(read[2]), "#0000BB");
     EXPECT_EQ(CustomPalette::Hex(read[4]), "#00BB00");
     // ANSI red is the dark entry "Red", bright red the light entry "Light Red".
     EXPECT_EQ(CustomPalette::Hex(read.Dark(1)), "#102030");
-    EXPECT_EQ(CustomPalette::Hex(read.Light(1)), "#FF6464");
-    EXPECT_EQ(CustomPalette::Hex(read.Dark(3)), "#804000");   // yellow is "Brown"
-    EXPECT_EQ(CustomPalette::Hex(read.Light(3)), "#DDDD00");
-    EXPECT_EQ(CustomPalette::Hex(read.Dark(7)), "#BBBBBB");
-    EXPECT_EQ(CustomPalette::Hex(read.Light(7)), "#E8E8E8");
+    EXPECT_EQ(CustomPalette::Hex(read.Light(1)), "#FF5555");
+    EXPECT_EQ(CustomPalette::Hex(read.Dark(3)), "#FFBB00");   // yellow is "Brown"
+    EXPECT_EQ(CustomPalette::Hex(read.Light(3)), "#FFFF55");
+    EXPECT_EQ(CustomPalette::Hex(read.Dark(7)), "#FFFFFF");
+    EXPECT_EQ(CustomPalette::Hex(read.Light(7)), "#FFFFFF");
 }

@@ -42,7 +42,7 @@ protected:
 
     static bool Checked(wxWindow* dialog, wxWindowID id) { return FindById<wxCheckBox>(dialog, id)->GetValue(); }
     static wxTextCtrl* Field(wxWindow* dialog, wxWindowID id) { return FindById<wxTextCtrl>(dialog, id); }
-    // The "Command seperator:" label, the static text just before the separator field.
+    // The "Command separator:" label, the static text just before the separator field.
     static wxWindow* SeparatorLabel(wxWindow* dialog)
     {
         wxWindow* field = Field(dialog, kSeparator);
@@ -69,8 +69,17 @@ TEST_F(PreferencesTest, AbsentKeysShowTheirDefaults)
     EXPECT_TRUE(Field(dialog, kCommandChar)->IsEmpty());
     EXPECT_TRUE(Field(dialog, kSeparator)->IsEnabled());
     ASSERT_NE(SeparatorLabel(dialog), nullptr);
-    EXPECT_EQ(SeparatorLabel(dialog)->GetLabel(), "Command seperator:");
+    EXPECT_EQ(SeparatorLabel(dialog)->GetLabel(), "Command separator:");
     EXPECT_TRUE(SeparatorLabel(dialog)->IsEnabled());
+    // MUSH exit lists are warned of where the separator is chosen.
+    const wxString tip = Field(dialog, kSeparator)->GetToolTipText();
+    EXPECT_TRUE(tip.Contains("@open") && tip.Contains("\";;\"")) << tip;
+    EXPECT_EQ(SeparatorLabel(dialog)->GetToolTipText(), tip);
+    // Each one-character field shows its widest character whole, with the field's margins beside it.
+    for (wxWindowID id : {kSeparator, kCommandChar}) {
+        wxTextCtrl* field = Field(dialog, id);
+        EXPECT_GE(field->GetSize().x, field->GetTextExtent("W").x + 8) << id;
+    }
 
     auto* global = FindById<wxRadioButton>(dialog, 10079);
     auto* perUser = FindById<wxRadioButton>(dialog, 10076);
@@ -210,31 +219,31 @@ TEST_F(PreferencesTest, EachTextFieldTakesOneCharacter)
     dialog->Destroy();
 }
 
-TEST_F(PreferencesTest, QuickConnectSavesOnlyAfterPreferencesStoredOne)
+TEST_F(PreferencesTest, WhatTheQuickConnectBoxShowsIsWhatQuickConnectDoes)
 {
-    auto quickConnect = [&] {
+    auto quickConnect = [&](const wxString& host) {
         auto* dialog = new QuickConnect(m_frame);
-        FindById<wxTextCtrl>(dialog, 10016)->SetValue("127.0.0.1");
+        FindById<wxTextCtrl>(dialog, 10016)->SetValue(host);
         FindById<wxTextCtrl>(dialog, 10017)->SetValue("4000");
         EXPECT_EQ(ShowModalForReal(dialog, [dialog] { Click(dialog, wxID_OK); }), wxID_OK);
         dialog->Destroy();
     };
 
-    Preferences* shown = Open();   // the box shows checked while the key is absent...
+    Preferences* shown = Open();   // a fresh install: the box shows ticked...
     EXPECT_TRUE(Checked(shown, kQuickConnectSave));
     shown->Destroy();
-    quickConnect();                // ...yet nothing is saved
-    EXPECT_FALSE(Config().HasEntry("/General/Server"));
-
-    Preferences* dialog = Open();
-    EXPECT_EQ(PressOk(dialog), wxID_OK);   // stores "1"; the store's path is now "/General"
-    dialog->Destroy();
-    EXPECT_EQ(Config().Read("/General/QuickConnectSave"), "1");
-    quickConnect();
-
+    quickConnect("127.0.0.1");     // ...and the address is saved
     m_frame->Reopen();
     EXPECT_EQ(Config().Read("/General/Server"), "127.0.0.1");
     EXPECT_EQ(Config().Read("/General/Port"), "4000");
+
+    Preferences* dialog = Open();
+    Toggle(dialog, kQuickConnectSave, false);
+    EXPECT_EQ(PressOk(dialog), wxID_OK);   // stores "0"; the store's path is now "/General"
+    dialog->Destroy();
+    quickConnect("localhost");             // unticked: nothing is saved
+    m_frame->Reopen();
+    EXPECT_EQ(Config().Read("/General/Server"), "127.0.0.1");
     EXPECT_FALSE(Config().HasGroup("/General/General"));
 }
 

@@ -130,21 +130,36 @@ TEST_F(QuickConnectTest, AcceptedEntriesGiveAResolvedAddress)
     }
 }
 
+// Saving follows "Save QuickConnect settings" as Preferences shows it: ticked unless the setting reads as 0.
 TEST_F(QuickConnectTest, SavesHostAndPortOnlyWhenSavingIsOn)
 {
     const wxString path = m_frame->Store().Path();
-    const char* notOn[] = {nullptr, "0", "yes", "1 ", "true"};
-    for (const char* setting : notOn) {
-        SCOPED_TRACE(setting ? setting : "(absent)");
-        if (setting) SaveSetting("/General/QuickConnectSave", setting);
+    struct Case
+    {
+        const char* setting;   // nullptr: absent, as on a fresh install
+        bool saves;
+    };
+    const Case cases[] = {{"0", false}, {"00", false}, {nullptr, true}, {"1", true}, {"yes", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "(absent)");
+        Config().DeleteEntry("/General/Server");
+        Config().DeleteEntry("/General/Port");
+        if (c.setting) {
+            SaveSetting("/General/QuickConnectSave", c.setting);
+        } else {
+            Config().DeleteEntry("/General/QuickConnectSave");
+            ASSERT_TRUE(m_frame->Store().Save());
+        }
         const wxString before = ReadFileBytes(path);
         QuickConnect* dialog = Open();
         Type(dialog, "127.0.0.1", "4000");
         EXPECT_EQ(ShowModalForReal(dialog, [&] { Click(dialog, wxID_OK); }), wxID_OK);
         dialog->Destroy();
-        EXPECT_FALSE(Config().HasEntry("/General/Server"));
-        EXPECT_FALSE(Config().HasEntry("/General/Port"));
-        EXPECT_EQ(ReadFileBytes(path), before);
+        EXPECT_EQ(Config().Read("/General/Server", wxString()), c.saves ? "127.0.0.1" : "");
+        EXPECT_EQ(Config().Read("/General/Port", wxString()), c.saves ? "4000" : "");
+        if (!c.saves) {
+            EXPECT_EQ(ReadFileBytes(path), before);
+        }
     }
 
     SaveSetting("/General/QuickConnectSave", "1");

@@ -1,6 +1,7 @@
 // Two games side by side in tabs of the main window: each with its own pane, command field, scripts and
 // log; switched from the keyboard; marked when one speaks unseen; asked about before a live one closes.
 #include "output/OutputView.h"
+#include "tests/support/AnswerQuestion.h"
 #include "tests/support/KeyboardFocus.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
@@ -20,24 +21,6 @@ using testsupport::WaitUntil;
 using Ms = std::chrono::milliseconds;
 
 namespace {
-
-// Answers the question whether a new connection gets a tab of its own, ticking "remember" when asked to.
-class AnswerNewTab : public wxExpectModalBase<wxRichMessageDialog, AnswerNewTab>
-{
-public:
-    AnswerNewTab(int answer, bool remember) : m_answer(answer), m_remember(remember) {}
-
-protected:
-    int OnInvoked(wxRichMessageDialog* dialog) const override
-    {
-        if (m_remember) dialog->ShowCheckBox(dialog->GetCheckBoxText(), true);
-        return m_answer;
-    }
-
-private:
-    int m_answer;
-    bool m_remember;
-};
 
 class GameTabs : public MainWindowFixture
 {
@@ -197,7 +180,7 @@ TEST_F(GameTabs, ANewConnectionWhileConnectedAsksForATabOnceRemembered)
     ASSERT_TRUE(m_frame->ConnectTo(Address(first.Port())));
     ASSERT_TRUE(WaitUntil([&] { return m_frame->IsConnected(); }, 10000));
 
-    wxTEST_DIALOG(EXPECT_TRUE(m_frame->ConnectToAddress(Address(second.Port()))), AnswerNewTab(wxID_YES, true));
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->ConnectToAddress(Address(second.Port()))), testsupport::AnswerQuestion(wxID_YES, true));
     EXPECT_EQ(Tabs()->GetPageCount(), 2u);
     ASSERT_TRUE(WaitUntil([&] { return Shown(Tab(1)).Contains("two"); }, 10000));
     EXPECT_TRUE(Shown(Tab(0)).Contains("one"));

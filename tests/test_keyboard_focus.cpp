@@ -56,7 +56,8 @@ TEST(KeyboardFocusAtStart, TheFirstKeysGoToTheCommandField)
     Ombrel* frame = CreateMainWindow();
     frame->Show();
     auto* input = testsupport::FindById<wxTextCtrl>(frame, ID_INPUT);
-    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == input; }, 3000));
+    // Keys typed before the window is there go to whatever had the keyboard: the player types once it is.
+    ASSERT_TRUE(WaitUntil([&] { return frame->IsActive() && wxWindow::FindFocus() == input; }, 3000));
     wxUIActionSimulator().Text("look");
     EXPECT_TRUE(WaitUntil([&] { return input->GetValue() == "look"; }, 3000)) << input->GetValue();
     frame->Destroy();

@@ -4,12 +4,14 @@
 #include "dialogs/quickconnect.h"
 #include "output/OutputView.h"
 #include "settings/SettingsLocation.h"
+#include "settings/WindowPlace.h"
 #include "tests/support/MainWindowFixture.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/fontdlg.h>
@@ -300,17 +302,17 @@ TEST_F(MainWindow, TypingInTheOutputPaneGoesOnInTheCommandField)
     EXPECT_TRUE(OutputView::IsViewKey(page));
 }
 
-TEST(MainWindowStart, OpensMaximisedWith800By600AsItsRestoredSize)
+// A first start asks to be maximised once a window manager has placed the window (tests/test_window_manager);
+// its size until then, and when restored, is three quarters of the screen, never the toolkit's own.
+TEST(MainWindowStart, AFirstStartOpensAtThreeQuartersOfTheScreen)
 {
     testsupport::TempDir settings;
     const wxString previousFolder = SetSettingsFolder(settings.Path());
     Ombrel* frame = CreateMainWindow();
-    EXPECT_TRUE(frame->HasFlag(wxMAXIMIZE));
     EXPECT_FALSE(frame->HasFlag(wxCLIP_CHILDREN));
     EXPECT_EQ(frame->GetId(), 10000);
     EXPECT_EQ(frame->GetTitle(), "Ombrel");
-    frame->Restore();
-    EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
+    EXPECT_EQ(frame->GetRect(), WindowPlace::FirstStart(wxDisplay(0u).GetClientArea()).normal);
     frame->Destroy();
     Pump(20);
     SetSettingsFolder(previousFolder);

@@ -4,6 +4,7 @@
 #include "dialogs/preferences.h"
 #include "output/OutputView.h"
 #include "settings/SettingsLocation.h"
+#include "tests/support/AnswerQuestion.h"
 #include "tests/support/KeyboardFocus.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/PixelProbe.h"
@@ -17,8 +18,10 @@
 #include <wx/checkbox.h>
 #include <wx/clrpicker.h>
 #include <wx/fontenum.h>
+#include <wx/msgdlg.h>
 #include <wx/socket.h>
 #include <wx/splitter.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -80,7 +83,7 @@ protected:
         InEffect::SetUp();
         m_server.Accept().Send(kLine).ReceiveLine("more").Send(kLine).ReceiveLine("again").Send(kLine).Start();
         Connect(m_server);
-        m_frame->SetPosition(wxPoint(0, 0));
+        m_frame->SetSize(0, 0, 800, 600);
         m_filter = m_frame->OpenFilterWindow("Filter Window");
         m_filter->SetSize(840, 0, 400, 300);   // apart from the main window: both are read from the screen
         m_filter->Filter("BLUE");
@@ -301,7 +304,9 @@ TEST_F(InEffect, LinesStartingWithTheCommandCharacterAreForTheClient)
     EXPECT_TRUE(WaitUntil([&] { return filter->GetOutputWindow()->GetValue() == "an orc waves\n"; }, 5000))
         << filter->GetOutputWindow()->GetValue();
 
-    Type(wxString::Format("#connect 127.0.0.1 %d", second.Port()));
+    // The game in play goes only when the player says so.
+    wxTEST_DIALOG(Type(wxString::Format("#connect 127.0.0.1 %d", second.Port())),
+                  testsupport::AnswerQuestion(wxID_YES));
     EXPECT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("second game"); }, 10000));
     Type("#disconnect");
     EXPECT_FALSE(m_frame->IsConnected());

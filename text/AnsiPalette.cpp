@@ -36,10 +36,12 @@ AnsiPalette AnsiPalette::Custom(const CustomPalette& custom)
 {
     AnsiPalette palette;
     for (int i = 0; i < 8; ++i) {
-        palette.m_text[i] = palette.m_background[i] = custom.Dark(i);
-        palette.m_bright[i] = custom.Light(i);
+        if (custom.IsChosen(CustomPalette::DarkEntry(i))) palette.m_text[i] = palette.m_background[i] = custom.Dark(i);
+        if (custom.IsChosen(CustomPalette::LightEntry(i))) {
+            palette.m_bright[i] = custom.Light(i);
+            if (i == 3) palette.m_boldYellow = custom.Light(i);
+        }
     }
-    palette.m_boldYellow = custom.Light(3);
     return palette;
 }
 

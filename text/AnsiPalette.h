@@ -14,7 +14,8 @@ public:
     AnsiPalette();
     static const AnsiPalette& Standard();
     // The player's sixteen colours: the dark entries for codes 30-37 and 40-47 (and 256-colour 0-7),
-    // the light ones for bold 30-37, 90-97, 100-107 (and 256-colour 8-15).
+    // the light ones for bold 30-37, 90-97, 100-107 (and 256-colour 8-15). Entries the player did not
+    // choose leave the standard colours they stand for as they are.
     static AnsiPalette Custom(const CustomPalette& custom);
     // Server text in the reset colours only. The parser reads every colour code and drops the colours
     // after each list; attributes (bold, underline, inverse ...) still count, as on a monochrome terminal.

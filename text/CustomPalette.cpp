@@ -1,5 +1,7 @@
 #include "text/CustomPalette.h"
 
+#include "text/AnsiPalette.h"
+
 #include <wx/config.h>
 #include <wx/ffile.h>
 #include <wx/intl.h>
@@ -38,10 +40,25 @@ int EntryNamed(const wxString& name)
 CustomPalette::CustomPalette()
 {
     for (int i = 0; i < Size; ++i) m_colours[static_cast<size_t>(i)] = Entries[i].colour;
+    m_chosen.fill(true);
 }
 
-Rgb CustomPalette::Dark(int ansiIndex) const { return (*this)[kDark[ansiIndex & 7]]; }
-Rgb CustomPalette::Light(int ansiIndex) const { return (*this)[kLight[ansiIndex & 7]]; }
+CustomPalette CustomPalette::Standard()
+{
+    const AnsiPalette& standard = AnsiPalette::Standard();
+    CustomPalette palette;
+    for (int i = 0; i < 8; ++i) {
+        palette[kDark[i]] = standard.Text(i, false);
+        palette[kLight[i]] = standard.Bright(i);
+    }
+    palette.m_chosen.fill(false);
+    return palette;
+}
+
+int CustomPalette::DarkEntry(int ansiIndex) { return kDark[ansiIndex & 7]; }
+int CustomPalette::LightEntry(int ansiIndex) { return kLight[ansiIndex & 7]; }
+Rgb CustomPalette::Dark(int ansiIndex) const { return (*this)[DarkEntry(ansiIndex)]; }
+Rgb CustomPalette::Light(int ansiIndex) const { return (*this)[LightEntry(ansiIndex)]; }
 
 wxString CustomPalette::Key(int index)
 {
@@ -60,14 +77,19 @@ bool CustomPalette::IsSaved(const wxConfigBase& config)
 
 CustomPalette CustomPalette::Read(const wxConfigBase& config)
 {
-    CustomPalette palette;
-    for (int i = 0; i < Size; ++i) ParseHex(config.Read(Key(i), wxString()), &palette[i]);
+    CustomPalette palette = Standard();
+    for (int i = 0; i < Size; ++i) palette.SetChosen(i, ParseHex(config.Read(Key(i), wxString()), &palette[i]));
     return palette;
 }
 
 void CustomPalette::Write(wxConfigBase& config) const
 {
-    for (int i = 0; i < Size; ++i) config.Write(Key(i), Hex((*this)[i]));
+    for (int i = 0; i < Size; ++i) {
+        if (IsChosen(i))
+            config.Write(Key(i), Hex((*this)[i]));
+        else if (config.HasEntry(Key(i)))
+            config.DeleteEntry(Key(i), false);
+    }
 }
 
 wxString CustomPalette::Hex(const Rgb& colour) { return wxString::Format("#%02X%02X%02X", colour.r, colour.g, colour.b); }

@@ -108,6 +108,7 @@ wxString GamePanel::Label() const
 
 bool GamePanel::ConnectTo(const GameTarget& target, LoginScript login)
 {
+    if (!m_frame.MayDropGame(*this)) return false;
     // Up brings back what was typed when this game was played last, in this tab or before a restart.
     const wxString game = target.KeptName();
     if (game != m_historyGame) {

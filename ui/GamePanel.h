@@ -42,7 +42,8 @@ public:
     // not sent, the session log.
     const wxString& StatusText(int field) const { return m_status[field]; }
 
-    // Opens a connection; false (after telling the player) when it failed at once.
+    // Opens a connection, in place of a live one only when the player lets it go (Ombrel::MayDropGame);
+    // false when the player kept the live one, or (after telling the player) when it failed at once.
     bool ConnectTo(const GameTarget& target, LoginScript login = LoginScript());
     void Disconnect() { m_game->Disconnect(); }
     // Starts logging the session to the file; false, after telling the player, when it cannot be written.

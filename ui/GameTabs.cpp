@@ -1,6 +1,7 @@
 // The main window's tabs, one per game: opening, closing and switching them, and showing the one in
 // front in the title, tools and status bar.
 #include "dialogs/SettingsOwner.h"
+#include "settings/DoNotShowAgain.h"
 #include "ui/GamePanel.h"
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
@@ -20,6 +21,10 @@ namespace {
 // Whether a connection made while the tab in front is connected goes to a new tab: absent until the
 // player answered the question with "remember" ticked.
 const char* const kNewTabKey = "/General/ConnectInNewTab";
+
+// The questions before a live connection is closed, each silenced on its own.
+const char* const kDropForConnect = "Close a connection to connect again";
+const char* const kDropForExit = "Close connections to exit";
 
 // A tab's name as the notebook shows it: "&" would mark a mnemonic.
 wxString TabText(wxString text, bool unseen)
@@ -178,12 +183,52 @@ GamePanel* Ombrel::TabForNewConnection()
         const int answer = ask.ShowModal();
         if (answer != wxID_YES && answer != wxID_NO) return nullptr;
         choice = answer == wxID_YES ? 1 : 0;
+        // "This Tab" was the player's word to close this connection: it is not asked again.
+        if (choice == 0) current->Disconnect();
         if (ask.IsCheckBoxChecked()) {
             config.Write(kNewTabKey, choice);
             SaveSettingsOrReport(*m_config);
         }
     }
     return choice == 1 ? AddGame() : current;
+}
+
+bool Ombrel::MayDropGame(GamePanel& game)
+{
+    if (!game.Game().IsConnected()) return true;
+    return AskBeforeDropping(
+        kDropForConnect,
+        wxString::Format(_("You are connected to %s. Close that connection and connect again?"), game.Label()),
+        _("Connect"));
+}
+
+bool Ombrel::AskBeforeDropping(const wxString& kind, const wxString& question, const wxString& drop)
+{
+    if (IsSilenced(m_config->Config(), kind)) return true;
+    wxRichMessageDialog ask(this, question, "Message", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    ask.SetYesNoLabels(drop, _("Cancel"));
+    ask.ShowCheckBox(_("Do not ask again"));
+    if (ask.ShowModal() != wxID_YES) return false;
+    // Only a yes is remembered: "do not ask again" with a no would keep the player from ever doing it.
+    if (ask.IsCheckBoxChecked()) {
+        Silence(m_config->Config(), kind);
+        SaveSettingsOrReport(*m_config);
+    }
+    return true;
+}
+
+bool Ombrel::MayExit()
+{
+    std::vector<GamePanel*> live;
+    for (GamePanel* game : Games()) {
+        if (game->Game().IsConnected()) live.push_back(game);
+    }
+    if (live.empty()) return true;
+    const wxString question =
+        live.size() == 1
+            ? wxString::Format(_("You are connected to %s. Close the connection and exit?"), live.front()->Label())
+            : wxString::Format(_("You are connected to %zu games. Close the connections and exit?"), live.size());
+    return AskBeforeDropping(kDropForExit, question, _("Exit"));
 }
 
 CommandHistoryFile& Ombrel::Histories()

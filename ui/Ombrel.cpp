@@ -7,6 +7,7 @@
 #include "ui/GamePanel.h"
 #include "ui/Ids.h"
 #include "ui/ToolPicture.h"
+#include "ui/WindowSettings.h"
 
 #include <wx/button.h>
 #include <wx/menu.h>
@@ -192,8 +193,9 @@ wxIcon Ombrel::GetIconResource(const wxString& name) { return BuiltinIcon(name, 
 
 Ombrel* CreateMainWindow()
 {
-    // Opens maximised; 800 x 600, centred, is the size it is restored to.
+    // Opens where it was left (maximised on a first start); maximising waits until a window manager has
+    // placed it at its un-maximised size, so that size is the one restoring gives back.
     return new Ombrel(nullptr, 10000, _("Ombrel"), wxDefaultPosition, wxSize(800, 600),
-                      wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxMAXIMIZE | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
-                          wxCLOSE_BOX | wxTAB_TRAVERSAL);
+                      wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxCLOSE_BOX |
+                          wxTAB_TRAVERSAL);
 }

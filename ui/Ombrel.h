@@ -16,6 +16,7 @@
 class FilterWindow;
 class FocusAfterDialogs;
 class GamePanel;
+class WindowPlaceKeeper;
 class wxBookCtrlEvent;
 class wxButton;
 class wxIPV4address;
@@ -80,7 +81,8 @@ public:
     void LoadScripts(GamePanel& game);
     // The games' command histories, kept beside the settings.
     CommandHistoryFile& Histories();
-    void OnCloseWindow(wxCloseEvent& event);   // remembers the window's place
+    // Asks first while a game is connected (unless the window must close); remembers the window's place.
+    void OnCloseWindow(wxCloseEvent& event);
 
     // Main window commands.
     void OnMenuitem1Click(wxCommandEvent& event);   // Exit
@@ -135,6 +137,10 @@ public:
     void StopLog();
     bool IsLogging() const;
 
+    // Whether the tab may close its live connection to connect again: asked while it is connected (an
+    // attempt still under way is no game in play), unless the player asked not to be asked again.
+    bool MayDropGame(GamePanel& game);
+
     // A tab's game changed state or name: the window shows it where it shows that tab.
     void GameChanged(GamePanel& game);
     // A field of a tab's status changed: shown when the tab is in front.
@@ -151,6 +157,11 @@ private:
     // The tab a new connection goes to: the one in front unless it is open, then as the player chose
     // (asked the first time); nullptr when the player cancelled.
     GamePanel* TabForNewConnection();
+    // Asks the question about closing live connections (Yes labelled drop) with "Do not ask again", which
+    // silences questions of that kind; true when the player agreed, or had asked not to be asked.
+    bool AskBeforeDropping(const wxString& kind, const wxString& question, const wxString& drop);
+    // Whether the window may close: asked while any game is connected.
+    bool MayExit();
     // Connects the tab (a new one, or the one in front, as TabForNewConnection says, when none is given).
     bool ConnectToGame(const wxString& world, const wxString& character, GamePanel* game);
     bool Connect(GamePanel& game, const GameTarget& target, LoginScript login);
@@ -191,6 +202,7 @@ private:
     wxMenu* m_fileMenu = nullptr;
     size_t m_recentGamesAt = 0;      // where the recent games stand in the File menu
     std::unique_ptr<FocusAfterDialogs> m_focusAfterDialogs;
+    std::unique_ptr<WindowPlaceKeeper> m_placeKeeper;
 };
 
 // The main window as the program opens it, not shown yet.

@@ -50,13 +50,18 @@ void Ombrel::RestoreRemembered()
     GamePanel* game = CurrentGame();
     m_panesFont = ReadFont(config, OutputFontKey, game->Output()->GetFont());
     for (GamePanel* each : Games()) each->SetPanesFont(m_panesFont);
-    RestoreWindowPlace(config, *this);
+    m_placeKeeper = std::make_unique<WindowPlaceKeeper>(*this);
+    m_placeKeeper->Restore(config);
     const long height = config.ReadLong(kSubWindowHeightKey, m_subWindowHeight);
     if (height >= 50 && height <= 10000) m_subWindowHeight = static_cast<int>(height);
 }
 
 void Ombrel::OnCloseWindow(wxCloseEvent& event)
 {
+    if (event.CanVeto() && !MayExit()) {
+        event.Veto();
+        return;
+    }
     event.Skip();
     for (GamePanel* game : Games()) game->SaveHistory();
     // The window is destroyed once the event loop is idle, which a game's flood would put off for as long
@@ -68,7 +73,7 @@ void Ombrel::OnCloseWindow(wxCloseEvent& event)
     GamePanel* game = CurrentGame();
     if (game->IsSubWindowShown()) m_subWindowHeight = game->SubWindow()->GetSize().GetHeight();
     wxConfigBase& config = m_config->Config();
-    SaveWindowPlace(config, *this);
+    m_placeKeeper->Save(config);
     config.Write(kSubWindowHeightKey, static_cast<long>(m_subWindowHeight));
     SaveSettingsOrReport(*m_config);
 }

@@ -7,6 +7,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// Room a window manager's frame (title bar, borders) may take from a window that fills the screen.
+constexpr int kDecorations = 64;
+
+} // namespace
+
 wxFont ReadFont(const wxConfigBase& config, const wxString& key, const wxFont& fallback)
 {
     const wxString description = config.Read(key, wxString());
@@ -26,49 +33,73 @@ void WriteFont(wxConfigBase& config, const wxString& key, const wxFont& font)
     config.Write(key, font.GetNativeFontInfoDesc());
 }
 
-namespace {
-
-class ConfigGeometry : public wxTopLevelWindow::GeometrySerializer
+WindowPlaceKeeper::WindowPlaceKeeper(wxTopLevelWindow& window) : m_window(window)
 {
-public:
-    explicit ConfigGeometry(const wxConfigBase& config) : m_config(const_cast<wxConfigBase&>(config)) {}
-
-    bool SaveField(const wxString& name, int value) const override
-    {
-        return m_config.Write("/Window/" + name, static_cast<long>(value));
-    }
-    bool RestoreField(const wxString& name, int* value) override
-    {
-        long read = 0;
-        if (!m_config.Read("/Window/" + name, &read) || read < -100000 || read > 100000) return false;
-        *value = static_cast<int>(read);
-        return true;
-    }
-
-private:
-    wxConfigBase& m_config;   // written only by SaveField
-};
-
-} // namespace
-
-void SaveWindowPlace(wxConfigBase& config, const wxTopLevelWindow& window)
-{
-    window.SaveGeometry(ConfigGeometry(config));
+    m_window.Bind(wxEVT_SIZE, &WindowPlaceKeeper::OnSize, this);
+    m_window.Bind(wxEVT_MOVE, &WindowPlaceKeeper::OnMove, this);
+    m_window.Bind(wxEVT_ACTIVATE, &WindowPlaceKeeper::OnActivate, this);
 }
 
-bool RestoreWindowPlace(const wxConfigBase& config, wxTopLevelWindow& window)
+void WindowPlaceKeeper::Restore(const wxConfigBase& config)
 {
-    if (!config.HasGroup("/Window")) return false;
-    ConfigGeometry geometry(config);
-    if (!window.RestoreToGeometry(geometry)) return false;
-    // A window saved on a screen that is gone comes back on the main one, and never larger than it.
-    const wxRect screen = wxDisplay(static_cast<unsigned>(0)).GetClientArea();
-    wxRect rect = window.GetRect();
-    if (wxDisplay::GetFromPoint(rect.GetTopLeft()) == wxNOT_FOUND || !screen.Intersects(rect)) {
-        rect.SetPosition(screen.GetPosition());
+    WindowPlace saved;
+    const bool any = WindowPlace::Read(config, &saved);
+    // A place saved on a screen that is gone comes back on the main one.
+    int display = any ? wxDisplay::GetFromPoint(saved.normal.GetTopLeft()) : wxNOT_FOUND;
+    if (display == wxNOT_FOUND) display = 0;
+    const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
+    m_place = any ? saved.FittedTo(area) : WindowPlace::FirstStart(area);
+    m_window.SetMinSize(wxSize(std::min(WindowPlace::kMinimumWidth, area.width),
+                               std::min(WindowPlace::kMinimumHeight, area.height)));
+    m_window.SetSize(m_place.normal);
+}
+
+void WindowPlaceKeeper::Save(wxConfigBase& config) const
+{
+    WindowPlace place = m_place;
+    // Without a window manager nothing is ever maximised: the player's choice stays as it was.
+    if (m_placed) place.maximized = m_window.IsMaximized();
+    const wxRect now = m_window.GetRect();
+    if (!m_window.IsMaximized() && !m_window.IsIconized() && now.width >= WindowPlace::kMinimumWidth &&
+        now.height >= WindowPlace::kMinimumHeight) {
+        place.normal = now;
     }
-    rect.SetWidth(std::min(rect.GetWidth(), screen.GetWidth()));
-    rect.SetHeight(std::min(rect.GetHeight(), screen.GetHeight()));
-    if (rect != window.GetRect()) window.SetSize(rect);
-    return true;
+    place.Write(config);
+}
+
+void WindowPlaceKeeper::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    Follow();
+}
+
+void WindowPlaceKeeper::OnMove(wxMoveEvent& event)
+{
+    event.Skip();
+    Follow();
+}
+
+void WindowPlaceKeeper::Follow()
+{
+    if (!m_placed || !m_window.IsShown() || m_window.IsMaximized() || m_window.IsIconized()) return;
+    const wxRect now = m_window.GetRect();
+    if (now.width < WindowPlace::kMinimumWidth || now.height < WindowPlace::kMinimumHeight) return;
+    // While maximising and restoring, some window managers give the window the whole screen before they
+    // say it is maximised: that is no size to give back.
+    int display = wxDisplay::GetFromWindow(&m_window);
+    if (display == wxNOT_FOUND) display = 0;
+    const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
+    if (now.width >= area.width - kDecorations && now.height >= area.height - kDecorations) return;
+    m_place.normal = now;
+}
+
+void WindowPlaceKeeper::OnActivate(wxActivateEvent& event)
+{
+    event.Skip();
+    if (m_placed || !event.GetActive()) return;
+    m_placed = true;
+    // A window manager may place a new window where it likes, and the toolkit may map it at a size of its
+    // own: the player's place wins, and is the size the manager gives back after maximising.
+    if (m_window.GetRect() != m_place.normal) m_window.SetSize(m_place.normal);
+    if (m_place.maximized) m_window.Maximize();
 }
