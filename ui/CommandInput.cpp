@@ -1,11 +1,14 @@
 // Typed commands: echo, sending, the command history and keys pressed in the output pane.
 #include "output/OutputView.h"
+#include "session/LoginPasswordMask.h"
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
 
 #include <wx/clipbrd.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,21 +64,19 @@ void Ombrel::TypeInCommandField(const wxKeyEvent& key)
     }
 }
 
-// The player's aliases see a typed command first; what they do not take goes to the game as typed.
+// The player's aliases see a typed command first; what they do not take goes to the game as typed. A login
+// typed by hand is echoed and logged with its password masked.
 bool Ombrel::SendTypedCommand(const wxString& command)
 {
-    if (m_session->IsConnected() && m_scripts->OnCommand(command)) {
-        if (m_preferences.localEcho) EchoCommand(command);
-        LogCommand(command);
-        return true;
-    }
-    if (!m_session->SendCommand(command)) {
+    const bool taken = m_session->IsConnected() && m_scripts->OnCommand(command);
+    if (!taken && !m_session->SendCommand(command)) {
         m_statusBar->SetStatusText(_("The command could not be sent."), 1);
         return false;
     }
-    m_statusBar->SetStatusText(wxEmptyString, 1);
-    if (m_preferences.localEcho) EchoCommand(command);
-    LogCommand(command);
+    if (!taken) m_statusBar->SetStatusText(wxEmptyString, 1);
+    const wxString shown = MaskLoginPassword(command);
+    if (m_preferences.localEcho) EchoCommand(shown);
+    LogCommand(shown);
     return true;
 }
 
@@ -132,9 +133,29 @@ bool Ombrel::SendPastedLines(const std::vector<wxString>& lines)
 }
 
 // A password is neither shown nor kept in the command history.
-void Ombrel::OnPasswordEnter(wxCommandEvent&)
+void Ombrel::OnPasswordEnter(wxCommandEvent&) { SendPassword(m_passwordInput->GetValue()); }
+
+// A password ends at a line end. A paste that holds one sends what comes before it as the password; what
+// follows is dropped, as sent from the masked field it would be neither shown nor logged.
+void Ombrel::OnPasswordPaste(wxClipboardTextEvent& event)
 {
-    if (!m_session->SendCommand(m_passwordInput->GetValue())) return;
+    wxString pasted;
+    if (!ClipboardText(pasted) || pasted.find_first_of("\r\n") == wxString::npos) {
+        event.Skip();
+        return;
+    }
+    long from = 0, to = 0;
+    m_passwordInput->GetSelection(&from, &to);
+    const wxString before = m_passwordInput->GetValue();
+    const std::vector<wxString> lines = SplitPastedLines(before.Left(from) + pasted + before.Mid(to));
+    SendPassword(lines.front());
+    if (std::any_of(lines.begin() + 1, lines.end(), [](const wxString& line) { return !line.empty(); }))
+        WriteNote(_("Only the pasted password's first line was sent: what followed its line end was dropped."));
+}
+
+void Ombrel::SendPassword(const wxString& typed)
+{
+    if (!m_session->SendCommand(SplitPastedLines(typed).front())) return;
     m_passwordInput->Clear();
 }
 

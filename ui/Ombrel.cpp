@@ -197,6 +197,7 @@ void Ombrel::CreateControls()
     m_output->Bind(wxEVT_SIZE, &Ombrel::OnOutputSize, this);
     m_input->Bind(wxEVT_KEY_DOWN, &Ombrel::OnInputKeyDown, this);
     m_input->Bind(wxEVT_TEXT_PASTE, &Ombrel::OnInputPaste, this);
+    m_passwordInput->Bind(wxEVT_TEXT_PASTE, &Ombrel::OnPasswordPaste, this);
 
     m_subWindowFilterLabel->Hide();
     m_subWindowFilter->Hide();

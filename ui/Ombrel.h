@@ -161,6 +161,9 @@ private:
     // when it was not sent.
     bool SendTypedCommand(const wxString& command);
     void OnPasswordEnter(wxCommandEvent& event);
+    void OnPasswordPaste(wxClipboardTextEvent& event);
+    // Sends what comes before the first line end as the password.
+    void SendPassword(const wxString& typed);
     // Puts the keyboard into the command field (or the password field standing in for it).
     void FocusCommandField();
     // Sends what the command field holds, as Enter there does.
@@ -171,6 +174,8 @@ private:
     void UpdateWindowSize();
 
     void StartScripts();
+    // Runs the scripts of the store; one that fails at load is switched off there, and the player told.
+    void LoadScripts();
     // The scripts file follows the settings file to its folder; the player is told where both are now.
     void MoveScriptsBesideSettings();
     void RunClientCommand(const ClientCommand& command);

@@ -17,7 +17,7 @@ void Ombrel::StartScripts()
     m_scriptStore = std::make_unique<ScriptStore>(ScriptStore::PathBeside(m_config->Path()));
     m_scripts = std::make_unique<ScriptEngine>(*this);
     m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, *m_scripts, m_palette);
-    m_scripts->Load(m_scriptStore->Scripts());
+    LoadScripts();
     // Told once, after the window is up, like a damaged settings file.
     if (!m_scriptStore->Problem().empty()) {
         CallAfter([this] { wxMessageBox(m_scriptStore->Problem(), "Message", wxOK | wxCENTRE); });
@@ -59,9 +59,25 @@ void Ombrel::EditScripts(wxWindow* parent)
                                           m_scriptStore->Path(), m_scriptStore->LastSaveError()),
                          "Message", wxOK | wxCENTRE);
         }
-        m_scripts->Load(m_scriptStore->Scripts());
+        LoadScripts();
     }
     editor->Destroy();
+}
+
+// A script that breaks a limit or fails at load would do so at every start (one that hangs, every start
+// for its whole time limit): it is switched off and kept so, until the player mends it.
+void Ombrel::LoadScripts()
+{
+    m_scripts->Load(m_scriptStore->Scripts());
+    if (m_scripts->LoadFailures().empty()) return;
+    ScriptSet scripts = m_scriptStore->Scripts();
+    for (const ScriptFailure& failure : m_scripts->LoadFailures()) {
+        scripts.scripts[failure.index].enabled = false;
+        WriteNote(wxString::Format(_("The script \"%s\" failed when it was loaded and is switched off; switch it "
+                                     "on again in Options, Scripts once it is mended."),
+                                   failure.script));
+    }
+    m_scriptStore->Save(scripts);   // unsaved, it is off until Ombrel closes
 }
 
 void Ombrel::OnScriptsClick(wxCommandEvent&) { EditScripts(this); }

@@ -2,6 +2,7 @@
 // command separator, echoed or not, or taken as a command to the client itself.
 #include "dialogs/quickconnect.h"
 #include "output/OutputView.h"
+#include "session/LoginPasswordMask.h"
 #include "ui/Ombrel.h"
 
 #include <wx/sckaddr.h>
@@ -24,7 +25,9 @@ bool Ombrel::EnterTypedLine(const wxString& typed)
     for (const wxString& part : commands) {
         if (!SendTypedCommand(part)) return false;
     }
-    m_commandHistory.Add(typed.empty() ? line : typed);
+    m_commandHistory.Add(MaskLoginPasswords(typed.empty() ? line : typed, m_preferences.multipleCommands
+                                                                               ? m_preferences.separator
+                                                                               : wxString()));
     return true;
 }
 
@@ -33,13 +36,9 @@ void Ombrel::RunClientCommand(const ClientCommand& command)
     switch (command.kind) {
     case ClientCommand::Connect: {
         wxIPV4address address;
-        unsigned short port = 0;
-        if (!address.Hostname(command.host)) {
-            WriteNote(wxString::Format(_("The host \"%s\" could not be found."), command.host));
-        } else if (!ParsePort(command.port, &port) || !address.Service(port)) {
-            WriteNote(wxString::Format(_("The port \"%s\" is neither a number from 1 to 65535 nor a known "
-                                         "service name."),
-                                       command.port));
+        wxString problem;
+        if (!ResolveAddress(command.host, command.port, address, &problem)) {
+            WriteNote(problem);
         } else {
             *m_address = address;
             ConnectTo(*m_address);
