@@ -37,7 +37,11 @@ OutputView::OutputView(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     Create(parent, id, pos, size, style);
 }
 
-OutputView::~OutputView() { delete m_impl; }
+OutputView::~OutputView()
+{
+    m_impl->DetachAccessible();
+    delete m_impl;
+}
 
 void OutputView::Init() { m_impl = new Impl(this); }
 
@@ -57,6 +61,7 @@ bool OutputView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
     m_impl->style = TextStyle();
     wxScrolledCanvas::SetFont(wxFont(wxFontInfo(12).Family(wxFONTFAMILY_TELETYPE).FaceName("Courier New")));
     m_impl->UpdateMetrics();
+    m_impl->AttachAccessible();
     m_impl->Changed();
     return true;
 }
@@ -89,19 +94,25 @@ void OutputView::AppendText(const wxString& text)
 
 void OutputView::AppendText(const wxChar* text, size_t length)
 {
+    const uint64_t end = m_impl->EndPosition();
     m_impl->buffer.Append(text, length, m_impl->style);
+    m_impl->CaretFollows(end);
     ContentChanged();
 }
 
 void OutputView::AppendLinePart(const wxChar* text, size_t length)
 {
+    const uint64_t end = m_impl->EndPosition();
     m_impl->buffer.AppendLinePart(text, length, m_impl->style);
+    m_impl->CaretFollows(end);
     ContentChanged();
 }
 
 void OutputView::Newline()
 {
+    const uint64_t end = m_impl->EndPosition();
     m_impl->buffer.EndLine(m_impl->style);
+    m_impl->CaretFollows(end);
     ContentChanged();
 }
 
@@ -145,6 +156,7 @@ void OutputView::Clear()
     m_impl->buffer.Clear();
     m_impl->following = true;
     m_impl->selAnchor = m_impl->selCaret = m_impl->buffer.FirstPosition();
+    m_impl->TextChangedForAccessible();
     m_impl->Changed();
 }
 
@@ -217,6 +229,7 @@ bool OutputView::SetFont(const wxFont& font)
 {
     if (!font.IsOk() || !wxScrolledCanvas::SetFont(font)) return false;
     m_impl->UpdateMetrics();
+    m_impl->AttachAccessible();
     m_impl->Changed();
     return true;
 }

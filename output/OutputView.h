@@ -88,6 +88,10 @@ public:
     using wxScrolledCanvas::HitTest;
     wxTextCtrlHitTestResult HitTest(const wxPoint& pt, long* pos) const;
 
+    // The pane's name for screen readers ("Game output", a filter window's title).
+    void SetLabel(const wxString& label) override;
+    wxString GetLabel() const override;
+
     // How many lines are kept at most (default 200,000); older ones are dropped.
     void SetMaxLines(size_t lines);
     size_t GetMaxLines() const;
@@ -100,6 +104,9 @@ public:
     // Home/End, Up/Down);
     // the window that owns the pane may take every other key for itself.
     static bool IsViewKey(const wxKeyEvent& event);
+
+    // The state behind the view, shared by the files that implement it (OutputViewImpl.h).
+    class Impl;
 
     // While one lives, the appends of a writer that puts text in many pieces (a run per colour)
     // raise a single content-inserted event, at its end, instead of one per piece.
@@ -139,7 +146,6 @@ private:
     void OnPaintTimer(wxTimerEvent& event);
     void OnIdle(wxIdleEvent& event);
 
-    class Impl;
     Impl* m_impl = nullptr;
     int m_batchDepth = 0;
     bool m_batchInserted = false;

@@ -96,9 +96,10 @@ bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
 
 namespace {
 
-OutputView* CreateServerTextPane(wxWindow* parent, wxWindowID id)
+OutputView* CreateServerTextPane(wxWindow* parent, wxWindowID id, const wxString& name)
 {
     auto* pane = new OutputView(parent, id, wxDefaultPosition, wxDefaultSize, 0);
+    pane->SetLabel(name);
     pane->SetForegroundColour(wxColour(255, 255, 255));
     pane->SetBackgroundColour(wxColour(0, 0, 0));
     pane->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Courier New"));
@@ -141,8 +142,8 @@ void Ombrel::CreateControls()
                                       wxSP_3DBORDER | wxSP_3DSASH | wxNO_BORDER);
     m_splitter->SetMinimumPaneSize(50);
     m_splitter->SetSashGravity(1.0);
-    m_output = CreateServerTextPane(m_splitter, ID_OUTPUT);
-    m_subWindow = CreateServerTextPane(m_splitter, ID_SUBWINDOW);
+    m_output = CreateServerTextPane(m_splitter, ID_OUTPUT, _("Game output"));
+    m_subWindow = CreateServerTextPane(m_splitter, ID_SUBWINDOW, _("Capture"));
     m_splitter->SplitHorizontally(m_output, m_subWindow, 50);
     sizer->Add(m_splitter, 1, wxEXPAND | wxALL, 0);
 
