@@ -9,6 +9,7 @@
 using namespace outputview;
 
 wxDEFINE_EVENT(EVT_OUTPUT_CONTENT_INSERTED, wxCommandEvent);
+wxDEFINE_EVENT(EVT_OUTPUT_TEXT_SETTLED, wxCommandEvent);
 
 wxBEGIN_EVENT_TABLE(OutputView, wxScrolledCanvas)
     EVT_PAINT(OutputView::OnPaint)
@@ -156,7 +157,7 @@ void OutputView::Clear()
     m_impl->buffer.Clear();
     m_impl->following = true;
     m_impl->selAnchor = m_impl->selCaret = m_impl->buffer.FirstPosition();
-    m_impl->TextChangedForAccessible();
+    m_impl->NoteTextChanged();
     m_impl->Changed();
 }
 

@@ -11,6 +11,10 @@
 
 // Raised (as a wxCommandEvent carrying the view's id) after text was appended.
 wxDECLARE_EVENT(EVT_OUTPUT_CONTENT_INSERTED, wxCommandEvent);
+// Raised, while ReportSettledText is on, with the text that came since the last one (GetString()), once it
+// is shown and kept: after the scripts that may take a line away again have run, at most once per repaint
+// or idle time. A line taken away before then is never in it.
+wxDECLARE_EVENT(EVT_OUTPUT_TEXT_SETTLED, wxCommandEvent);
 
 // A read-only pane for server text. It offers the text-control calls the program uses, with
 // wxTextCtrl's names and meanings. Positions count characters, each line end counting as one.
@@ -91,6 +95,8 @@ public:
     // The pane's name for screen readers ("Game output", a filter window's title).
     void SetLabel(const wxString& label) override;
     wxString GetLabel() const override;
+
+    void ReportSettledText(bool on);
 
     // How many lines are kept at most (default 200,000); older ones are dropped.
     void SetMaxLines(size_t lines);

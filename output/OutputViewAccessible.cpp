@@ -353,12 +353,8 @@ AtkObject* GetAccessible(GtkWidget* widget)
     atk_object_set_role(object, ATK_ROLE_TERMINAL);
     if (!pane->label.empty()) atk_object_set_name(object, pane->label.utf8_str());
     g_object_set_data_full(G_OBJECT(widget), kAccessibleKey, object, g_object_unref);
+    pane->StartTelling();
     pane->accessible = object;
-    // It knows the text as it is now.
-    pane->toldFirst = pane->buffer.FirstPosition();
-    pane->toldEnd = pane->lowestEnd = pane->toldFirst + pane->buffer.LastPosition();
-    pane->toldAnchor = pane->selAnchor;
-    pane->toldCaret = pane->selCaret;
     return object;
 }
 
@@ -389,41 +385,58 @@ void OutputView::Impl::DetachAccessible()
     accessible = nullptr;
 }
 
-void OutputView::Impl::TextChangedForAccessible()
+// Whoever is told from now on knows the text as it is now.
+void OutputView::Impl::StartTelling()
 {
-    if (!accessible) return;
+    if (accessible || reportSettled) return;
+    toldFirst = buffer.FirstPosition();
+    toldEnd = lowestEnd = EndPosition();
+    toldAnchor = selAnchor;
+    toldCaret = selCaret;
+}
+
+void OutputView::Impl::NoteTextChanged()
+{
+    if (!accessible && !reportSettled) return;
     lowestEnd = std::min(lowestEnd, buffer.FirstPosition() + buffer.LastPosition());
-    if (accessibleStale) return;
-    accessibleStale = true;
+    if (newTextStale) return;
+    newTextStale = true;
     wxWakeUpIdle();
 }
 
 // What the screen reader knows is brought up to date in the order it happened: the oldest lines left,
 // a line at the end was taken away again, new text came.
-void OutputView::Impl::TellAccessible()
+void OutputView::Impl::TellNewText()
 {
-    if (!accessible) return;
-    if (accessibleStale) {
-        accessibleStale = false;
+    if (newTextStale) {
+        newTextStale = false;
         const uint64_t first = buffer.FirstPosition(), end = first + buffer.LastPosition();
         if (first > toldFirst) {
             const uint64_t gone = std::min(first, toldEnd) - toldFirst;
-            if (gone > 0) Emit(accessible, "text-remove::system", 0, gone, "");
+            if (gone > 0 && accessible) Emit(accessible, "text-remove::system", 0, gone, "");
             toldFirst = first;
             toldEnd = std::max(toldEnd, first);
         }
         const uint64_t kept = std::max(lowestEnd, first);
         if (kept < toldEnd) {
-            Emit(accessible, "text-remove::system", kept - first, toldEnd - kept, "");
+            if (accessible) Emit(accessible, "text-remove::system", kept - first, toldEnd - kept, "");
             toldEnd = kept;
         }
         if (end > toldEnd) {
-            Emit(accessible, "text-insert::system", toldEnd - first, end - toldEnd,
-                 buffer.GetRange(toldEnd - first, end - first).utf8_str());
+            const wxString text = buffer.GetRange(toldEnd - first, end - first);
+            if (accessible) Emit(accessible, "text-insert::system", toldEnd - first, end - toldEnd, text.utf8_str());
             toldEnd = end;
+            if (reportSettled) {
+                // Queued: this may run inside a paint, where whoever listens must not change windows.
+                auto* settled = new wxCommandEvent(EVT_OUTPUT_TEXT_SETTLED, window->GetId());
+                settled->SetEventObject(window);
+                settled->SetString(text);
+                window->GetEventHandler()->QueueEvent(settled);
+            }
         }
         lowestEnd = end;
     }
+    if (!accessible) return;
     if (selAnchor != toldAnchor || selCaret != toldCaret) {
         const bool caretMoved = selCaret != toldCaret;
         const bool selected = selAnchor != selCaret || toldAnchor != toldCaret;
@@ -441,3 +454,9 @@ void OutputView::SetLabel(const wxString& label)
 }
 
 wxString OutputView::GetLabel() const { return m_impl->label; }
+
+void OutputView::ReportSettledText(bool on)
+{
+    if (on) m_impl->StartTelling();
+    m_impl->reportSettled = on;
+}

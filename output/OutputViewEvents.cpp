@@ -29,7 +29,7 @@ void OutputView::OnPaint(wxPaintEvent&)
         d.Paint(dc, area);
     }
     if (!whole) return;
-    d.TellAccessible();
+    d.TellNewText();
     wxLongLong end = wxGetLocalTimeMillis();
     const wxLongLong pause = end + (end - start) * kPaintPause;
     d.nextPaint = std::max(pause, start + 1000 / kFramesPerSecond);
@@ -46,7 +46,7 @@ void OutputView::OnIdle(wxIdleEvent& event)
     event.Skip();
     m_impl->TextStopped();
     // While a repaint is due, the screen reader hears of the new text with it, at the pace of the frames.
-    if (!m_impl->refreshPending || !IsShownOnScreen()) m_impl->TellAccessible();
+    if (!m_impl->refreshPending || !IsShownOnScreen()) m_impl->TellNewText();
 }
 
 void OutputView::OnSize(wxSizeEvent&)

@@ -68,7 +68,7 @@ void OutputView::Impl::Changed(bool content)
 {
     if (content) {
         ++contentChanges;
-        TextChangedForAccessible();
+        NoteTextChanged();
     }
     if (refreshPending && (content || !paintTimer.IsRunning())) return;
     refreshPending = true;

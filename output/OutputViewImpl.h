@@ -125,9 +125,11 @@ public:
     // The pane as a screen reader reads it (OutputViewAccessible.cpp): made when one first asks for it,
     // and told what changed since it was last told, at most once per repaint or idle time, so that a
     // flood costs one message a frame and a line a script hides at once is never read out.
+    // Settled text is reported (EVT_OUTPUT_TEXT_SETTLED) from the same bookkeeping.
     AtkObject* accessible = nullptr;
     wxString label;                       // its name
-    bool accessibleStale = false;
+    bool reportSettled = false;
+    bool newTextStale = false;
     uint64_t toldFirst = 0, toldEnd = 0;  // the text it knows, in absolute positions
     uint64_t lowestEnd = 0;               // how short the text was since then (a line removed again)
     uint64_t toldAnchor = 0, toldCaret = 0;
@@ -139,8 +141,9 @@ public:
 
     void AttachAccessible();
     void DetachAccessible();
-    void TextChangedForAccessible();
-    void TellAccessible();
+    void StartTelling();
+    void NoteTextChanged();
+    void TellNewText();
     // Where a character is drawn, in the pane's client coordinates.
     wxRect CharacterBox(uint64_t position);
 

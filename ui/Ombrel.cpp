@@ -2,6 +2,7 @@
 
 #include "output/OutputView.h"
 #include "settings/SettingsLocation.h"
+#include "ui/Announcer.h"
 #include "ui/FocusAfterDialogs.h"
 #include "ui/Ids.h"
 #include "ui/ToolPicture.h"
@@ -188,6 +189,7 @@ void Ombrel::CreateControls()
     const int widths[] = {-2, -1, -1};
     m_statusBar->SetStatusWidths(3, widths);
     SetStatusBar(m_statusBar);
+    m_announcer = std::make_unique<Announcer>(this, m_statusBar, m_output);
 
     m_splitter->Unsplit(m_subWindow);
 

@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class Announcer;
 class FilterWindow;
 class FocusAfterDialogs;
 class OutputView;
@@ -210,6 +211,7 @@ private:
     wxStatusBar* m_statusBar;
     std::unique_ptr<wxIPV4address> m_address;
     std::unique_ptr<SettingsStore> m_config;
+    std::unique_ptr<Announcer> m_announcer;   // new text spoken in accessible mode
     PreferenceValues m_preferences;
     AnsiPalette m_palette;
 

@@ -2,6 +2,8 @@
 #include "output/OutputView.h"
 #include "output/colourise.h"
 #include "text/CustomPalette.h"
+#include "settings/AccessibleMode.h"
+#include "ui/Announcer.h"
 #include "ui/Ombrel.h"
 #include "ui/WindowSettings.h"
 #include "ui/filterwindow.h"
@@ -30,6 +32,8 @@ void Ombrel::ApplySettings()
         SetPalette(AnsiPalette::Custom(CustomPalette::Read(config)));
     else
         SetPalette(AnsiPalette::Standard());
+    static const bool screenReader = Announcer::ScreenReaderRunning();
+    if (m_announcer) m_announcer->SetEnabled(AccessibleModeOn(config, screenReader));
 }
 
 // Text already shown keeps its colours; what comes next, also the rest of a colour the server left
