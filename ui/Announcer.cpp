@@ -31,8 +31,7 @@ void Say(wxFrame* frame, const wxString& text)
 
 } // namespace
 
-Announcer::Announcer(wxFrame* frame, wxStatusBar* statusBar, OutputView* pane)
-    : m_frame(frame), m_pane(pane), m_pace(this)
+Announcer::Announcer(wxFrame* frame, wxStatusBar* statusBar) : m_frame(frame), m_pace(this)
 {
     // The status bar's own role lets a screen reader find it (and read it on its key).
     if (AtkObject* bar = gtk_widget_get_accessible(statusBar->m_widget)) atk_object_set_role(bar, ATK_ROLE_STATUSBAR);
@@ -41,14 +40,10 @@ Announcer::Announcer(wxFrame* frame, wxStatusBar* statusBar, OutputView* pane)
     m_notice->Hide();
     if (AtkObject* notice = gtk_widget_get_accessible(m_notice->m_widget))
         atk_object_set_role(notice, ATK_ROLE_NOTIFICATION);
-    m_pane->Bind(EVT_OUTPUT_TEXT_SETTLED, &Announcer::OnSettled, this);
     Bind(wxEVT_TIMER, &Announcer::OnPace, this);
 }
 
-Announcer::~Announcer()
-{
-    m_pane->Unbind(EVT_OUTPUT_TEXT_SETTLED, &Announcer::OnSettled, this);
-}
+Announcer::~Announcer() = default;
 
 bool Announcer::ScreenReaderRunning()
 {
@@ -76,21 +71,18 @@ bool Announcer::ScreenReaderRunning()
 void Announcer::SetEnabled(bool on)
 {
     m_enabled = on;
-    m_pane->ReportSettledText(on);
     if (on) return;
     m_pace.Stop();
     m_burst.Take();
     m_notice->Hide();
 }
 
-void Announcer::OnSettled(wxCommandEvent& event)
+void Announcer::NewText(const wxString& text, const OutputView* pane)
 {
-    event.Skip();
-    // The reader reads out what comes into the pane itself while the pane has the keyboard.
-    if (!m_enabled || wxWindow::FindFocus() == m_pane) return;
-    const int rows = m_pane->GetClientSize().y / std::max(m_pane->GetCharHeight(), 1);
+    if (!m_enabled || wxWindow::FindFocus() == pane) return;
+    const int rows = pane->GetClientSize().y / std::max(pane->GetCharHeight(), 1);
     m_burst.SetMaxLines(static_cast<size_t>(std::max(rows, 1)));
-    m_burst.Add(event.GetString());
+    m_burst.Add(text);
     const wxLongLong wait = m_last + kGapMs - wxGetLocalTimeMillis();
     if (wait <= 0)
         Announce();

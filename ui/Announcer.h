@@ -22,7 +22,7 @@ class Announcer : public wxEvtHandler
 public:
     static constexpr long kGapMs = 1000;
 
-    Announcer(wxFrame* frame, wxStatusBar* statusBar, OutputView* pane);
+    Announcer(wxFrame* frame, wxStatusBar* statusBar);
     ~Announcer() override;
     Announcer(const Announcer&) = delete;
     Announcer& operator=(const Announcer&) = delete;
@@ -33,14 +33,15 @@ public:
 
     void SetEnabled(bool on);
     bool IsEnabled() const { return m_enabled; }
+    // Text that settled in the output pane of the game in front (EVT_OUTPUT_TEXT_SETTLED). Nothing is
+    // said of it while that pane has the keyboard: the screen reader reads out what comes in there.
+    void NewText(const wxString& text, const OutputView* pane);
 
 private:
-    void OnSettled(wxCommandEvent& event);
     void OnPace(wxTimerEvent& event);
     void Announce();
 
     wxFrame* m_frame;
-    OutputView* m_pane;
     wxStaticText* m_notice;
     AnnouncementBurst m_burst{24};
     wxTimer m_pace;

@@ -1,8 +1,7 @@
 // Typed commands: echo, sending, the command history and keys pressed in the output pane.
 #include "output/OutputView.h"
-#include "session/LoginPasswordMask.h"
+#include "ui/GamePanel.h"
 #include "ui/Ids.h"
-#include "ui/Ombrel.h"
 
 #include <wx/clipbrd.h>
 #include <wx/statusbr.h>
@@ -27,13 +26,13 @@ bool ClipboardText(wxString& text)
 
 } // namespace
 
-void Ombrel::OnInputEnter(wxCommandEvent&)
+void GamePanel::OnInputEnter(wxCommandEvent&)
 {
     SendCommandField();
     m_input->SetFocus();
 }
 
-void Ombrel::SendCommandField()
+void GamePanel::SendCommandField()
 {
     if (EnterTypedLine(m_input->GetLineText(0))) m_input->Clear();
     // Back to the game's latest text, where the echo or the note about the command stands.
@@ -41,7 +40,7 @@ void Ombrel::SendCommandField()
 }
 
 // A key typed for the command field that reached a box the game's side opened meanwhile.
-void Ombrel::TypeInCommandField(const wxKeyEvent& key)
+void GamePanel::TypeInCommandField(const wxKeyEvent& key)
 {
     const bool password = m_passwordInput->IsShown();
     wxTextCtrl* field = password ? m_passwordInput : m_input;
@@ -64,32 +63,10 @@ void Ombrel::TypeInCommandField(const wxKeyEvent& key)
     }
 }
 
-// The player's aliases see a typed command first; what they do not take goes to the game as typed. A login
-// typed by hand is echoed and logged with its password masked.
-bool Ombrel::SendTypedCommand(const wxString& command)
-{
-    const bool taken = m_session->IsConnected() && m_scripts->OnCommand(command);
-    if (!taken && !m_session->SendCommand(command)) {
-        m_statusBar->SetStatusText(_("The command could not be sent."), 1);
-        return false;
-    }
-    if (!taken) m_statusBar->SetStatusText(wxEmptyString, 1);
-    const wxString shown = MaskLoginPassword(command);
-    if (m_preferences.localEcho) EchoCommand(shown);
-    LogCommand(shown);
-    return true;
-}
-
-// What a script sends is not echoed: the player sees the command they typed.
-void Ombrel::SendCommand(const wxString& command)
-{
-    if (!m_session->SendCommand(command)) m_statusBar->SetStatusText(_("The command could not be sent."), 1);
-}
-
 // A paste with line ends is what the player would have typed line by line: each ended line is sent as
 // a command, and what follows the last line end stays in the field. A paste the field cannot hold is
 // refused with a note rather than cut.
-void Ombrel::OnInputPaste(wxClipboardTextEvent& event)
+void GamePanel::OnInputPaste(wxClipboardTextEvent& event)
 {
     wxString pasted;
     if (!ClipboardText(pasted)) {
@@ -118,11 +95,11 @@ void Ombrel::OnInputPaste(wxClipboardTextEvent& event)
     m_output->ShowPosition(m_output->GetLastPosition());
 }
 
-bool Ombrel::SendPastedLines(const std::vector<wxString>& lines)
+bool GamePanel::SendPastedLines(const std::vector<wxString>& lines)
 {
     for (size_t i = 0; i < lines.size(); ++i) {
         // An empty pasted line is sent empty, never taken as "repeat the last command".
-        const bool sent = lines[i].empty() ? SendTypedCommand(lines[i]) : EnterTypedLine(lines[i]);
+        const bool sent = lines[i].empty() ? m_game->SendTyped(lines[i]) : EnterTypedLine(lines[i]);
         if (!sent) {
             WriteNote(wxString::Format(_("%zu of the %zu pasted lines were not sent."), lines.size() - i,
                                        lines.size()));
@@ -133,11 +110,11 @@ bool Ombrel::SendPastedLines(const std::vector<wxString>& lines)
 }
 
 // A password is neither shown nor kept in the command history.
-void Ombrel::OnPasswordEnter(wxCommandEvent&) { SendPassword(m_passwordInput->GetValue()); }
+void GamePanel::OnPasswordEnter(wxCommandEvent&) { SendPassword(m_passwordInput->GetValue()); }
 
 // A password ends at a line end. A paste that holds one sends what comes before it as the password; what
 // follows is dropped, as sent from the masked field it would be neither shown nor logged.
-void Ombrel::OnPasswordPaste(wxClipboardTextEvent& event)
+void GamePanel::OnPasswordPaste(wxClipboardTextEvent& event)
 {
     wxString pasted;
     if (!ClipboardText(pasted) || pasted.find_first_of("\r\n") == wxString::npos) {
@@ -153,13 +130,13 @@ void Ombrel::OnPasswordPaste(wxClipboardTextEvent& event)
         WriteNote(_("Only the pasted password's first line was sent: what followed its line end was dropped."));
 }
 
-void Ombrel::SendPassword(const wxString& typed)
+void GamePanel::SendPassword(const wxString& typed)
 {
-    if (!m_session->SendCommand(SplitPastedLines(typed).front())) return;
+    if (!m_game->Wire().SendCommand(SplitPastedLines(typed).front())) return;
     m_passwordInput->Clear();
 }
 
-void Ombrel::SessionPasswordMode(bool on)
+void GamePanel::GamePasswordMode(bool on)
 {
     wxTextCtrl* hidden = on ? m_input : m_passwordInput;
     wxTextCtrl* shown = on ? m_passwordInput : m_input;
@@ -171,7 +148,7 @@ void Ombrel::SessionPasswordMode(bool on)
     if (hadFocus) shown->SetFocus();
 }
 
-void Ombrel::OnInputKeyDown(wxKeyEvent& event)
+void GamePanel::OnInputKeyDown(wxKeyEvent& event)
 {
     wxString shown;
     bool moved;
@@ -201,7 +178,7 @@ void Ombrel::OnInputKeyDown(wxKeyEvent& event)
 
 // A character typed while the output pane has the focus goes on in the command field; every other
 // key (Ctrl+C, paging, a modifier on its own) stays with the pane.
-void Ombrel::OnOutputChar(wxKeyEvent& event)
+void GamePanel::OnOutputChar(wxKeyEvent& event)
 {
     const wxChar typed = event.GetUnicodeKey();
     if (typed >= ' ' && !(event.GetModifiers() & ~wxMOD_SHIFT)) {

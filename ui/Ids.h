@@ -40,4 +40,8 @@ enum MainWindowId
     ID_MENU_RECENT_GAME_LAST = 10145,
     ID_MENU_START_LOG = 10146,
     ID_MENU_STOP_LOG = 10147,
+    ID_GAME_TABS = 10300,        // the notebook of games
+    ID_GAME_PANEL = 10301,
+    ID_MENU_NEW_TAB = 10302,
+    ID_MENU_CLOSE_TAB = 10303,
 };

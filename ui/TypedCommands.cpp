@@ -3,16 +3,18 @@
 #include "dialogs/quickconnect.h"
 #include "output/OutputView.h"
 #include "session/LoginPasswordMask.h"
+#include "ui/GamePanel.h"
 #include "ui/Ombrel.h"
 
 #include <wx/sckaddr.h>
 
-bool Ombrel::EnterTypedLine(const wxString& typed)
+bool GamePanel::EnterTypedLine(const wxString& typed)
 {
+    const PreferenceValues& preferences = m_frame.PreferencesInEffect();
     wxString line = typed;
-    if (line.empty() && m_preferences.enterRepeat) line = m_commandHistory.Newest();
+    if (line.empty() && preferences.enterRepeat) line = m_commandHistory.Newest();
 
-    const ClientCommand command = ParseClientCommand(line, m_preferences.commandChar);
+    const ClientCommand command = ParseClientCommand(line, preferences.commandChar);
     if (command.kind != ClientCommand::NotACommand && command.kind != ClientCommand::Literal) {
         m_commandHistory.Add(line);
         RunClientCommand(command);
@@ -21,17 +23,16 @@ bool Ombrel::EnterTypedLine(const wxString& typed)
     if (command.kind == ClientCommand::Literal) line = command.text;
 
     const std::vector<wxString> commands =
-        m_preferences.multipleCommands ? SplitCommands(line, m_preferences.separator) : std::vector<wxString>{line};
+        preferences.multipleCommands ? SplitCommands(line, preferences.separator) : std::vector<wxString>{line};
     for (const wxString& part : commands) {
-        if (!SendTypedCommand(part)) return false;
+        if (!m_game->SendTyped(part)) return false;
     }
-    m_commandHistory.Add(MaskLoginPasswords(typed.empty() ? line : typed, m_preferences.multipleCommands
-                                                                               ? m_preferences.separator
-                                                                               : wxString()));
+    m_commandHistory.Add(MaskLoginPasswords(typed.empty() ? line : typed,
+                                            preferences.multipleCommands ? preferences.separator : wxString()));
     return true;
 }
 
-void Ombrel::RunClientCommand(const ClientCommand& command)
+void GamePanel::RunClientCommand(const ClientCommand& command)
 {
     switch (command.kind) {
     case ClientCommand::Connect: {
@@ -40,25 +41,23 @@ void Ombrel::RunClientCommand(const ClientCommand& command)
         if (!ResolveAddress(command.host, command.port, address, &problem)) {
             WriteNote(problem);
         } else {
-            *m_address = address;
-            ConnectTo(*m_address);
+            GameTarget target;
+            target.address = address;
+            ConnectTo(target);
         }
         break;
     }
-    case ClientCommand::Disconnect: {
-        wxCommandEvent none;
-        if (IsConnected() || m_session->IsOpen()) {
-            OnDisconnectClick(none);
-        } else {
+    case ClientCommand::Disconnect:
+        if (m_game->IsOpen())
+            Disconnect();
+        else
             WriteNote(_("Not connected."));
-        }
         break;
-    }
     case ClientCommand::Filter:
-        OpenFilterWindow(_("Filter Window"), &command.text);
+        m_frame.OpenFilterWindow(_("Filter Window"), &command.text, this);
         break;
     case ClientCommand::Help:
-        WriteNote(ClientCommandHelp(m_preferences.commandChar));
+        WriteNote(ClientCommandHelp(m_frame.PreferencesInEffect().commandChar));
         break;
     case ClientCommand::Invalid:
         WriteNote(command.error);
