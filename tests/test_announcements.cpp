@@ -9,6 +9,7 @@
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/test_dialog_fixture.h"
+#include "ui/GamePanel.h"
 #include "ui/Ids.h"
 
 #include <gtest/gtest.h>
@@ -167,29 +168,29 @@ TEST_F(Announcements, AFloodSaysItsFirstLinesAndHowManyMoreCame)
 
 TEST_F(Announcements, NothingIsSaidWhenTheModeIsOffOrThePaneHasTheKeyboard)
 {
-    ScriptedServer server;
-    server.Accept()
-        .Send("Welcome.\r\n")
-        .ReceiveLine("one")
-        .Send("First reply.\r\n")
-        .ReceiveLine("two")
-        .Send("Second reply.\r\n")
-        .ReceiveLine("three")
-        .Send("Third reply.\r\n")
-        .Start();
-    ConnectTo(server.Port());
-    ASSERT_TRUE(WaitUntil([&] { return Heard("Welcome."); }, 10000));
-
+    GamePanel* game = m_frame->CurrentGame();
+    ASSERT_TRUE(testsupport::GiveFocus(game->Input()));
     SetAccessibleMode(false);
-    Type("one");
-    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("First reply."); }, 10000));
-    ASSERT_TRUE(testsupport::GiveFocus(Output()));
+    game->WriteNote("First note.");
     SetAccessibleMode(true);
-    Type("two");
-    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("Second reply."); }, 10000));
-    ASSERT_TRUE(testsupport::GiveFocus(Find<wxTextCtrl>(ID_INPUT)));
-    Type("three");
-    ASSERT_TRUE(WaitUntil([&] { return Heard("Third reply."); }, 10000));
-    EXPECT_FALSE(Heard("First reply.")) << heard.back();
-    EXPECT_FALSE(Heard("Second reply.")) << heard.back();
+
+    // The pane tells what settled once it is shown: wait until it told this, with the pane in the keyboard.
+    ASSERT_TRUE(testsupport::GiveFocus(Output()));
+    bool settled = false;
+    auto told = [&](wxCommandEvent& event) {
+        settled = settled || event.GetString().Contains("Second note.");
+        event.Skip();
+    };
+    Output()->Bind(EVT_OUTPUT_TEXT_SETTLED, told);
+    game->WriteNote("Second note.");
+    ASSERT_TRUE(WaitUntil([&] { return settled; }, 10000));
+    Output()->Unbind(EVT_OUTPUT_TEXT_SETTLED, told);
+
+    ASSERT_TRUE(testsupport::GiveFocus(game->Input()));
+    game->WriteNote("Third note.");
+    ASSERT_TRUE(WaitUntil([&] { return Heard("Third note."); }, 10000));
+    for (const std::string& said : heard) {
+        EXPECT_EQ(said.find("First note."), std::string::npos) << said;
+        EXPECT_EQ(said.find("Second note."), std::string::npos) << said;
+    }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 class Announcer;
+class OutputView;
 class FilterWindow;
 class FocusAfterDialogs;
 class GamePanel;
