@@ -22,6 +22,8 @@ wxBEGIN_EVENT_TABLE(OutputView, wxScrolledCanvas)
     EVT_LEFT_UP(OutputView::OnLeftUp)
     EVT_MOUSE_CAPTURE_LOST(OutputView::OnCaptureLost)
     EVT_KEY_DOWN(OutputView::OnKeyDown)
+    EVT_SET_FOCUS(OutputView::OnFocus)
+    EVT_KILL_FOCUS(OutputView::OnFocus)
     EVT_CONTEXT_MENU(OutputView::OnContextMenu)
     EVT_MENU(wxID_COPY, OutputView::OnCopy)
     EVT_MENU(wxID_SELECTALL, OutputView::OnSelectAll)
@@ -309,19 +311,19 @@ size_t OutputView::GetMemoryUsed() const
 
 bool OutputView::IsViewKey(const wxKeyEvent& event)
 {
-    int key = event.GetKeyCode();
-    int modifiers = event.GetModifiers();
-    if (modifiers == wxMOD_CONTROL)
-        return key == 'C' || key == 'A' || key == WXK_INSERT || key == WXK_HOME || key == WXK_END ||
-               key == WXK_NUMPAD_HOME || key == WXK_NUMPAD_END;
-    if (modifiers == wxMOD_SHIFT)
-        return key == WXK_PAGEUP || key == WXK_PAGEDOWN || key == WXK_NUMPAD_PAGEUP || key == WXK_NUMPAD_PAGEDOWN;
-    if (modifiers != wxMOD_NONE) return false;
-    switch (key) {
-    case WXK_PAGEUP: case WXK_PAGEDOWN: case WXK_HOME: case WXK_END: case WXK_UP: case WXK_DOWN:
-    case WXK_NUMPAD_PAGEUP: case WXK_NUMPAD_PAGEDOWN: case WXK_NUMPAD_HOME: case WXK_NUMPAD_END:
-    case WXK_NUMPAD_UP: case WXK_NUMPAD_DOWN:
+    const int modifiers = event.GetModifiers();
+    if (modifiers & ~(wxMOD_CONTROL | wxMOD_SHIFT)) return false;
+    const bool control = modifiers & wxMOD_CONTROL;
+    switch (event.GetKeyCode()) {
+    case 'C': case 'A': case WXK_INSERT:
+        return modifiers == wxMOD_CONTROL;
+    case WXK_LEFT: case WXK_RIGHT: case WXK_HOME: case WXK_END:
+    case WXK_NUMPAD_LEFT: case WXK_NUMPAD_RIGHT: case WXK_NUMPAD_HOME: case WXK_NUMPAD_END:
         return true;
+    case WXK_UP: case WXK_DOWN: case WXK_NUMPAD_UP: case WXK_NUMPAD_DOWN:
+        return modifiers != (wxMOD_CONTROL | wxMOD_SHIFT);
+    case WXK_PAGEUP: case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEUP: case WXK_NUMPAD_PAGEDOWN:
+        return !control;   // Ctrl with them goes to the main window (tabs)
     default:
         return false;
     }

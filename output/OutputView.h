@@ -106,9 +106,10 @@ public:
     // Bytes of memory held for the text: lines, runs, styles and their wrapping.
     size_t GetMemoryUsed() const;
 
-    // Whether the view handles this key-down itself (copy, select all, paging with or without Shift,
-    // Home/End, Up/Down);
-    // the window that owns the pane may take every other key for itself.
+    // Whether the view handles this key-down itself: copy, select all, and the caret's keys (arrows,
+    // with Ctrl by words, Home/End, with Ctrl to the start and end, Page Up/Down; with Shift they
+    // select; Ctrl+Up/Down scroll without the caret). The window that owns the pane may take every other
+    // key for itself.
     static bool IsViewKey(const wxKeyEvent& event);
 
     // The state behind the view, shared by the files that implement it (OutputViewImpl.h).
@@ -145,6 +146,7 @@ private:
     void OnLeftUp(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    void OnFocus(wxFocusEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnCopy(wxCommandEvent& event);
     void OnSelectAll(wxCommandEvent& event);

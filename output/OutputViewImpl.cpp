@@ -292,3 +292,28 @@ void OutputView::Impl::CaretFollows(uint64_t oldEnd)
     if (toldAnchor == oldEnd && toldCaret == oldEnd) toldAnchor = toldCaret = end;
     selAnchor = selCaret = end;
 }
+
+uint64_t OutputView::Impl::CaretPosition() const
+{
+    const uint64_t first = buffer.FirstPosition();
+    return std::min(std::max(selCaret, first) - first, buffer.LastPosition());
+}
+
+void OutputView::Impl::MoveCaret(uint64_t position, bool extend)
+{
+    position = std::min(position, buffer.LastPosition());
+    const uint64_t first = buffer.FirstPosition();
+    const uint64_t anchor = extend ? std::min(std::max(selAnchor, first) - first, buffer.LastPosition()) : position;
+    SetSelection(anchor, position);
+    window->ShowPosition(static_cast<long>(position));
+}
+
+uint64_t OutputView::Impl::LinesFrom(uint64_t position, int64_t lines) const
+{
+    const size_t lineNo = buffer.LineOfPosition(position);
+    const uint64_t column = position - buffer.LineStart(lineNo);
+    const int64_t target = std::clamp<int64_t>(static_cast<int64_t>(lineNo) + lines, 0,
+                                               static_cast<int64_t>(buffer.LineCount()) - 1);
+    const size_t to = static_cast<size_t>(target);
+    return buffer.LineStart(to) + std::min<uint64_t>(column, buffer.Line(to).length);
+}

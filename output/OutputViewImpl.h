@@ -168,6 +168,13 @@ public:
     uint64_t PositionAt(const wxPoint& point, bool* beyond = nullptr, bool under = false);
     void SelectWordAt(uint64_t position);
     void SetSelection(uint64_t from, uint64_t to);
+    // The caret, as a position of the text held; moving it (with extend, the selection's anchor stays)
+    // shows it.
+    uint64_t CaretPosition() const;
+    void MoveCaret(uint64_t position, bool extend);
+    // The position lines lines after (before, when negative) position, in the same column as far as
+    // that line reaches.
+    uint64_t LinesFrom(uint64_t position, int64_t lines) const;
     void Selection(uint64_t& from, uint64_t& to) const;
 
     void Paint(wxDC& dc, const wxRect& area);

@@ -4,13 +4,16 @@
 // name, reads it line by line, and hears what the game says next.
 #include "output/OutputView.h"
 #include "tests/support/AccessibilityBus.h"
+#include "tests/support/KeyboardFocus.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "ui/Ids.h"
 
 #include <wx/filename.h>
 #include <wx/socket.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <string>
 
@@ -79,4 +82,14 @@ TEST_F(ScreenReader, ReadsTheGameLineByLineAndHearsWhatComesNext)
     EXPECT_NE(heard.output.find("A goblin arrives from the north.", insert), std::string::npos) << heard.output;
     // Read again after it came: the new line is a line of its own.
     EXPECT_NE(heard.output.find("line: A goblin arrives from the north.\n"), std::string::npos) << heard.output;
+}
+
+TEST_F(ScreenReader, F6TakesTheKeyboardToThePaneAndTheReaderHearsIt)
+{
+    Output()->AppendText("The hall is quiet.\n");
+    ASSERT_TRUE(testsupport::GiveFocus(Find<wxTextCtrl>(ID_INPUT)));
+    const testsupport::BusAnswer heard =
+        Read("Game output", "focus: terminal: Game output", [] { wxUIActionSimulator().Char(WXK_F6); });
+    EXPECT_EQ(heard.status, 0) << heard.output;
+    EXPECT_EQ(wxWindow::FindFocus(), Output());
 }

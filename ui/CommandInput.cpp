@@ -178,8 +178,20 @@ void GamePanel::OnInputKeyDown(wxKeyEvent& event)
 
 // A character typed while the output pane has the focus goes on in the command field; every other
 // key (Ctrl+C, paging, a modifier on its own) stays with the pane.
+void GamePanel::SwitchKeyboard()
+{
+    if (wxWindow::FindFocus() == m_output)
+        FocusInput();
+    else
+        m_output->SetFocus();
+}
+
 void GamePanel::OnOutputChar(wxKeyEvent& event)
 {
+    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
+        FocusInput();
+        return;
+    }
     const wxChar typed = event.GetUnicodeKey();
     if (typed >= ' ' && !(event.GetModifiers() & ~wxMOD_SHIFT)) {
         m_input->SetFocus();

@@ -74,6 +74,9 @@ public:
     void SettingsChanged();
     // Keyboard focus to the command field (or the password field while it is shown).
     void FocusInput();
+    // F6: the keyboard goes from the command field to the output pane, where a caret reads the text,
+    // and back (Escape in the pane goes back too).
+    void SwitchKeyboard();
     // Whether the game has written to this tab while another was in front.
     bool HasUnseenText() const { return m_unseenText; }
     void MarkUnseen() { m_unseenText = true; }
