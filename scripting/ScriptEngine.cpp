@@ -33,6 +33,7 @@ void ScriptEngine::Close()
     m_lineIndex.Build({});
     m_aliases.clear();
     m_handlers.clear();
+    m_timers.clear();
     m_queue.clear();
     m_delivered = 0;
     m_reported.clear();
@@ -61,10 +62,12 @@ void ScriptEngine::Load(const ScriptSet& scripts)
         const Script& script = scripts.scripts[i];
         if (!scripts.Runs(script)) continue;
         const size_t handlers = m_handlers.size();
+        const uint64_t firstTimer = m_nextTimer;
         if (RunScript(script)) continue;
         // A script that failed is as good as off: what it made before it failed goes too.
         m_loadFailures.push_back({i, script.name, m_lastError});
         DropHandlers(handlers);
+        while (!m_timers.empty() && std::prev(m_timers.end())->first >= firstTimer) DropTimer(std::prev(m_timers.end()));
     }
     m_current = nullptr;   // the names were the caller's
 }

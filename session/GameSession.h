@@ -137,6 +137,7 @@ private:
     void SendCommand(const wxString& command) override;
     void Echo(const wxString& text) override;
     void ToFilterWindow(const wxString& window, const wxString& text) override;
+    void WakeTimersIn(uint64_t milliseconds) override;
 
     void Ended();
     void Prompted();
@@ -159,6 +160,7 @@ private:
     bool m_textSincePrompt = false;  // the game has said something since the last login line
     bool m_loginStepQueued = false;
     wxTimer m_promptQuiet;           // a line left open is a prompt once the game has paused on it
+    wxTimer m_scriptTimers;          // wakes the scripts for their timers
 
     std::unique_ptr<SessionLog> m_log;
 };
