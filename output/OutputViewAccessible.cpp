@@ -382,6 +382,9 @@ void OutputView::Impl::DetachAccessible()
     if (window->m_wxwindow) g_object_set_data(G_OBJECT(window->m_wxwindow), kViewKey, nullptr);
     if (!accessible) return;
     reinterpret_cast<PaneAccessible*>(accessible)->pane = nullptr;
+    // A screen reader may hold the object after the pane is gone: it must not reach the widget then
+    // (GTK lets go of the widget this way only for the objects it made itself).
+    gtk_accessible_set_widget(GTK_ACCESSIBLE(accessible), nullptr);
     accessible = nullptr;
 }
 

@@ -283,3 +283,24 @@ TEST_F(PaneAccessibleTest, CharacterBoxesAreWhereTheCharactersAreDrawn)
     atk_attribute_set_free(attributes);
     EXPECT_EQ(colour, "187,0,0");
 }
+
+// A screen reader may still hold the pane's object when its window closes (a filter window): the object
+// then says it is gone and answers nothing, without touching the window.
+TEST(PaneAccessibleGone, AnObjectHeldAfterThePaneClosesIsDefunct)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Tells", wxPoint(0, 0), wxSize(400, 300));
+    auto* view = new OutputView(frame, wxID_ANY);
+    view->AppendText("Anna tells you 'hi'\n");
+    frame->Show();
+    AtkObject* object = gtk_widget_get_accessible(view->m_wxwindow);
+    g_object_ref(object);
+    frame->Destroy();
+    ASSERT_TRUE(WaitUntil([&] { return !wxTopLevelWindows.Find(frame); }, 5000));
+    AtkStateSet* states = atk_object_ref_state_set(object);
+    ASSERT_NE(states, nullptr);
+    EXPECT_TRUE(atk_state_set_contains_state(states, ATK_STATE_DEFUNCT));
+    g_object_unref(states);
+    EXPECT_EQ(atk_text_get_character_count(ATK_TEXT(object)), 0);
+    EXPECT_EQ(Take(atk_text_get_text(ATK_TEXT(object), 0, -1)), "");
+    g_object_unref(object);
+}

@@ -87,9 +87,10 @@ def main():
     seen = []
 
     def heard(kind, text):
-        print('%s: %s' % (kind, text), flush=True)
-        if wanted in text:
-            seen.append(text)
+        line = '%s: %s' % (kind, text)
+        print(line, flush=True)
+        if wanted in line:
+            seen.append(line)
             pyatspi.Registry.stop()
 
     def on_event(event):
