@@ -3,7 +3,7 @@
 // CPU seconds and its peak RSS.
 //
 //   bench_ingest [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour | --utf8] [--mccp2]
-//                [--max-lines N] [--scripts] [--tls] [--tabs N] [--idle-tabs]
+//                [--max-lines N] [--scripts] [--tls] [--tabs N] [--idle-tabs] [--accessible]
 //
 // CORPUS is a file, or SIZE (default 20M) a corpus made on demand (bench/BenchCorpus.h); --truecolour
 // makes it with a 24-bit colour on every character, --utf8 with text heavy in UTF-8. --mccp2 offers
@@ -16,7 +16,10 @@
 // in one run, plain and then over TLS (a certificate made for the run, trusted as an authority), each
 // into a fresh window, and prints the TLS figures as a share of the plain ones. --tabs N plays N games at once,
 // each in a tab of its own streaming the corpus from a server of its own, and prints their figures together.
-// --idle-tabs prints what an extra tab with nothing in it costs in memory, and nothing else.
+// --idle-tabs prints what an extra tab with nothing in it costs in memory, and nothing else. --accessible
+// turns accessible mode on (each burst announced) and asks for the pane's accessible object as a screen
+// reader's first question does, so that its text is told on the bus; run it under
+// tools/with-accessibility-bus.sh with bench/bus_listener.py listening, as a screen reader would.
 // Under xvfb-run when there is no display.
 #include "app/OmbrelApp.h"
 #include "bench/BenchCorpus.h"
@@ -32,8 +35,10 @@
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/socket.h>
@@ -84,6 +89,7 @@ struct Options
     bool tls = false;
     int tabs = 1;
     bool idleTabs = false;
+    bool accessible = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& options)
@@ -105,6 +111,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.tabs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--idle-tabs") {
             options.idleTabs = true;
+        } else if (arg == "--accessible") {
+            options.accessible = true;
         } else if (arg == "--max-lines" && i + 1 < argc) {
             options.maxLines = static_cast<size_t>(bench::ParseSize(argv[++i]));
         } else if (arg.rfind("--", 0) == 0) {
@@ -336,6 +344,7 @@ Figures Ingest(const Options& options, const std::vector<int>& ports, uint64_t t
     // The first tab's, printed over time in a flood.
     const ReceivedHistory& history = games.front()->Game().History();
     const OutputView* pane = games.front()->Output();
+    if (options.accessible) gtk_widget_get_accessible(games.front()->Output()->m_wxwindow);
     wxTimer report;   // RSS over time, for floods
     report.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         std::printf("%6.1f s  %8.1f MB received  RSS %6.1f MB  history %6.1f MB, %zu lines  pane %6.1f MB, "
@@ -398,7 +407,7 @@ int main(int argc, char** argv)
     const std::string path = parsed ? bench::CorpusFile(options.corpus, options.variant) : std::string();
     if (path.empty()) {
         std::fprintf(stderr, "usage: %s [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour | --utf8] "
-                             "[--mccp2] [--max-lines N] [--scripts] [--tls] [--tabs N] [--idle-tabs]\n", argv[0]);
+                             "[--mccp2] [--max-lines N] [--scripts] [--tls] [--tabs N] [--idle-tabs] [--accessible]\n", argv[0]);
         return 2;
     }
     std::ifstream file(path, std::ios::binary | std::ios::ate);
@@ -438,6 +447,7 @@ int main(int argc, char** argv)
     SetSettingsFolder(folder + "/");
     SetUserSettingsFolder(folder + "/");
     if (options.scripts) ScriptStore(ScriptStore::PathBeside(SettingsFilePath())).Save(BusyScripts());
+    if (options.accessible) wxFFile(SettingsFilePath(), "w").Write("[Accessibility]\nAccessibleMode=1\n");
     int rc = 0;
     {
         wxEventLoopGuarantor loopGuard;

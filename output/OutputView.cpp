@@ -9,6 +9,7 @@
 using namespace outputview;
 
 wxDEFINE_EVENT(EVT_OUTPUT_CONTENT_INSERTED, wxCommandEvent);
+wxDEFINE_EVENT(EVT_OUTPUT_TEXT_SETTLED, wxCommandEvent);
 
 wxBEGIN_EVENT_TABLE(OutputView, wxScrolledCanvas)
     EVT_PAINT(OutputView::OnPaint)
@@ -21,6 +22,8 @@ wxBEGIN_EVENT_TABLE(OutputView, wxScrolledCanvas)
     EVT_LEFT_UP(OutputView::OnLeftUp)
     EVT_MOUSE_CAPTURE_LOST(OutputView::OnCaptureLost)
     EVT_KEY_DOWN(OutputView::OnKeyDown)
+    EVT_SET_FOCUS(OutputView::OnFocus)
+    EVT_KILL_FOCUS(OutputView::OnFocus)
     EVT_CONTEXT_MENU(OutputView::OnContextMenu)
     EVT_MENU(wxID_COPY, OutputView::OnCopy)
     EVT_MENU(wxID_SELECTALL, OutputView::OnSelectAll)
@@ -37,7 +40,11 @@ OutputView::OutputView(wxWindow* parent, wxWindowID id, const wxPoint& pos, cons
     Create(parent, id, pos, size, style);
 }
 
-OutputView::~OutputView() { delete m_impl; }
+OutputView::~OutputView()
+{
+    m_impl->DetachAccessible();
+    delete m_impl;
+}
 
 void OutputView::Init() { m_impl = new Impl(this); }
 
@@ -57,6 +64,7 @@ bool OutputView::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
     m_impl->style = TextStyle();
     wxScrolledCanvas::SetFont(wxFont(wxFontInfo(12).Family(wxFONTFAMILY_TELETYPE).FaceName("Courier New")));
     m_impl->UpdateMetrics();
+    m_impl->AttachAccessible();
     m_impl->Changed();
     return true;
 }
@@ -89,19 +97,25 @@ void OutputView::AppendText(const wxString& text)
 
 void OutputView::AppendText(const wxChar* text, size_t length)
 {
+    const uint64_t end = m_impl->EndPosition();
     m_impl->buffer.Append(text, length, m_impl->style);
+    m_impl->CaretFollows(end);
     ContentChanged();
 }
 
 void OutputView::AppendLinePart(const wxChar* text, size_t length)
 {
+    const uint64_t end = m_impl->EndPosition();
     m_impl->buffer.AppendLinePart(text, length, m_impl->style);
+    m_impl->CaretFollows(end);
     ContentChanged();
 }
 
 void OutputView::Newline()
 {
+    const uint64_t end = m_impl->EndPosition();
     m_impl->buffer.EndLine(m_impl->style);
+    m_impl->CaretFollows(end);
     ContentChanged();
 }
 
@@ -145,6 +159,7 @@ void OutputView::Clear()
     m_impl->buffer.Clear();
     m_impl->following = true;
     m_impl->selAnchor = m_impl->selCaret = m_impl->buffer.FirstPosition();
+    m_impl->NoteTextChanged();
     m_impl->Changed();
 }
 
@@ -217,6 +232,7 @@ bool OutputView::SetFont(const wxFont& font)
 {
     if (!font.IsOk() || !wxScrolledCanvas::SetFont(font)) return false;
     m_impl->UpdateMetrics();
+    m_impl->AttachAccessible();
     m_impl->Changed();
     return true;
 }
@@ -303,19 +319,19 @@ size_t OutputView::GetMemoryUsed() const
 
 bool OutputView::IsViewKey(const wxKeyEvent& event)
 {
-    int key = event.GetKeyCode();
-    int modifiers = event.GetModifiers();
-    if (modifiers == wxMOD_CONTROL)
-        return key == 'C' || key == 'A' || key == WXK_INSERT || key == WXK_HOME || key == WXK_END ||
-               key == WXK_NUMPAD_HOME || key == WXK_NUMPAD_END;
-    if (modifiers == wxMOD_SHIFT)
-        return key == WXK_PAGEUP || key == WXK_PAGEDOWN || key == WXK_NUMPAD_PAGEUP || key == WXK_NUMPAD_PAGEDOWN;
-    if (modifiers != wxMOD_NONE) return false;
-    switch (key) {
-    case WXK_PAGEUP: case WXK_PAGEDOWN: case WXK_HOME: case WXK_END: case WXK_UP: case WXK_DOWN:
-    case WXK_NUMPAD_PAGEUP: case WXK_NUMPAD_PAGEDOWN: case WXK_NUMPAD_HOME: case WXK_NUMPAD_END:
-    case WXK_NUMPAD_UP: case WXK_NUMPAD_DOWN:
+    const int modifiers = event.GetModifiers();
+    if (modifiers & ~(wxMOD_CONTROL | wxMOD_SHIFT)) return false;
+    const bool control = modifiers & wxMOD_CONTROL;
+    switch (event.GetKeyCode()) {
+    case 'C': case 'A': case WXK_INSERT:
+        return modifiers == wxMOD_CONTROL;
+    case WXK_LEFT: case WXK_RIGHT: case WXK_HOME: case WXK_END:
+    case WXK_NUMPAD_LEFT: case WXK_NUMPAD_RIGHT: case WXK_NUMPAD_HOME: case WXK_NUMPAD_END:
         return true;
+    case WXK_UP: case WXK_DOWN: case WXK_NUMPAD_UP: case WXK_NUMPAD_DOWN:
+        return modifiers != (wxMOD_CONTROL | wxMOD_SHIFT);
+    case WXK_PAGEUP: case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEUP: case WXK_NUMPAD_PAGEDOWN:
+        return !control;   // Ctrl with them goes to the main window (tabs)
     default:
         return false;
     }

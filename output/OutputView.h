@@ -11,6 +11,10 @@
 
 // Raised (as a wxCommandEvent carrying the view's id) after text was appended.
 wxDECLARE_EVENT(EVT_OUTPUT_CONTENT_INSERTED, wxCommandEvent);
+// Raised, while ReportSettledText is on, with the text that came since the last one (GetString()), once it
+// is shown and kept: after the scripts that may take a line away again have run, at most once per repaint
+// or idle time. A line taken away before then is never in it.
+wxDECLARE_EVENT(EVT_OUTPUT_TEXT_SETTLED, wxCommandEvent);
 
 // A read-only pane for server text. It offers the text-control calls the program uses, with
 // wxTextCtrl's names and meanings. Positions count characters, each line end counting as one.
@@ -89,6 +93,12 @@ public:
     using wxScrolledCanvas::HitTest;
     wxTextCtrlHitTestResult HitTest(const wxPoint& pt, long* pos) const;
 
+    // The pane's name for screen readers ("Game output", a filter window's title).
+    void SetLabel(const wxString& label) override;
+    wxString GetLabel() const override;
+
+    void ReportSettledText(bool on);
+
     // How many lines are kept at most (default 200,000); older ones are dropped.
     void SetMaxLines(size_t lines);
     size_t GetMaxLines() const;
@@ -101,10 +111,14 @@ public:
     // Bytes of memory held for the text: lines, runs, styles and their wrapping.
     size_t GetMemoryUsed() const;
 
-    // Whether the view handles this key-down itself (copy, select all, paging with or without Shift,
-    // Home/End, Up/Down);
-    // the window that owns the pane may take every other key for itself.
+    // Whether the view handles this key-down itself: copy, select all, and the caret's keys (arrows,
+    // with Ctrl by words, Home/End, with Ctrl to the start and end, Page Up/Down; with Shift they
+    // select; Ctrl+Up/Down scroll without the caret). The window that owns the pane may take every other
+    // key for itself.
     static bool IsViewKey(const wxKeyEvent& event);
+
+    // The state behind the view, shared by the files that implement it (OutputViewImpl.h).
+    class Impl;
 
     // While one lives, the appends of a writer that puts text in many pieces (a run per colour)
     // raise a single content-inserted event, at its end, instead of one per piece.
@@ -137,6 +151,7 @@ private:
     void OnLeftUp(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    void OnFocus(wxFocusEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnCopy(wxCommandEvent& event);
     void OnSelectAll(wxCommandEvent& event);
@@ -144,7 +159,6 @@ private:
     void OnPaintTimer(wxTimerEvent& event);
     void OnIdle(wxIdleEvent& event);
 
-    class Impl;
     Impl* m_impl = nullptr;
     int m_batchDepth = 0;
     bool m_batchInserted = false;

@@ -1,6 +1,8 @@
 // What an OutputView does on paint, size, scroll, mouse, key and menu events.
 #include "output/OutputViewImpl.h"
 
+#include "text/TextUnits.h"
+
 #include <wx/clipbrd.h>
 #include <wx/dcclient.h>
 #include <wx/menu.h>
@@ -29,6 +31,7 @@ void OutputView::OnPaint(wxPaintEvent&)
         d.Paint(dc, area);
     }
     if (!whole) return;
+    d.TellNewText();
     wxLongLong end = wxGetLocalTimeMillis();
     const wxLongLong pause = end + (end - start) * kPaintPause;
     d.nextPaint = std::max(pause, start + 1000 / kFramesPerSecond);
@@ -44,6 +47,8 @@ void OutputView::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
     m_impl->TextStopped();
+    // While a repaint is due, the screen reader hears of the new text with it, at the pace of the frames.
+    if (!m_impl->refreshPending || !IsShownOnScreen()) m_impl->TellNewText();
 }
 
 void OutputView::OnSize(wxSizeEvent&)
@@ -178,17 +183,48 @@ void OutputView::OnKeyDown(wxKeyEvent& event)
         return;
     }
     Impl& d = *m_impl;
+    const bool control = event.ControlDown(), shift = event.ShiftDown();
+    const uint64_t caret = d.CaretPosition();
     switch (event.GetKeyCode()) {
     case 'C': case WXK_INSERT: Copy(); break;
     case 'A': SelectAll(); break;
-    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: ScrollPages(-1); break;
-    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: ScrollPages(1); break;
-    case WXK_UP: case WXK_NUMPAD_UP: d.ScrollBy(-1); break;
-    case WXK_DOWN: case WXK_NUMPAD_DOWN: d.ScrollBy(1); break;
-    case WXK_HOME: case WXK_NUMPAD_HOME: d.ScrollToRow(0); break;
-    case WXK_END: case WXK_NUMPAD_END: d.ScrollToRow(INT64_MAX / 2); break;
+    case WXK_LEFT: case WXK_NUMPAD_LEFT:
+        d.MoveCaret(control ? PreviousWordStart(d.buffer, caret) : caret - (caret > 0), shift);
+        break;
+    case WXK_RIGHT: case WXK_NUMPAD_RIGHT:
+        d.MoveCaret(control ? NextWordStart(d.buffer, caret) : caret + 1, shift);
+        break;
+    case WXK_UP: case WXK_NUMPAD_UP:
+        if (control) d.ScrollBy(-1);
+        else d.MoveCaret(d.LinesFrom(caret, -1), shift);
+        break;
+    case WXK_DOWN: case WXK_NUMPAD_DOWN:
+        if (control) d.ScrollBy(1);
+        else d.MoveCaret(d.LinesFrom(caret, 1), shift);
+        break;
+    case WXK_HOME: case WXK_NUMPAD_HOME:
+        d.MoveCaret(control ? 0 : UnitAt(d.buffer, caret, TextUnit::LineStart).from, shift);
+        break;
+    case WXK_END: case WXK_NUMPAD_END:
+        d.MoveCaret(control ? d.buffer.LastPosition() : UnitAt(d.buffer, caret, TextUnit::LineEnd).to, shift);
+        break;
+    // The text moves by a page and the caret with it, so that it stays where the eye is.
+    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP:
+        ScrollPages(-1);
+        d.MoveCaret(d.LinesFrom(caret, -d.PageRows()), shift);
+        break;
+    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN:
+        ScrollPages(1);
+        d.MoveCaret(d.LinesFrom(caret, d.PageRows()), shift);
+        break;
     default: event.Skip(); break;
     }
+}
+
+void OutputView::OnFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    m_impl->Changed();   // the caret shows only while the pane has the keyboard
 }
 
 void OutputView::OnContextMenu(wxContextMenuEvent&)

@@ -1,6 +1,8 @@
 // Metrics, layout, scrolling, positions and selection of an OutputView.
 #include "output/OutputViewImpl.h"
 
+#include "text/TextUnits.h"
+
 #include <wx/app.h>
 #include <wx/dcclient.h>
 
@@ -8,15 +10,6 @@
 #include <climits>
 
 using namespace outputview;
-
-namespace {
-
-bool IsWordChar(wchar_t c)
-{
-    return c == '_' || c == '\'' || c == '-' || wxIsalnum(c);
-}
-
-} // namespace
 
 void OutputView::Impl::UpdateMetrics()
 {
@@ -73,7 +66,10 @@ void OutputView::Impl::UpdateMetrics()
 // the last paint to end; what the player does is shown at once.
 void OutputView::Impl::Changed(bool content)
 {
-    if (content) ++contentChanges;
+    if (content) {
+        ++contentChanges;
+        NoteTextChanged();
+    }
     if (refreshPending && (content || !paintTimer.IsRunning())) return;
     refreshPending = true;
     wxLongLong wait = content ? nextPaint - wxGetLocalTimeMillis() : wxLongLong(0);
@@ -212,7 +208,7 @@ size_t OutputView::Impl::RowInLine(size_t lineNo, size_t offset)
     return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1);
 }
 
-uint64_t OutputView::Impl::PositionAt(const wxPoint& point, bool* beyond)
+uint64_t OutputView::Impl::PositionAt(const wxPoint& point, bool* beyond, bool under)
 {
     if (beyond) *beyond = false;
     int64_t row = static_cast<int64_t>(TopRow()) + (point.y < 0 ? -1 - (-point.y - 1) / rowHeight : point.y / rowHeight);
@@ -230,7 +226,7 @@ uint64_t OutputView::Impl::PositionAt(const wxPoint& point, bool* beyond)
     size_t i = begin;
     for (; i < end; ++i) {
         int w = widths.Width(line.At(i));
-        if (point.x < x + w / 2) break;
+        if (point.x < x + (under ? w : w / 2)) break;
         x += w;
     }
     if (beyond && i == end && point.x >= x) *beyond = true;
@@ -245,9 +241,9 @@ void OutputView::Impl::SelectWordAt(uint64_t position)
     OutputLine line = buffer.Line(lineNo);
     size_t begin = static_cast<size_t>(position - lineStart), end = begin;
     if (begin >= line.length) return;
-    if (IsWordChar(line.At(begin))) {
-        while (begin > 0 && IsWordChar(line.At(begin - 1))) --begin;
-        while (end < line.length && IsWordChar(line.At(end))) ++end;
+    if (IsWordCharacter(line.At(begin))) {
+        while (begin > 0 && IsWordCharacter(line.At(begin - 1))) --begin;
+        while (end < line.length && IsWordCharacter(line.At(end))) ++end;
     } else {
         ++end;
     }
@@ -269,4 +265,55 @@ void OutputView::Impl::Selection(uint64_t& from, uint64_t& to) const
     uint64_t b = std::max(std::max(selAnchor, selCaret), first);
     from = std::min(a - first, buffer.LastPosition());
     to = std::min(b - first, buffer.LastPosition());
+}
+
+wxRect OutputView::Impl::CharacterBox(uint64_t position)
+{
+    SyncLayout();
+    position = std::min(position, buffer.LastPosition());
+    const size_t lineNo = buffer.LineOfPosition(position);
+    const size_t offset = static_cast<size_t>(position - buffer.LineStart(lineNo));
+    const OutputLine line = buffer.Line(lineNo);
+    const std::vector<uint32_t>& starts = layout.RowStarts(lineNo, line);
+    const size_t rowInLine = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1);
+    const int64_t row = static_cast<int64_t>(layout.FirstRowOfLine(lineNo) + rowInLine) - static_cast<int64_t>(TopRow());
+    int x = kMargin;
+    for (size_t i = starts[rowInLine]; i < offset; ++i) x += widths.Width(line.At(i));
+    const int width = offset < line.length ? widths.Width(line.At(offset)) : charWidth;
+    const int64_t y = std::clamp<int64_t>(row * rowHeight, INT_MIN / 2, INT_MAX / 2);
+    return wxRect(x, static_cast<int>(y), width, rowHeight);
+}
+
+void OutputView::Impl::CaretFollows(uint64_t oldEnd)
+{
+    if (selAnchor != oldEnd || selCaret != oldEnd) return;
+    const uint64_t end = EndPosition();
+    // The screen reader is not told of this move: the new text it is told of says as much.
+    if (toldAnchor == oldEnd && toldCaret == oldEnd) toldAnchor = toldCaret = end;
+    selAnchor = selCaret = end;
+}
+
+uint64_t OutputView::Impl::CaretPosition() const
+{
+    const uint64_t first = buffer.FirstPosition();
+    return std::min(std::max(selCaret, first) - first, buffer.LastPosition());
+}
+
+void OutputView::Impl::MoveCaret(uint64_t position, bool extend)
+{
+    position = std::min(position, buffer.LastPosition());
+    const uint64_t first = buffer.FirstPosition();
+    const uint64_t anchor = extend ? std::min(std::max(selAnchor, first) - first, buffer.LastPosition()) : position;
+    SetSelection(anchor, position);
+    window->ShowPosition(static_cast<long>(position));
+}
+
+uint64_t OutputView::Impl::LinesFrom(uint64_t position, int64_t lines) const
+{
+    const size_t lineNo = buffer.LineOfPosition(position);
+    const uint64_t column = position - buffer.LineStart(lineNo);
+    const int64_t target = std::clamp<int64_t>(static_cast<int64_t>(lineNo) + lines, 0,
+                                               static_cast<int64_t>(buffer.LineCount()) - 1);
+    const size_t to = static_cast<size_t>(target);
+    return buffer.LineStart(to) + std::min<uint64_t>(column, buffer.Line(to).length);
 }

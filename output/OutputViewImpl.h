@@ -12,6 +12,7 @@
 typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoGlyphItem PangoGlyphItem;
 typedef struct _PangoLayoutLine PangoLayoutLine;
+typedef struct _AtkObject AtkObject;
 #include <cairo.h>
 #include <wx/longlong.h>
 #include <wx/timer.h>
@@ -121,6 +122,31 @@ public:
     bool ownFace[4] = {};                 // faces[i] is not the pane's font itself
     int ascent = 1;                       // from a row's top to its baseline
 
+    // The pane as a screen reader reads it (OutputViewAccessible.cpp): made when one first asks for it,
+    // and told what changed since it was last told, at most once per repaint or idle time, so that a
+    // flood costs one message a frame and a line a script hides at once is never read out.
+    // Settled text is reported (EVT_OUTPUT_TEXT_SETTLED) from the same bookkeeping.
+    AtkObject* accessible = nullptr;
+    wxString label;                       // its name
+    bool reportSettled = false;
+    bool newTextStale = false;
+    uint64_t toldFirst = 0, toldEnd = 0;  // the text it knows, in absolute positions
+    uint64_t lowestEnd = 0;               // how short the text was since then (a line removed again)
+    uint64_t toldAnchor = 0, toldCaret = 0;
+
+    uint64_t EndPosition() const { return buffer.FirstPosition() + buffer.LastPosition(); }
+    // A caret at the end of the text with nothing selected stays at the end as text comes, as in a
+    // terminal; anywhere else it stays where the player put it.
+    void CaretFollows(uint64_t oldEnd);
+
+    void AttachAccessible();
+    void DetachAccessible();
+    void StartTelling();
+    void NoteTextChanged();
+    void TellNewText();
+    // Where a character is drawn, in the pane's client coordinates.
+    wxRect CharacterBox(uint64_t position);
+
     void UpdateMetrics();
     void Changed(bool content = false);
     void StartPaintTimer(wxLongLong wait);
@@ -137,9 +163,18 @@ public:
     void UpdateScrollbar();
 
     size_t RowInLine(size_t lineNo, size_t offset);
-    uint64_t PositionAt(const wxPoint& point, bool* beyond = nullptr);
+    // The position nearest a point, where a click puts the caret; or, with under, that of the character
+    // the point is on.
+    uint64_t PositionAt(const wxPoint& point, bool* beyond = nullptr, bool under = false);
     void SelectWordAt(uint64_t position);
     void SetSelection(uint64_t from, uint64_t to);
+    // The caret, as a position of the text held; moving it (with extend, the selection's anchor stays)
+    // shows it.
+    uint64_t CaretPosition() const;
+    void MoveCaret(uint64_t position, bool extend);
+    // The position lines lines after (before, when negative) position, in the same column as far as
+    // that line reaches.
+    uint64_t LinesFrom(uint64_t position, int64_t lines) const;
     void Selection(uint64_t& from, uint64_t& to) const;
 
     void Paint(wxDC& dc, const wxRect& area);

@@ -76,6 +76,12 @@ void OutputView::Impl::Paint(wxDC& dc, const wxRect& area)
         g_object_unref(rowLayout);
         rowLayout = nullptr;
     }
+    // The caret, for a player who reads with the keyboard, while the pane has it.
+    if (window->HasFocus()) {
+        const wxRect caret = CharacterBox(CaretPosition());
+        FillRectangle(cairo, ToRgb(window->GetForegroundColour()), caret.x, caret.y, std::max(rowHeight / 8, 2),
+                      caret.height);
+    }
     cairo_restore(cairo);
     cairo = nullptr;
 }

@@ -5,6 +5,7 @@
 #include "output/OutputView.h"
 #include "settings/SettingsLocation.h"
 #include "settings/WindowPlace.h"
+#include "tests/support/KeyboardFocus.h"
 #include "tests/support/MainWindowFixture.h"
 #include "ui/BuiltinPictures.h"
 #include "ui/Ids.h"
@@ -22,6 +23,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 using testsupport::Pump;
 using testsupport::WaitUntil;
@@ -316,4 +318,39 @@ TEST(MainWindowStart, AFirstStartOpensAtThreeQuartersOfTheScreen)
     frame->Destroy();
     Pump(20);
     SetSettingsFolder(previousFolder);
+}
+
+// Every menu opens from the keyboard (Alt and its underlined letter), and the frequent commands have
+// keys of their own, shown in the menus; a key pressed for real runs its command.
+TEST_F(MainWindow, MenusHaveMnemonicsAndTheFrequentCommandsKeys)
+{
+    wxMenuBar* menus = m_frame->GetMenuBar();
+    EXPECT_EQ(menus->GetMenuLabel(0), "&File");
+    EXPECT_EQ(menus->GetMenuLabel(1), "&Options");
+    EXPECT_EQ(menus->GetMenuLabel(2), "&Help");
+    const struct
+    {
+        int id;
+        const char* key;
+    } keys[] = {
+        {ID_MENU_QUICK_CONNECT, "Ctrl+K"}, {ID_MENU_CONNECTIONS, "Ctrl+O"}, {ID_MENU_RECONNECT, "Ctrl+R"},
+        {ID_MENU_DISCONNECT, "Ctrl+D"},    {ID_MENU_PREFERENCES, "Ctrl+P"}, {ID_MENU_SCRIPTS, "Ctrl+E"},
+        {ID_MENU_NEW_FILTER_WINDOW, "Ctrl+Shift+F"}, {ID_MENU_EXIT, "Ctrl+Q"},
+    };
+    for (const auto& key : keys) {
+        wxMenuItem* item = menus->FindItem(key.id);
+        ASSERT_TRUE(item) << key.key;
+        EXPECT_TRUE(item->GetItemLabel().Contains("&")) << item->GetItemLabel();
+        EXPECT_EQ(item->GetItemLabel().AfterFirst('\t'), key.key) << item->GetItemLabel();
+    }
+
+    ASSERT_TRUE(testsupport::GiveFocus(Find<wxTextCtrl>(ID_INPUT)));
+    wxString opened;
+    testsupport::ShowNextForReal answer([&](wxDialog* dialog) {
+        opened = dialog->GetClassInfo()->GetClassName();
+        dialog->EndModal(wxID_CANCEL);
+    });
+    wxUIActionSimulator().Char('p', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitUntil([&] { return !opened.empty(); }, 5000));
+    EXPECT_EQ(opened, "Preferences");
 }

@@ -131,3 +131,71 @@ TEST_F(OutputKeys, PagingFromTheCommandFieldAndBackToTheEndOnSending)
     ASSERT_TRUE(WaitUntil([&] { return Output()->IsFollowingEnd(); }, 3000));
     EXPECT_GT(TopPosition(), atEnd);
 }
+
+// A player who reads with the keyboard: F6 takes it into the pane, where a caret moves by character,
+// word, line, page and to the ends, Shift selects, Ctrl+C copies, and Escape or F6 goes back.
+TEST_F(OutputKeys, F6TakesTheKeyboardIntoThePaneWhereACaretReadsAndSelects)
+{
+    Focus(Input());
+    m_keys.Char(WXK_F6);
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == Output(); }, 3000));
+    long from = -1, to = -1;
+    // The caret starts at the end, where the game's text comes in.
+    Output()->GetSelection(&from, &to);
+    EXPECT_EQ(to, Output()->GetLastPosition());
+
+    m_keys.Char(WXK_HOME, wxMOD_CONTROL);
+    ASSERT_TRUE(WaitUntil([&] { return TopPosition() == 0; }, 3000));
+    struct Step
+    {
+        int key, modifiers;
+        long caret;   // where the caret is after the key
+    };
+    const long line = 21;   // "line 000 of the game" and its line end
+    const Step steps[] = {
+        {WXK_RIGHT, wxMOD_CONTROL, 5},           // the next word
+        {WXK_RIGHT, wxMOD_CONTROL, 9},
+        {WXK_RIGHT, wxMOD_NONE, 10},
+        {WXK_DOWN, wxMOD_NONE, line + 10},       // the same column on the next line
+        {WXK_HOME, wxMOD_NONE, line},
+        {WXK_END, wxMOD_NONE, 2 * line - 1},
+        {WXK_LEFT, wxMOD_CONTROL, line + 16},    // back a word: "game"
+        {WXK_UP, wxMOD_NONE, 16},
+    };
+    for (const Step& step : steps) {
+        m_keys.Char(step.key, step.modifiers);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                Output()->GetSelection(&from, &to);
+                return from == step.caret && to == step.caret;
+            },
+            3000))
+            << "key " << step.key << ": " << from << "-" << to << ", expected " << step.caret;
+    }
+    // Shift selects from the caret; Ctrl+C copies what is selected.
+    m_keys.Char(WXK_END, wxMOD_SHIFT);
+    m_keys.Char(WXK_DOWN, wxMOD_SHIFT);
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetStringSelection() == "game\nline 001 of the game"; }, 3000))
+        << Output()->GetStringSelection();
+    {
+        wxClipboardLocker lock;
+        wxTheClipboard->Clear();
+    }
+    m_keys.Char('c', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitUntil([&] { return Clipboard() == "game\nline 001 of the game"; }, 3000)) << Clipboard();
+    // Page Down moves the text and the caret by a page.
+    const long top = TopPosition();
+    m_keys.Char(WXK_PAGEDOWN);
+    ASSERT_TRUE(WaitUntil([&] { return TopPosition() > top; }, 3000));
+    Output()->GetSelection(&from, &to);
+    EXPECT_EQ(from, to);
+    EXPECT_GT(to, 2 * line);
+
+    m_keys.Char(WXK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == Input(); }, 3000));
+    m_keys.Char(WXK_F6);
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == Output(); }, 3000));
+    m_keys.Char(WXK_F6);
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == Input(); }, 3000));
+    EXPECT_TRUE(Input()->IsEmpty());
+}

@@ -500,9 +500,10 @@ TEST(OutputViewKeys, ViewKeysAreTheOnesTheViewHandles)
         {WXK_HOME, true, false, true},   {WXK_END, true, false, true},    {WXK_PAGEUP, false, false, true},
         {WXK_PAGEDOWN, false, false, true}, {WXK_UP, false, false, true}, {WXK_DOWN, false, false, true},
         {WXK_HOME, false, false, true},  {'C', false, false, false},      {'a', false, false, false},
-        {WXK_RETURN, false, false, false}, {WXK_LEFT, false, false, false}, {'V', true, false, false},
+        {WXK_RETURN, false, false, false}, {WXK_LEFT, false, false, true}, {'V', true, false, false},
         {WXK_PAGEUP, false, true, true}, {WXK_PAGEDOWN, false, true, true}, {WXK_F1, false, false, false},
-        {WXK_UP, false, true, false},
+        {WXK_UP, false, true, true},     {WXK_RIGHT, true, true, true},   {WXK_PAGEUP, true, false, false},
+        {WXK_UP, true, true, false},     {WXK_ESCAPE, false, false, false}, {WXK_F6, false, false, false},
     };
     for (const Case& c : cases) {
         wxKeyEvent event(wxEVT_KEY_DOWN);

@@ -177,17 +177,30 @@ void GamePanel::OnInputKeyDown(wxKeyEvent& event)
     }
 }
 
-// A character typed while the output pane has the focus goes on in the command field; every other
-// key (Ctrl+C, paging, a modifier on its own) stays with the pane.
-// Nothing is taken while the game hides what is typed: a password may be typed on the keypad.
+// A key a script bound comes first. Nothing is taken while the game hides what is typed: a password may be
+// typed on the keypad.
 void GamePanel::OnCharHook(wxKeyEvent& event)
 {
     const std::string name = m_passwordInput->IsShown() ? std::string() : KeyEventName(event);
     if (name.empty() || !m_game->PressKey(name)) event.Skip();
 }
 
+void GamePanel::SwitchKeyboard()
+{
+    if (wxWindow::FindFocus() == m_output)
+        FocusInput();
+    else
+        m_output->SetFocus();
+}
+
+// A character typed while the output pane has the focus goes on in the command field; every other
+// key (Ctrl+C, paging, a modifier on its own) stays with the pane.
 void GamePanel::OnOutputChar(wxKeyEvent& event)
 {
+    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
+        FocusInput();
+        return;
+    }
     const wxChar typed = event.GetUnicodeKey();
     if (typed >= ' ' && !(event.GetModifiers() & ~wxMOD_SHIFT)) {
         m_input->SetFocus();

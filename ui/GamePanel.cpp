@@ -24,9 +24,10 @@ wxIMPLEMENT_CLASS(GamePanel, wxPanel);
 
 namespace {
 
-OutputView* CreateServerTextPane(wxWindow* parent, wxWindowID id)
+OutputView* CreateServerTextPane(wxWindow* parent, wxWindowID id, const wxString& name)
 {
     auto* pane = new OutputView(parent, id, wxDefaultPosition, wxDefaultSize, 0);
+    pane->SetLabel(name);
     pane->SetForegroundColour(wxColour(255, 255, 255));
     pane->SetBackgroundColour(wxColour(0, 0, 0));
     pane->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Courier New"));
@@ -65,8 +66,8 @@ void GamePanel::CreateControls()
                                       wxSP_3DBORDER | wxSP_3DSASH | wxNO_BORDER);
     m_splitter->SetMinimumPaneSize(50);
     m_splitter->SetSashGravity(1.0);
-    m_output = CreateServerTextPane(m_splitter, ID_OUTPUT);
-    m_subWindow = CreateServerTextPane(m_splitter, ID_SUBWINDOW);
+    m_output = CreateServerTextPane(m_splitter, ID_OUTPUT, _("Game output"));
+    m_subWindow = CreateServerTextPane(m_splitter, ID_SUBWINDOW, _("Capture"));
     m_splitter->SplitHorizontally(m_output, m_subWindow, 50);
     sizer->Add(m_splitter, 1, wxEXPAND | wxALL, 0);
 
@@ -89,6 +90,7 @@ void GamePanel::CreateControls()
     m_output->Bind(wxEVT_CHAR, &GamePanel::OnOutputChar, this);
     m_output->Bind(wxEVT_SIZE, &GamePanel::OnOutputSize, this);
     m_output->Bind(EVT_OUTPUT_CONTENT_INSERTED, &GamePanel::OnContentInserted, this);
+    m_output->Bind(EVT_OUTPUT_TEXT_SETTLED, &GamePanel::OnTextSettled, this);
     m_input->Bind(wxEVT_KEY_DOWN, &GamePanel::OnInputKeyDown, this);
     m_input->Bind(wxEVT_TEXT_PASTE, &GamePanel::OnInputPaste, this);
     m_passwordInput->Bind(wxEVT_TEXT_PASTE, &GamePanel::OnPasswordPaste, this);
@@ -241,6 +243,12 @@ void GamePanel::OnContentInserted(wxCommandEvent&)
     if (m_output->IsFollowingEnd()) m_output->ShowPosition(m_output->GetInsertionPoint());
 }
 
+// Only the game in front speaks: the text of the others waits in their tabs, marked unseen.
+void GamePanel::OnTextSettled(wxCommandEvent& event)
+{
+    if (this == m_frame.CurrentGame()) m_frame.Announce(event.GetString(), m_output);
+}
+
 bool GamePanel::IsSubWindowShown() const { return m_splitter->IsSplit(); }
 
 void GamePanel::ShowSubWindow(bool show, int height)
@@ -298,6 +306,7 @@ void GamePanel::SetPanesFont(const wxFont& font)
 void GamePanel::SettingsChanged()
 {
     m_game->SetPreferences(m_frame.PreferencesInEffect());
+    m_output->ReportSettledText(m_frame.AccessibleMode());
     PaletteChanged(m_output, Palette());
     if (m_capture) m_capture->PaletteChanged();
 }

@@ -79,6 +79,9 @@ public:
     void SettingsChanged();
     // Keyboard focus to the command field (or the password field while it is shown).
     void FocusInput();
+    // F6: the keyboard goes from the command field to the output pane, where a caret reads the text,
+    // and back (Escape in the pane goes back too).
+    void SwitchKeyboard();
     // Whether the game has written to this tab while another was in front.
     bool HasUnseenText() const { return m_unseenText; }
     void MarkUnseen() { m_unseenText = true; }
@@ -125,6 +128,7 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void OnOutputSize(wxSizeEvent& event);
     void OnContentInserted(wxCommandEvent& event);
+    void OnTextSettled(wxCommandEvent& event);
     // Tells the session the output pane's size in characters.
     void UpdateWindowSize();
 

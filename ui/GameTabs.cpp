@@ -153,6 +153,10 @@ void Ombrel::OnCloseTab(wxCommandEvent&)
 void Ombrel::OnCharHook(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
+    if (key == WXK_F6 && event.GetModifiers() == wxMOD_NONE && CurrentGame()) {
+        CurrentGame()->SwitchKeyboard();
+        return;
+    }
     const bool ctrl = event.GetModifiers() == wxMOD_CONTROL || event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT);
     int step = 0;
     if (ctrl && key == WXK_TAB) step = event.ShiftDown() ? -1 : 1;

@@ -3,6 +3,7 @@
 #include "output/OutputView.h"
 #include "settings/SettingsLocation.h"
 #include "text/OutputBuffer.h"
+#include "ui/Announcer.h"
 #include "ui/FocusAfterDialogs.h"
 #include "ui/GamePanel.h"
 #include "ui/Ids.h"
@@ -99,29 +100,29 @@ void Ombrel::CreateControls()
 {
     auto* menuBar = new wxMenuBar;
     auto* fileMenu = new wxMenu;
-    fileMenu->Append(ID_MENU_QUICK_CONNECT, _("Quick Connect"));
-    fileMenu->Append(ID_MENU_CONNECTIONS, _("Connections"));
-    fileMenu->Append(ID_MENU_NEW_TAB, _("New Tab\tCtrl+T"), _("Opens a tab for another game"));
-    fileMenu->Append(ID_MENU_CLOSE_TAB, _("Close Tab\tCtrl+W"), _("Closes the game in front and its tab"));
+    fileMenu->Append(ID_MENU_QUICK_CONNECT, _("&Quick Connect\tCtrl+K"));
+    fileMenu->Append(ID_MENU_CONNECTIONS, _("&Connections\tCtrl+O"));
+    fileMenu->Append(ID_MENU_NEW_TAB, _("&New Tab\tCtrl+T"), _("Opens a tab for another game"));
+    fileMenu->Append(ID_MENU_CLOSE_TAB, _("Close &Tab\tCtrl+W"), _("Closes the game in front and its tab"));
     AddGameMenuItems(fileMenu);
-    fileMenu->Append(ID_MENU_SAVE_GLOBAL_CONFIG, _("Save global configuration"));
+    fileMenu->Append(ID_MENU_SAVE_GLOBAL_CONFIG, _("&Save global configuration"));
     fileMenu->Enable(ID_MENU_SAVE_GLOBAL_CONFIG, false);
-    fileMenu->Append(ID_MENU_LOAD_GLOBAL_CONFIG, _("Load global configuration"));
+    fileMenu->Append(ID_MENU_LOAD_GLOBAL_CONFIG, _("Lo&ad global configuration"));
     fileMenu->Enable(ID_MENU_LOAD_GLOBAL_CONFIG, false);
-    fileMenu->Append(ID_MENU_DISCONNECT, _("Disconnect"));
-    fileMenu->Append(ID_MENU_EXIT, _("Exit"));
-    menuBar->Append(fileMenu, _("File"));
+    fileMenu->Append(ID_MENU_DISCONNECT, _("&Disconnect\tCtrl+D"));
+    fileMenu->Append(ID_MENU_EXIT, _("E&xit\tCtrl+Q"));
+    menuBar->Append(fileMenu, _("&File"));
     auto* optionsMenu = new wxMenu;
-    optionsMenu->Append(ID_MENU_TOGGLE_SUBWINDOW, _("Hide/Show SubWindow"));
-    optionsMenu->Append(ID_MENU_NEW_FILTER_WINDOW, _("New Filter Window"));
-    optionsMenu->Append(ID_MENU_PREFERENCES, _("Preferences"));
-    optionsMenu->Append(ID_MENU_SCRIPTS, _("Scripts"));
-    menuBar->Append(optionsMenu, _("Options"));
+    optionsMenu->Append(ID_MENU_TOGGLE_SUBWINDOW, _("&Hide/Show SubWindow"));
+    optionsMenu->Append(ID_MENU_NEW_FILTER_WINDOW, _("New &Filter Window\tCtrl+Shift+F"));
+    optionsMenu->Append(ID_MENU_PREFERENCES, _("&Preferences\tCtrl+P"));
+    optionsMenu->Append(ID_MENU_SCRIPTS, _("&Scripts\tCtrl+E"));
+    menuBar->Append(optionsMenu, _("&Options"));
     auto* helpMenu = new wxMenu;
-    helpMenu->Append(ID_MENU_ABOUT, _("About"));
-    helpMenu->Append(ID_MENU_CHECK_UPDATES, _("Check for Updates"));
+    helpMenu->Append(ID_MENU_ABOUT, _("&About"));
+    helpMenu->Append(ID_MENU_CHECK_UPDATES, _("&Check for Updates"));
     helpMenu->Enable(ID_MENU_CHECK_UPDATES, false);
-    menuBar->Append(helpMenu, _("Help"));
+    menuBar->Append(helpMenu, _("&Help"));
     SetMenuBar(menuBar);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -162,6 +163,7 @@ void Ombrel::CreateControls()
     const int widths[] = {-2, -1, -1};
     m_statusBar->SetStatusWidths(3, widths);
     SetStatusBar(m_statusBar);
+    m_announcer = std::make_unique<Announcer>(this, m_statusBar);
 
     ShowSubWindowTools(false);
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class Announcer;
+class OutputView;
 class FilterWindow;
 class FocusAfterDialogs;
 class GamePanel;
@@ -76,6 +78,10 @@ public:
     // The colours server text is shown in, as the player's settings say; it changes in place.
     const AnsiPalette& Palette() const { return m_palette; }
     const PreferenceValues& PreferencesInEffect() const { return m_preferences; }
+    // Accessible mode (settings/AccessibleMode.h): new text is announced to the screen reader.
+    bool AccessibleMode() const { return m_accessibleMode; }
+    // Text that settled in the output pane of the game in front, to be said in accessible mode.
+    void Announce(const wxString& text, const OutputView* pane);
     // Runs the player's scripts in the tab's game; one that fails at load is switched off in the scripts
     // file, and the player told in that tab.
     void LoadScripts(GamePanel& game);
@@ -188,6 +194,8 @@ private:
     wxButton* m_applyButton;
     wxStatusBar* m_statusBar;
     std::unique_ptr<SettingsStore> m_config;
+    std::unique_ptr<Announcer> m_announcer;   // new text spoken in accessible mode
+    bool m_accessibleMode = false;
     PreferenceValues m_preferences;
     AnsiPalette m_palette;
     size_t m_maxLines;

@@ -1,6 +1,8 @@
 // The main window acting on the player's settings: preferences, fonts and its own place on the screen.
 #include "output/OutputView.h"
 #include "text/CustomPalette.h"
+#include "settings/AccessibleMode.h"
+#include "ui/Announcer.h"
 #include "ui/GamePanel.h"
 #include "ui/Ombrel.h"
 #include "ui/WindowSettings.h"
@@ -28,6 +30,9 @@ void Ombrel::ApplySettings()
         SetPalette(AnsiPalette::Custom(CustomPalette::Read(config)));
     else
         SetPalette(AnsiPalette::Standard());
+    static const bool screenReader = Announcer::ScreenReaderRunning();
+    m_accessibleMode = AccessibleModeOn(config, screenReader);
+    if (m_announcer) m_announcer->SetEnabled(m_accessibleMode);
     if (m_tabs) {
         for (GamePanel* game : Games()) game->SettingsChanged();
     }
@@ -76,4 +81,9 @@ void Ombrel::OnCloseWindow(wxCloseEvent& event)
     m_placeKeeper->Save(config);
     config.Write(kSubWindowHeightKey, static_cast<long>(m_subWindowHeight));
     SaveSettingsOrReport(*m_config);
+}
+
+void Ombrel::Announce(const wxString& text, const OutputView* pane)
+{
+    if (m_announcer) m_announcer->NewText(text, pane);
 }

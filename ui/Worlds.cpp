@@ -43,11 +43,11 @@ void Ombrel::AddGameMenuItems(wxMenu* fileMenu)
 {
     m_fileMenu = fileMenu;
     const size_t after = fileMenu->GetMenuItemCount();
-    fileMenu->Append(ID_MENU_RECONNECT, _("Reconnect"), _("Connects again to the last game"));
+    fileMenu->Append(ID_MENU_RECONNECT, _("&Reconnect\tCtrl+R"), _("Connects again to the last game"));
     m_recentGamesAt = after + 1;
     fileMenu->AppendSeparator();
-    fileMenu->Append(ID_MENU_START_LOG, _("Start Log..."), _("Logs the session to a file"));
-    fileMenu->Append(ID_MENU_STOP_LOG, _("Stop Log"));
+    fileMenu->Append(ID_MENU_START_LOG, _("Start &Log..."), _("Logs the session to a file"));
+    fileMenu->Append(ID_MENU_STOP_LOG, _("St&op Log"));
     fileMenu->Enable(ID_MENU_STOP_LOG, false);
     fileMenu->AppendSeparator();
     Bind(wxEVT_MENU, &Ombrel::OnReconnect, this, ID_MENU_RECONNECT);

@@ -65,6 +65,7 @@ void FilterWindow::CreateControls()
     SetSizer(m_sizer);
 
     m_output = new OutputView(this, ID_FILTER_OUTPUT, wxDefaultPosition, wxDefaultSize, 0);
+    m_output->SetLabel(GetTitle());
     m_output->SetForegroundColour(wxColour(255, 255, 255));
     m_output->SetBackgroundColour(wxColour(0, 0, 0));
     m_sizer->Add(m_output, 1, wxEXPAND | wxALL, 0);
