@@ -2,11 +2,15 @@
 
 #include "colour/AnsiParser.h"
 
+#include <algorithm>
+
 void ReceivedRead::Clear()
 {
     text.clear();
     answers.clear();
     reports.clear();
+    gameData.clear();
+    notes.clear();
     promptEnded = false;
     failure.clear();
 }
@@ -40,10 +44,28 @@ void ReceivePath::Read(const unsigned char* bytes, size_t count, ReceivedRead& r
         count -= used;
     }
 
-    read.text = m_held;
-    m_utf8.Decode(m_bytes.data(), m_bytes.size(), read.text);
-    HoldIncompleteEscape(read.text);
+    DecodeText(read);
     m_negotiation.SetSendsUtf8(SendsUtf8());
+}
+
+void ReceivePath::DecodeText(ReceivedRead& read)
+{
+    read.text = m_held;
+    size_t decoded = 0;
+    for (GameDataMessage& message : read.gameData) {
+        m_utf8.Decode(m_bytes.data() + decoded, message.textAt - decoded, read.text);
+        decoded = message.textAt;
+        message.textAt = read.text.length();
+    }
+    m_utf8.Decode(m_bytes.data() + decoded, m_bytes.size() - decoded, read.text);
+    // Text is shown in pieces around the messages, and no piece may end inside an escape sequence: a
+    // message that came in the middle of one goes before it, as the sequence is not text to show.
+    const wxChar* begin = read.text.wc_str();
+    for (GameDataMessage& message : read.gameData) {
+        message.textAt -= AnsiParser::IncompleteEscapeLength(begin, begin + message.textAt);
+    }
+    HoldIncompleteEscape(read.text);
+    for (GameDataMessage& message : read.gameData) message.textAt = std::min(message.textAt, read.text.length());
 }
 
 void ReceivePath::HoldIncompleteEscape(wxString& text)
@@ -75,8 +97,37 @@ void ReceivePath::HandleCommands(ReceivedRead& read)
     for (const TelnetCommand& command : m_commands) {
         if (const char* message = TelnetRequestMessage(command)) read.reports.emplace_back(message);
         if (command.code == telnet::kGA || command.code == telnet::kEOR) read.promptEnded = true;
+        const bool wasOn = m_negotiation.ServerWill(command.option);
         m_negotiation.Handle(command, read.answers);
+        const bool on = m_negotiation.ServerWill(command.option);
+        if (on && !wasOn) m_gameData.Started(command.option, read.answers);
+        if (on && command.code == telnet::kSB) {
+            m_notes.clear();
+            m_gameData.Receive(command, command.textAt, read.gameData, m_notes);
+            for (const std::string& note : m_notes) read.notes.push_back(wxString::FromUTF8(note));
+        }
     }
+}
+
+int ReceivePath::GameDataOption(GameDataProtocol protocol)
+{
+    switch (protocol) {
+    case GameDataProtocol::Gmcp: return telnet::kGMCP;
+    case GameDataProtocol::Msdp: return telnet::kMSDP;
+    case GameDataProtocol::Mssp: return telnet::kMSSP;
+    }
+    return telnet::kGMCP;
+}
+
+bool ReceivePath::GameDataOn(GameDataProtocol protocol) const
+{
+    return m_negotiation.ServerWill(GameDataOption(protocol));
+}
+
+void ReceivePath::SetGameDataInterests(GameDataInterests interests, std::string& out)
+{
+    m_gameData.SetInterests(std::move(interests), GameDataOn(GameDataProtocol::Gmcp),
+                            GameDataOn(GameDataProtocol::Msdp), out);
 }
 
 wxString ReceivePath::Finish()
@@ -95,6 +146,7 @@ void ReceivePath::Reset()
 {
     m_decoder.Reset();
     m_negotiation.Reset();
+    m_gameData.Reset();
     m_inflater.Stop();
     m_utf8.Reset();
     m_held.clear();

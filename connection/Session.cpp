@@ -97,6 +97,7 @@ void Session::EndConnection()
     m_connected = false;
     m_outgoing.Clear();
     m_reported.clear();
+    m_gameDataRefused.reset();
     m_receivePath.Reset();
     SetPasswordMode(false);
 }
@@ -190,7 +191,7 @@ void Session::Receive()
 void Session::HandleRead(const ReceivedRead& read)
 {
     const unsigned connection = m_connection;
-    ShowText(read.text);
+    if (!ShowTextAndGameData(read)) return;
     if (m_receivePath.HoldsPartialCharacter()) {
         m_pauseTimer.StartOnce(kPauseMs);
     } else if (m_pauseTimer.IsRunning()) {
@@ -199,6 +200,7 @@ void Session::HandleRead(const ReceivedRead& read)
     for (const wxString& report : read.reports) {
         if (m_reported.insert(report).second) m_listener.SessionReport(report);
     }
+    for (const wxString& note : read.notes) m_listener.SessionNote(note);
     if (read.promptEnded) m_listener.SessionPromptEnd();
     SetPasswordMode(m_receivePath.ServerEchoes());
     if (!read.answers.empty()) Queue(read.answers);
@@ -209,6 +211,56 @@ void Session::ShowText(const wxString& text)
 {
     m_history.Add(text);
     m_listener.SessionText(text);
+}
+
+bool Session::ShowTextAndGameData(const ReceivedRead& read)
+{
+    if (read.gameData.empty()) {
+        ShowText(read.text);
+        return true;
+    }
+    const unsigned connection = m_connection;
+    size_t shown = 0;
+    for (const GameDataMessage& message : read.gameData) {
+        if (message.textAt > shown) ShowText(read.text.Mid(shown, message.textAt - shown));
+        shown = std::max(shown, message.textAt);
+        m_listener.SessionGameData(message);
+        if (connection != m_connection) return false;
+    }
+    if (shown < read.text.length()) ShowText(read.text.Mid(shown));
+    return true;
+}
+
+bool Session::SendGameData(GameDataProtocol protocol, const std::string& data)
+{
+    const char* const names[] = {"GMCP", "MSDP", "MSSP"};
+    const auto index = static_cast<size_t>(protocol);
+    wxString why;
+    if (!m_connected) {
+        why = "not connected";
+    } else if (!m_receivePath.GameDataOn(protocol)) {
+        why = wxString::Format("the game does not speak %s", names[index]);
+    } else {
+        std::string bytes;
+        AppendSubnegotiation(ReceivePath::GameDataOption(protocol), data, bytes);
+        if (m_outgoing.Append(bytes)) {
+            Drain();
+            return true;
+        }
+        why = "the server is not taking what is sent";
+    }
+    if (!m_gameDataRefused[index]) {
+        m_gameDataRefused[index] = true;
+        m_listener.SessionNote(wxString::Format("%s: %s message not sent.", why, names[index]));
+    }
+    return false;
+}
+
+void Session::SetGameDataInterests(GameDataInterests interests)
+{
+    std::string out;
+    m_receivePath.SetGameDataInterests(std::move(interests), out);
+    if (!out.empty() && m_connected) Queue(out);
 }
 
 void Session::OnPauseTimer(wxTimerEvent&)

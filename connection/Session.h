@@ -8,6 +8,7 @@
 #include <wx/event.h>
 #include <wx/timer.h>
 
+#include <bitset>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -41,6 +42,8 @@ public:
     virtual void SessionPasswordMode(bool on) = 0;
     // The server marked the end of a prompt (GA or EOR).
     virtual void SessionPromptEnd() {}
+    // A GMCP, MSDP or MSSP message, given where it stood between the texts of SessionText.
+    virtual void SessionGameData(const GameDataMessage&) {}
     // The text of one turn of reading has all been given through SessionText: a listener that gathers
     // it may show it now. Notes and the end of the connection may come before this; a listener that
     // gathers shows what it holds before it writes anything else.
@@ -95,6 +98,13 @@ public:
     // when it was not sent (not connected, or the server has stopped taking what is sent).
     bool SendCommand(const wxString& command);
 
+    // Sends the data of a GMCP or MSDP message; false, after a note (once per connection and protocol),
+    // when it was not sent: not connected, the game did not agree to the protocol, or it is not taking
+    // what is sent.
+    bool SendGameData(GameDataProtocol protocol, const std::string& data);
+    // What the player's scripts listen to, told to the game now and on each connection.
+    void SetGameDataInterests(GameDataInterests interests);
+
     // The output pane's size in characters, told to a server that asked (NAWS); changes while the
     // window is being dragged are sent a few times a second at most.
     void SetWindowSize(unsigned columns, unsigned rows);
@@ -124,6 +134,9 @@ private:
     void OnPauseTimer(wxTimerEvent& event);
     // Shows and records text of the game's.
     void ShowText(const wxString& text);
+    // Shows a read's text with its game data messages where they stood; false when a listener ended
+    // the connection meanwhile.
+    bool ShowTextAndGameData(const ReceivedRead& read);
 
     // Plain text from the game: through TLS on a secure connection.
     TcpConnection::Status ReadPlain(void* buffer, size_t size, size_t& count, int& error);
@@ -147,6 +160,7 @@ private:
     ReceivedHistory m_history;
     OutgoingQueue m_outgoing;
     std::set<wxString> m_reported;   // report kinds shown in this connection
+    std::bitset<3> m_gameDataRefused;   // protocols whose unsent message was told of, in this connection
     wxTimer m_windowSizeTimer;
     wxTimer m_connectTimer;
     // Runs while the last read ended inside what may be a UTF-8 sequence.

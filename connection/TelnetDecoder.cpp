@@ -46,7 +46,7 @@ std::size_t TelnetDecoder::Feed(const char* data, std::size_t size, std::string&
             if (byte == telnet::kIAC) {
                 SubnegotiationData(byte, text, commands);   // a doubled IAC is one data byte 255
             } else {
-                EndSubnegotiation(commands);
+                EndSubnegotiation(text, commands);
                 if (byte != telnet::kSE) AfterIac(byte, text, commands);
                 else if (commands.back().option == telnet::kMCCP2) return static_cast<std::size_t>(p - data);
             }
@@ -83,8 +83,8 @@ void TelnetDecoder::AfterIac(unsigned char byte, std::string& text, std::vector<
 void TelnetDecoder::SubnegotiationData(unsigned char byte, std::string& text,
                                        std::vector<TelnetCommand>& commands)
 {
-    if (m_subLength == kMaxSubnegotiation) {
-        EndSubnegotiation(commands);
+    if (m_subLength == SubnegotiationLimit(m_subOption)) {
+        EndSubnegotiation(text, commands);
         text.push_back(static_cast<char>(byte));
         return;
     }
@@ -93,8 +93,16 @@ void TelnetDecoder::SubnegotiationData(unsigned char byte, std::string& text,
     m_state = State::Sub;
 }
 
-void TelnetDecoder::EndSubnegotiation(std::vector<TelnetCommand>& commands)
+void TelnetDecoder::EndSubnegotiation(const std::string& text, std::vector<TelnetCommand>& commands)
 {
-    commands.push_back({telnet::kSB, m_subOption, m_subData});
+    commands.push_back({telnet::kSB, m_subOption, std::move(m_subData)});
+    commands.back().textAt = text.size();
+    m_subData.clear();
     m_state = State::Text;
+}
+
+std::size_t TelnetDecoder::SubnegotiationLimit(int option)
+{
+    const bool gameData = option == telnet::kGMCP || option == telnet::kMSDP || option == telnet::kMSSP;
+    return gameData ? kMaxGameDataSubnegotiation + 2 : kMaxSubnegotiation;
 }

@@ -19,6 +19,8 @@ struct TelnetCommand
     unsigned char code = 0;      // the byte after IAC: GA, NOP, WILL, DO, SB, ...
     int option = kNoOption;      // the option of WILL/WONT/DO/DONT and SB, when there is one
     std::string data;            // the bytes of a subnegotiation after its option, IAC IAC undoubled
+    std::size_t textAt = 0;      // a subnegotiation's place: the text bytes that came before it in the
+                                 // caller's buffer
 
     bool operator==(const TelnetCommand& other) const
     {
@@ -40,8 +42,11 @@ constexpr unsigned char kIAC = 255;
 constexpr unsigned char kEOR = 239;
 
 constexpr int kTerminalType = 24;
+constexpr int kMSDP = 69;
+constexpr int kMSSP = 70;
 constexpr int kMCCP2 = 86;
 constexpr int kMXP = 91;
+constexpr int kGMCP = 201;
 } // namespace telnet
 
 // The message shown to the player for a request the client reports ("DO TERMINAL_TYPE", "DO MCCP2",
@@ -60,11 +65,14 @@ const char* TelnetRequestMessage(const TelnetCommand& command);
 //   the IAC starts a new command.
 // - A subnegotiation whose data grows past kMaxSubnegotiation bytes is given up: its data so far is
 //   discarded and what follows is text again. Real subnegotiations are far shorter, and a server that
-//   never ends one would otherwise hide everything it sends afterwards.
+//   never ends one would otherwise hide everything it sends afterwards. Those of the game data options
+//   (GMCP, MSDP, MSSP) may be longer: their data is kept to one byte past kMaxGameDataSubnegotiation,
+//   so that the reader can tell (and refuse) a message over that size.
 class TelnetDecoder
 {
 public:
     static constexpr std::size_t kMaxSubnegotiation = 4096;
+    static constexpr std::size_t kMaxGameDataSubnegotiation = 1 << 20;
 
     // Decodes the next read. Appends its text bytes to text and the commands it completed to commands,
     // in stream order; neither is cleared first, so the caller can reuse both buffers. Stops right after
@@ -88,7 +96,9 @@ private:
     void AfterIac(unsigned char byte, std::string& text, std::vector<TelnetCommand>& commands);
     // Takes one data byte of a subnegotiation, giving the subnegotiation up when it is full.
     void SubnegotiationData(unsigned char byte, std::string& text, std::vector<TelnetCommand>& commands);
-    void EndSubnegotiation(std::vector<TelnetCommand>& commands);
+    void EndSubnegotiation(const std::string& text, std::vector<TelnetCommand>& commands);
+    // Bytes a subnegotiation of the option may hold, its option byte counted.
+    static std::size_t SubnegotiationLimit(int option);
 
     State m_state = State::Text;
     unsigned char m_verb = 0;            // WILL/WONT/DO/DONT waiting for its option

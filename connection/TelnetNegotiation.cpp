@@ -25,6 +25,9 @@ bool AcceptedOnServerSide(int option)
     case TelnetNegotiation::kEndOfRecordOption:
     case TelnetNegotiation::kCharset:
     case telnet::kMCCP2:
+    case telnet::kGMCP:
+    case telnet::kMSDP:
+    case telnet::kMSSP:
         return true;
     default:
         return false;
@@ -71,6 +74,13 @@ bool IsUtf8Name(std::string name)
 }
 
 } // namespace
+
+void AppendSubnegotiation(int option, std::string_view data, std::string& out)
+{
+    StartSubnegotiation(option, out);
+    for (char byte : data) AddDataByte(static_cast<unsigned char>(byte), out);
+    EndSubnegotiation(out);
+}
 
 void TelnetNegotiation::Reset()
 {

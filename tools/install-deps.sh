@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libwxgtk3.2-dev libgtest-dev xvfb xauth xdotool imagemagick
           fonts-liberation tinymux clang libclang-rt-14-dev python3
-          libssl-dev openssl liblua5.4-dev libpcre2-dev libsecret-1-dev libpango1.0-dev gnome-keyring dbus zlib1g-dev libx11-dev)
+          libssl-dev openssl liblua5.4-dev libpcre2-dev libsecret-1-dev libpango1.0-dev gnome-keyring dbus zlib1g-dev libx11-dev
+          nlohmann-json3-dev)
 # --compare: also what bench/compare-with-tintin.py runs beside Ombrel.
 [ "${1:-}" = "--compare" ] && packages+=(tintin++ tmux)
 
