@@ -49,7 +49,6 @@ public:
     // "%a" and the like, or a set from its '[' to just after its ']'.
     static bool ClassMatches(int c, const char* p, const char* ep);
 
-    // Nothing here needs a destructor: Lua may leave a function that holds a matcher by a long jump.
     const char* Error() const { return m_error; }
     uint64_t StepsUsed() const { return m_steps; }
 

@@ -48,6 +48,21 @@ wxString FromLua(lua_State* L, int index)
     return text ? FromLua(text, length) : wxString("(error object is not a string)");
 }
 
+// An error object as text, outside any protected call: lua_tolstring would make a number into a new
+// string, and an allocation that fails there (the scripts at their memory limit) would end the process.
+wxString ErrorText(lua_State* L, int index)
+{
+    switch (lua_type(L, index)) {
+    case LUA_TSTRING:
+        return FromLua(L, index);
+    case LUA_TNUMBER:
+        return lua_isinteger(L, index) ? wxString::Format("%lld", static_cast<long long>(lua_tointeger(L, index)))
+                                       : wxString::Format("%.14g", lua_tonumber(L, index));
+    default:
+        return wxString::Format("(error object is a %s value)", lua_typename(L, lua_type(L, index)));
+    }
+}
+
 bool ParseColour(wxString name, Rgb& rgb, bool background)
 {
     static const char* const names[] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
@@ -267,7 +282,7 @@ void ScriptEngine::RunScript(const Script& script)
     const std::string body = ToUtf8(script.body);
     const std::string chunkName = "=" + ToUtf8(script.name);
     if (luaL_loadbufferx(m_lua, body.data(), body.size(), chunkName.c_str(), "t") != LUA_OK) {
-        Report(_("Script error: ") + FromLua(m_lua, -1));
+        Report(_("Script error: ") + ErrorText(m_lua, -1));
         lua_pop(m_lua, 1);
         return;
     }
@@ -296,7 +311,7 @@ bool ScriptEngine::Call(int arguments, int results, const Handler* handler)
     if (status == LUA_OK) return true;
 
     const wxString script = running ? *running : wxString();
-    wxString message = FromLua(m_lua, -1);
+    wxString message = ErrorText(m_lua, -1);
     lua_pop(m_lua, 1);
     if (status == LUA_ERRMEM || (message == kOutOfMemory && m_memory.refused)) {
         m_stopped = true;

@@ -3,6 +3,7 @@
 #include "filter/ScriptEngine.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <string>
@@ -282,6 +283,29 @@ TEST_F(ScriptEngineTest, ScriptsAndGroupsThatAreOffDoNotRun)
     engine->Load(set);
     EXPECT_EQ(host.events, std::vector<wxString>{"echo:a"});
     EXPECT_FALSE(engine->WatchesLines());
+}
+
+// The engine's C++ code raises Lua errors while objects with destructors are alive (a pattern being
+// registered, a message being made): the Lua it links must unwind them, as a C++ exception does, and
+// not jump over them as the C build's longjmp would.
+TEST(ScriptEngineLua, ALuaErrorUnwindsTheCppObjectsOfTheFunctionThatRaisedIt)
+{
+    static bool destroyed;
+    struct Guard
+    {
+        ~Guard() { destroyed = true; }
+    };
+    destroyed = false;
+    lua_State* L = luaL_newstate();
+    lua_pushcfunction(L, [](lua_State* L) -> int {
+        Guard guard;
+        const std::string owned(100, 'x');   // on the heap: a skipped destructor leaks it
+        return luaL_error(L, "raised with %d bytes held", static_cast<int>(owned.size()));
+    });
+    EXPECT_EQ(lua_pcall(L, 0, 0, 0), LUA_ERRRUN);
+    EXPECT_STREQ(lua_tostring(L, -1), "raised with 100 bytes held");
+    EXPECT_TRUE(destroyed);
+    lua_close(L);
 }
 
 } // namespace
