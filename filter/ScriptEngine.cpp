@@ -234,6 +234,7 @@ int ScriptEngine::OpenSandbox(lua_State* L)
         lua_pushcfunction(L, function.func);
         lua_setfield(L, -2, function.name);
     }
+    Of(L).m_gameData.Open(L);
     lua_pop(L, 1);
     return 0;
 }
@@ -247,6 +248,7 @@ void ScriptEngine::Close()
     m_lineIndex.Build({});
     m_aliases.clear();
     m_handlers.clear();
+    m_gameData.Close();
     m_queue.clear();
     m_delivered = 0;
     m_reported.clear();
@@ -274,6 +276,7 @@ void ScriptEngine::Load(const ScriptSet& scripts)
         if (scripts.Runs(script)) RunScript(script);
     }
     m_current = nullptr;   // the names were the caller's
+    m_gameData.Loaded();
 }
 
 void ScriptEngine::RunScript(const Script& script)
@@ -352,6 +355,12 @@ void ScriptEngine::Act(Queued action)
         break;
     case Queued::Filter:
         m_host.ToFilterWindow(action.window, action.text);
+        break;
+    case Queued::GameData:
+        m_host.SendGameData(action.protocol, action.data);
+        break;
+    case Queued::Interests:
+        m_host.GameDataInterestsChanged(m_gameData.Interests());
         break;
     }
 }

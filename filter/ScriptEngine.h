@@ -1,6 +1,9 @@
 #pragma once
 
 #include "colour/TextColours.h"
+#include "connection/GameDataChannel.h"
+#include "connection/GameDataMessage.h"
+#include "filter/ScriptGameData.h"
 #include "filter/ScriptPattern.h"
 #include "filter/ScriptSet.h"
 
@@ -26,6 +29,10 @@ public:
     virtual void Echo(const wxString& text) = 0;
     // A line for the filter window of that name.
     virtual void ToFilterWindow(const wxString& window, const wxString& text) = 0;
+    // The data of a GMCP or MSDP message for the game.
+    virtual void SendGameData(GameDataProtocol, const std::string& /*data*/) {}
+    // The GMCP packages and MSDP variables the scripts' handlers listen to changed.
+    virtual void GameDataInterestsChanged(const GameDataInterests&) {}
 };
 
 // A stretch of a line to show in other colours; offsets count characters of the visible line.
@@ -107,6 +114,10 @@ public:
     // false when the command should go to the game as typed.
     bool OnCommand(const wxString& command);
 
+    // A GMCP or MSDP message: its table keeps the value and the handlers of its name run (ScriptGameData).
+    void OnGameData(const GameDataMessage& message) { m_gameData.Deliver(message); }
+    const GameDataInterests& WatchedGameData() const { return m_gameData.Interests(); }
+
     // Memory the interpreter holds now.
     size_t MemoryUsed() const { return m_memory.used; }
 
@@ -152,11 +163,14 @@ private:
     };
     struct Queued
     {
-        enum { Send, Echo, Filter } what;
+        enum { Send, Echo, Filter, GameData, Interests } what;
         wxString text;
         wxString window;
         size_t line = 0;   // of the batch, whose delivery it waits for
+        GameDataProtocol protocol = GameDataProtocol::Gmcp;
+        std::string data{};   // of a GMCP or MSDP message
     };
+    friend class ScriptGameData;
     struct Memory
     {
         size_t used = 0;
@@ -250,4 +264,5 @@ private:
     std::string m_patternError;      // scratch
     std::vector<LineVerdict> m_verdicts;   // of the lines of the last OnLines
     std::vector<ScriptLine> m_oneLine;
+    ScriptGameData m_gameData{*this};
 };

@@ -2,6 +2,7 @@
 // session's state, received text into the panes, and the session's reports.
 #include "dialogs/quickconnect.h"
 #include "mainframe/Ids.h"
+#include "mainframe/GameDataViews.h"
 #include "mainframe/Ombrel.h"
 #include "filter/ScriptedOutput.h"
 #include "output/OutputView.h"
@@ -81,6 +82,7 @@ void Ombrel::SetDisconnectedState()
 
 void Ombrel::SessionConnected()
 {
+    m_gameData->Connected();
     SetConnectedState();
     GameConnected();
 }

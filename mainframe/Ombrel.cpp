@@ -3,7 +3,9 @@
 #include "app/ToolPicture.h"
 #include "app/OmbrelApp.h"
 #include "app/SettingsLocation.h"
+#include "mainframe/GameDataViews.h"
 #include "mainframe/Ids.h"
+#include "mainframe/VitalsBar.h"
 #include "output/OutputView.h"
 
 #include <wx/button.h>
@@ -120,8 +122,11 @@ void Ombrel::CreateControls()
     optionsMenu->Append(ID_MENU_NEW_FILTER_WINDOW, _("New Filter Window"));
     optionsMenu->Append(ID_MENU_PREFERENCES, _("Preferences"));
     optionsMenu->Append(ID_MENU_SCRIPTS, _("Scripts"));
+    optionsMenu->Append(ID_MENU_CHANNELS, _("Channels"));
+    optionsMenu->Append(ID_MENU_GAME_DATA, _("GMCP and MSDP"));
     menuBar->Append(optionsMenu, _("Options"));
     auto* helpMenu = new wxMenu;
+    helpMenu->Append(ID_MENU_GAME_INFORMATION, _("Game information"));
     helpMenu->Append(ID_MENU_ABOUT, _("About"));
     helpMenu->Append(ID_MENU_CHECK_UPDATES, _("Check for Updates"));
     helpMenu->Enable(ID_MENU_CHECK_UPDATES, false);
@@ -139,6 +144,8 @@ void Ombrel::CreateControls()
     m_subWindow = CreateServerTextPane(m_splitter, ID_SUBWINDOW);
     m_splitter->SplitHorizontally(m_output, m_subWindow, 50);
     sizer->Add(m_splitter, 1, wxEXPAND | wxALL, 0);
+    m_vitals = new VitalsBar(this, ID_VITALS);
+    sizer->Add(m_vitals, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
 
     sizer->Add(new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
                wxEXPAND | wxALL, 0);
@@ -176,11 +183,16 @@ void Ombrel::CreateControls()
     SetToolBar(m_toolBar);
 
     m_statusBar = new wxStatusBar(this, ID_STATUSBAR, wxST_SIZEGRIP | wxNO_BORDER);
-    m_statusBar->SetFieldsCount(3);   // the connection, a failed send, the session log
-    // The connection's field says how secure it is, the longest of the three.
-    const int widths[] = {-2, -1, -1};
-    m_statusBar->SetStatusWidths(3, widths);
+    m_statusBar->SetFieldsCount(4);   // the connection, a failed send, the session log, the room
+    // The connection's field says how secure it is, the longest of the three; the room's name and exits
+    // need as much.
+    const int widths[] = {-2, -1, -1, -2};
+    m_statusBar->SetStatusWidths(4, widths);
     SetStatusBar(m_statusBar);
+    m_gameData = std::make_unique<GameDataViews>(*this, *m_vitals);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_gameData->OpenChannels(); }, ID_MENU_CHANNELS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_gameData->OpenGameDataLog(); }, ID_MENU_GAME_DATA);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_gameData->OpenGameInformation(); }, ID_MENU_GAME_INFORMATION);
 
     m_splitter->Unsplit(m_subWindow);
 

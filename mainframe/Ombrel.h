@@ -24,7 +24,9 @@
 #include <vector>
 
 class FilterWindow;
+class GameDataViews;
 class OutputView;
+class VitalsBar;
 class wxButton;
 class wxIPV4address;
 class wxMenu;
@@ -89,11 +91,15 @@ public:
     void EditScripts(wxWindow* parent);
     // A new filter window with this title, shown.
     FilterWindow* OpenFilterWindow(const wxString& title, const wxString* text = nullptr);
+    // The open filter window with this title, or nullptr.
+    FilterWindow* FindFilterWindow(const wxString& title);
 
     // What the scripts do.
     void SendCommand(const wxString& command) override;
     void Echo(const wxString& text) override;
     void ToFilterWindow(const wxString& window, const wxString& text) override;
+    void SendGameData(GameDataProtocol protocol, const std::string& data) override;
+    void GameDataInterestsChanged(const GameDataInterests& interests) override;
 
     // Connection and receive path.
     void OnToolClick(wxCommandEvent& event);        // Connect tool: Quick Connect, then connect
@@ -144,6 +150,7 @@ private:
     void SessionNote(const wxString& note) override;
     bool SessionCertificate(const CertificateCheck& check) override;
     void SessionPasswordMode(bool on) override;
+    void SessionGameData(const GameDataMessage& message) override;
     void ShowQueuedReports();
     // Secure connections: the question about an untrusted certificate, and the status bar's words.
     void AskAboutCertificate(size_t attempt);
@@ -225,4 +232,6 @@ private:
     bool m_loginStepQueued = false;
     wxTimer m_promptQuiet;           // a line left open is a prompt once the game has paused on it
     std::unique_ptr<SessionLog> m_log;
+    VitalsBar* m_vitals = nullptr;
+    std::unique_ptr<GameDataViews> m_gameData;   // vitals, room, channels and the game data windows
 };

@@ -46,13 +46,19 @@ void Ombrel::OnScriptsClick(wxCommandEvent&) { EditScripts(this); }
 
 void Ombrel::Echo(const wxString& text) { WriteNote(text); }
 
-void Ombrel::ToFilterWindow(const wxString& window, const wxString& text)
+FilterWindow* Ombrel::FindFilterWindow(const wxString& title)
 {
-    FilterWindow* target = nullptr;
+    FilterWindow* found = nullptr;
     for (wxWindow* child : GetChildren()) {
         auto* candidate = dynamic_cast<FilterWindow*>(child);   // wxDynamicCast downcasts before it checks
-        if (candidate && !candidate->IsBeingDeleted() && candidate->GetTitle() == window) target = candidate;
+        if (candidate && !candidate->IsBeingDeleted() && candidate->GetTitle() == title) found = candidate;
     }
+    return found;
+}
+
+void Ombrel::ToFilterWindow(const wxString& window, const wxString& text)
+{
+    FilterWindow* target = FindFilterWindow(window);
     if (!target) {
         target = OpenFilterWindow(window);
     }
