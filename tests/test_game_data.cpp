@@ -1,9 +1,11 @@
 // GMCP, MSDP and MSSP without a window: the readers of each message kind, the writers of what the client
-// sends, and the receive path that negotiates the options, places the messages among the text and tells
-// the player about what it refused.
+// sends, the receive path that negotiates the options, places the messages among the text and tells
+// the player about what it refused, and what the player is shown of the messages.
+#include "connection/GameDataSummary.h"
 #include "connection/GmcpMessage.h"
 #include "connection/MsdpMessage.h"
 #include "connection/ReceivePath.h"
+#include "connection/Vitals.h"
 
 #include <nlohmann/json.hpp>
 
@@ -330,4 +332,87 @@ TEST(GameDataReceive, ProblemsAreToldOncePerPackageAndKind)
     // The messages that were not JSON reach the scripts as their text; the refused ones not at all.
     ASSERT_EQ(got.messages.size(), 3u);
     EXPECT_EQ(*got.messages[1].value, "also bad");
+}
+
+namespace {
+
+GameDataMessage Data(GameDataProtocol protocol, const std::string& name, const json& value)
+{
+    return {protocol, name, std::make_shared<const json>(value), 0};
+}
+
+std::vector<std::string> Texts(const Vitals& vitals)
+{
+    std::vector<std::string> texts;
+    for (const VitalGauge& gauge : vitals.Gauges()) texts.push_back(gauge.Text());
+    return texts;
+}
+
+} // namespace
+
+TEST(Vitals, PairsEachNumberWithItsMaximumFromWhereverGamesSendThem)
+{
+    struct Case
+    {
+        const char* game;
+        std::vector<GameDataMessage> messages;
+        std::vector<std::string> gauges;
+    };
+    const auto gmcp = GameDataProtocol::Gmcp;
+    const auto msdp = GameDataProtocol::Msdp;
+    const std::vector<Case> cases = {
+        {"numbers as text",
+         {Data(gmcp, "Char.Vitals", {{"hp", "3500"}, {"maxhp", "4000"}, {"mp", "20"}, {"maxmp", "3000"},
+                                     {"nl", "12"}, {"string", "H:3500/4000"}})},
+         {"Health 3500/4000", "Mana 20/3000"}},
+        {"maxima in a package of their own",
+         {Data(gmcp, "char.vitals", {{"hp", 100}, {"mana", 50}, {"moves", 80}, {"xp", 5}}),
+          Data(gmcp, "char.maxstats", {{"maxhp", 200}, {"maxmana", 100}, {"maxmoves", 100}, {"maxxp", 10}})},
+         {"Health 100/200", "Mana 50/100", "Moves 80/100", "xp 5/10"}},
+        {"known ones first, then by name",
+         {Data(gmcp, "Char.Vitals", {{"wp", 1}, {"wp_max", 2}, {"ep", 3}, {"epmax", 4}, {"Zeal", 5}, {"maxZeal", 6},
+                                     {"hp", 1.5}, {"max_hp", 3}})},
+         {"Health 1.5/3", "Endurance 3/4", "Willpower 1/2", "Zeal 5/6"}},
+        {"MSDP", {Data(msdp, "HEALTH", "90"), Data(msdp, "HEALTH_MAX", "100"), Data(msdp, "MOVEMENT", "5"),
+                  Data(msdp, "ROOM_NAME", "Hall"), Data(msdp, "MOVEMENT_MAX", "10")},
+         {"Health 90/100", "Moves 5/10"}},
+        {"what is no pair shows nothing",
+         {Data(gmcp, "Char.Vitals", {{"hp", "lots"}, {"maxhp", 10}, {"mp", 5}, {"maxmp", 0}, {"ep", true}, {"maxep", 2}}),
+          Data(gmcp, "Room.Info", {{"hp", 1}, {"maxhp", 2}})},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        Vitals vitals;
+        for (const GameDataMessage& message : c.messages) vitals.Update(message);
+        EXPECT_EQ(Texts(vitals), c.gauges);
+    }
+    Vitals vitals;
+    EXPECT_TRUE(vitals.Update(Data(gmcp, "Char.Vitals", {{"hp", 1}, {"maxhp", 2}})));
+    EXPECT_FALSE(vitals.Update(Data(gmcp, "Char.Vitals", {{"hp", 1}, {"maxhp", 2}})));   // nothing changed
+    EXPECT_TRUE(vitals.Update(Data(gmcp, "Char.Vitals", {{"hp", 2}})));
+    vitals.Reset();
+    EXPECT_TRUE(vitals.Gauges().empty());
+}
+
+TEST(GameDataSummary, RoomsChannelsFactsAndValuesInALine)
+{
+    EXPECT_EQ(RoomSummary({{"name", "Hall"}, {"exits", {{"up", 9}, {"w", 2}, {"n", 1}, {"portal", 7}}}}),
+              "Hall - exits: n, w, up, portal");
+    EXPECT_EQ(RoomSummary({{"name", "Hall"}, {"exits", {"south", "north"}}}), "Hall - exits: north, south");
+    EXPECT_EQ(RoomSummary({{"name", "Two\nlines"}}), "Two lines");
+    EXPECT_EQ(RoomSummary({{"num", 5}}), "");
+    EXPECT_EQ(RoomSummary("Hall"), "");
+
+    EXPECT_EQ(ChannelLine({{"channel", "ct"}, {"talker", "Bob"}, {"text", "(Clan): Bob says, \"Hi.\""}}),
+              "(Clan): Bob says, \"Hi.\"");
+    EXPECT_EQ(ChannelLine({{"channel", "ct"}, {"talker", "Bob"}}), "[ct] Bob");
+    EXPECT_EQ(ChannelLine(json::array()), "");
+
+    const auto facts = GameFacts({{"ZEBRA", "z"}, {"PLAYERS", "3"}, {"NAME", "Test"}, {"PORT", {"23", "4000"}}});
+    EXPECT_EQ(facts, (std::vector<std::pair<std::string, std::string>>{
+                         {"NAME", "Test"}, {"PLAYERS", "3"}, {"PORT", "23, 4000"}, {"ZEBRA", "z"}}));
+
+    EXPECT_EQ(OneLine({{"a", 1}}, 100), "{\"a\":1}");
+    EXPECT_EQ(OneLine("caf\xc3\xa9 au lait", 4), "caf...");   // not cut inside a character
 }
