@@ -1,6 +1,6 @@
 #include "app/OmbrelApp.h"
 
-#include "mainframe/Ombrel.h"
+#include "ui/Ombrel.h"
 
 #include <wx/config.h>
 #include <wx/fileconf.h>
@@ -48,38 +48,3 @@ bool OmbrelApp::OnInit()
 }
 
 int OmbrelApp::OnExit() { return wxApp::OnExit(); }
-
-Ombrel* CreateMainWindow()
-{
-    // Opens maximised; 800 x 600, centred, is the size it is restored to.
-    return new Ombrel(nullptr, 10000, _("Ombrel"), wxDefaultPosition, wxSize(800, 600),
-                      wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxMAXIMIZE | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
-                          wxCLOSE_BOX | wxTAB_TRAVERSAL);
-}
-
-wxString GetExePathWithoutName()
-{
-    wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
-    return exe.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
-}
-
-namespace {
-wxString& SettingsFolderOverride()
-{
-    static wxString folder;
-    return folder;
-}
-} // namespace
-
-wxString SetSettingsFolder(const wxString& folderWithSeparator)
-{
-    wxString previous = SettingsFolderOverride();
-    SettingsFolderOverride() = folderWithSeparator;
-    return previous;
-}
-
-wxString SettingsFilePath()
-{
-    const wxString& folder = SettingsFolderOverride();
-    return (folder.empty() ? GetExePathWithoutName() : folder) + "ombrel.cfg";
-}

@@ -2,7 +2,7 @@
 
 // The scripts of a player with a busy set: 100 triggers (plain text, Lua patterns and regular
 // expressions, some firing on most lines of the corpus) and 20 highlights.
-#include "filter/ScriptSet.h"
+#include "scripting/ScriptSet.h"
 
 inline ScriptSet BusyScripts()
 {

@@ -3,8 +3,8 @@
 // 1, 5 and 20 MB, with the cost of the first and the last MB.
 //   bench_colour [CORPUS|SIZE]   (under xvfb-run; a SIZE such as 20M makes that corpus on demand)
 #include "bench/bench_colour_support.h"
-#include "colour/CustomPalette.h"
-#include "colour/colourise.h"
+#include "output/colourise.h"
+#include "text/CustomPalette.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // hand it on, and timing.
 
 #include "bench/BenchCorpus.h"
-#include "colour/AnsiParser.h"
 #include "output/OutputView.h"
+#include "text/AnsiParser.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>

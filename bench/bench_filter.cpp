@@ -3,9 +3,9 @@
 // output pane; and the cost per received line of live capture.
 //   bench_filter [CORPUS|SIZE] [FILTER]   (under xvfb-run; FILTER defaults to "Dagny says", ~1% of the corpus lines)
 #include "bench/bench_colour_support.h"
-#include "filter/LineFilter.h"
-#include "connection/ReceivedHistory.h"
-#include "filter/PaneFilter.h"
+#include "filters/LineFilter.h"
+#include "output/PaneFilter.h"
+#include "session/ReceivedHistory.h"
 
 #include <wx/arrstr.h>
 #include <wx/evtloop.h>

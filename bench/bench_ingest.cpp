@@ -16,16 +16,16 @@
 // in one run, plain and then over TLS (a certificate made for the run, trusted as an authority), each
 // into a fresh window, and prints the TLS figures as a share of the plain ones.
 // Under xvfb-run when there is no display.
-#include "bench/BenchCorpus.h"
-#include "mainframe/Ids.h"
-#include "mainframe/Ombrel.h"
-#include "output/OutputView.h"
 #include "app/OmbrelApp.h"
+#include "bench/BenchCorpus.h"
 #include "bench/bench_busy_scripts.h"
-#include "filter/ScriptStore.h"
-#include "app/SettingsLocation.h"
-#include "connection/TlsEngine.h"
+#include "output/OutputView.h"
+#include "scripting/ScriptStore.h"
+#include "settings/SettingsLocation.h"
+#include "telnet/TlsEngine.h"
 #include "tests/support/TlsTestServer.h"
+#include "ui/Ids.h"
+#include "ui/Ombrel.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

@@ -7,10 +7,10 @@
 // Prints median and worst over the trials of each.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" build/bench/bench_latency [TRIALS, default 100]
-#include "app/OmbrelApp.h"
-#include "mainframe/Ids.h"
-#include "mainframe/Ombrel.h"
+#include "settings/SettingsLocation.h"
 #include "tests/support/PixelProbe.h"
+#include "ui/Ids.h"
+#include "ui/Ombrel.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>

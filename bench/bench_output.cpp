@@ -3,9 +3,9 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" build/bench/bench_output [CORPUS|SIZE] [MB]
 //   (a SIZE such as 20M makes that corpus on demand; see bench/BenchCorpus.h)
 #include "bench/BenchCorpus.h"
-#include "colour/colourise.h"
-#include "connection/ReceivePath.h"
 #include "output/OutputView.h"
+#include "output/colourise.h"
+#include "session/ReceivePath.h"
 
 #include <wx/app.h>
 #include <wx/dir.h>

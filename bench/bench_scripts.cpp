@@ -8,11 +8,11 @@
 //   bench_scripts CORPUS   (under xvfb-run when there is no display)
 #include "bench/BenchCorpus.h"
 #include "bench/bench_busy_scripts.h"
-#include "colour/colourise.h"
-#include "connection/ReceivePath.h"
-#include "filter/ScriptEngine.h"
-#include "filter/ScriptedOutput.h"
 #include "output/OutputView.h"
+#include "output/ScriptedOutput.h"
+#include "output/colourise.h"
+#include "scripting/ScriptEngine.h"
+#include "session/ReceivePath.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>

@@ -1,6 +1,6 @@
 #include "dialogs/GameDataWindow.h"
 
-#include "connection/GameDataSummary.h"
+#include "session/GameDataSummary.h"
 
 #include <nlohmann/json.hpp>
 

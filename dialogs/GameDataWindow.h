@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connection/GameDataMessage.h"
+#include "telnet/GameDataMessage.h"
 
 #include <wx/frame.h>
 #include <wx/string.h>

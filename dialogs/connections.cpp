@@ -1,9 +1,9 @@
 #include "dialogs/connections.h"
 
-#include "app/SettingsStore.h"
-#include "connection/PasswordKeyring.h"
+#include "dialogs/SettingsOwner.h"
 #include "dialogs/characterdialog.h"
 #include "dialogs/worlddialog.h"
+#include "session/PasswordKeyring.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>

@@ -1,7 +1,7 @@
 #include "dialogs/customcolours.h"
 
-#include "app/SettingsStore.h"
-#include "colour/CustomPalette.h"
+#include "dialogs/SettingsOwner.h"
+#include "text/CustomPalette.h"
 
 #include <wx/button.h>
 #include <wx/clrpicker.h>

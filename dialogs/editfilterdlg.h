@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialogs/dialogbase.h"
-#include "filter/ScriptSet.h"
+#include "scripting/ScriptSet.h"
 
 #include <wx/treebase.h>
 

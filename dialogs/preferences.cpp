@@ -1,10 +1,9 @@
 #include "dialogs/preferences.h"
 
-#include "app/OmbrelApp.h"
-#include "app/PreferenceValues.h"
-#include "app/SettingsLocation.h"
-#include "app/SettingsStore.h"
+#include "dialogs/SettingsOwner.h"
 #include "dialogs/customcolours.h"
+#include "settings/PreferenceValues.h"
+#include "settings/SettingsLocation.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -1,6 +1,6 @@
 #include "dialogs/quickconnect.h"
 
-#include "app/SettingsStore.h"
+#include "dialogs/SettingsOwner.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -1,7 +1,7 @@
 #include "dialogs/startlogdialog.h"
 
-#include "app/SettingsStore.h"
-#include "connection/WorldList.h"
+#include "dialogs/SettingsOwner.h"
+#include "session/WorldList.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

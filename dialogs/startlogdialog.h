@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connection/SessionLog.h"
 #include "dialogs/dialogbase.h"
+#include "session/SessionLog.h"
 
 class wxCheckBox;
 class wxFilePickerCtrl;

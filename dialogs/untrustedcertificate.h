@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connection/TlsEngine.h"
 #include "dialogs/dialogbase.h"
+#include "telnet/TlsEngine.h"
 
 // Asked when a game's certificate is not vouched for by a trusted authority (or is not for its host),
 // or differs from the one the player trusted before. Shows why and the SHA-256 fingerprint, which the

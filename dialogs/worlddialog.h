@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connection/WorldList.h"
 #include "dialogs/dialogbase.h"
+#include "session/WorldList.h"
 
 class wxCheckBox;
 class wxTextCtrl;

@@ -5,7 +5,7 @@
 // - what is held back is an ESC and less than MaxStringLength characters;
 // - work stays linear: an input starting with 0xA5 is repeated to 30,000 characters
 //   (long parameter lists, thousands of sequences in a row) and libFuzzer's -timeout bounds it.
-#include "colour/AnsiParser.h"
+#include "text/AnsiParser.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The readers of GMCP and MSDP on any bytes: nothing they give is refused by their own writers, and what
 // is written reads back the same; every string they give is UTF-8.
-#include "connection/GmcpMessage.h"
-#include "connection/MsdpMessage.h"
+#include "telnet/GmcpMessage.h"
+#include "telnet/MsdpMessage.h"
 
 #include <nlohmann/json.hpp>
 

@@ -3,8 +3,8 @@
 //   and LF, empty lines dropped) whose text contains the filter, each in its own colours, each ended;
 // - cutting the history into other entries, with or without holding back open sequences, and
 //   flushing the unfinished line at any point, never changes what is shown.
-#include "colour/AnsiParser.h"
-#include "filter/LineFilter.h"
+#include "filters/LineFilter.h"
+#include "text/AnsiParser.h"
 
 #include <cstdint>
 #include <cstdlib>

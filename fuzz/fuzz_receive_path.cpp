@@ -1,7 +1,7 @@
 // The whole receive path on any server stream, plain or announcing MCCP2 and then compressed: the text
 // and the answers do not depend on how reads cut the stream (up to a corrupt compressed stream, where
 // reading stops), and the answers stay bounded by what the server sent.
-#include "connection/ReceivePath.h"
+#include "session/ReceivePath.h"
 
 #include <zlib.h>
 

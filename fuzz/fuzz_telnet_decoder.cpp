@@ -1,6 +1,6 @@
 // Checks the telnet decoder against a plain whole-buffer reading of the same stream, and checks that the
 // way the stream is cut into reads never changes the text or the commands.
-#include "connection/TelnetDecoder.h"
+#include "telnet/TelnetDecoder.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The UTF-8 reading of any bytes: every byte becomes at most one character, ASCII stays itself, and
 // however reads cut the bytes, the characters are the same.
-#include "connection/Utf8Decoder.h"
+#include "text/Utf8Decoder.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/TextStyle.h"
+#include "text/TextStyle.h"
 
 #include <wx/event.h>
 #include <wx/scrolwin.h>

@@ -4,9 +4,9 @@
 // selection and painting.
 
 #include "output/LruCache.h"
-#include "output/OutputBuffer.h"
 #include "output/OutputView.h"
 #include "output/WrapLayout.h"
+#include "text/OutputBuffer.h"
 
 #include <wx/graphics.h>
 

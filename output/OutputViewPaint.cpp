@@ -1,6 +1,6 @@
 // Painting of an OutputView: only the rows in the area to repaint.
 #include "output/OutputViewImpl.h"
-#include "output/Utf8.h"
+#include "text/Utf8.h"
 
 #include <wx/dc.h>
 #include <wx/fontutil.h>

@@ -1,6 +1,6 @@
 #include "output/WrapLayout.h"
 
-#include "output/CharCells.h"
+#include "text/CharCells.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/OutputBuffer.h"
+#include "text/OutputBuffer.h"
 
 #include <cstdint>
 #include <deque>

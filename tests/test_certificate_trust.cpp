@@ -1,7 +1,7 @@
 // Trusted certificates per game in the settings, and the dialog that asks the player about one.
-#include "connection/CertificateTrust.h"
-#include "connection/TlsEngine.h"
 #include "dialogs/untrustedcertificate.h"
+#include "session/CertificateTrust.h"
+#include "telnet/TlsEngine.h"
 #include "tests/test_dialog_fixture.h"
 
 #include <gtest/gtest.h>

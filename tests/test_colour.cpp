@@ -1,8 +1,8 @@
 // Colourise and parseAndSetColours against a real output pane: its text and both colours at each position.
-#include "colour/AnsiParser.h"
-#include "colour/colourise.h"
 #include "output/OutputView.h"
+#include "output/colourise.h"
 #include "tests/support/WxTestSupport.h"
+#include "text/AnsiParser.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

@@ -1,5 +1,5 @@
 // The escape-sequence parser on its own: hold-back of unfinished sequences and bounded work.
-#include "colour/AnsiParser.h"
+#include "text/AnsiParser.h"
 
 #include <gtest/gtest.h>
 

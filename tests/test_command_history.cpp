@@ -1,4 +1,4 @@
-#include "connection/CommandHistory.h"
+#include "session/CommandHistory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // MCCP2: after the server's IAC SB 86 IAC SE the rest of its stream is zlib, inflated before telnet
 // decoding, wherever reads cut it; its end returns to plain bytes; a corrupt stream ends the reading
 // with the text before it kept.
-#include "connection/ReceivePath.h"
+#include "session/ReceivePath.h"
 #include "tests/support/Zlib.h"
 
 #include <gtest/gtest.h>

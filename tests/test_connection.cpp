@@ -1,8 +1,8 @@
 // The connection and receive path against a scripted server on 127.0.0.1 that sends exact bytes.
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
+#include "ui/Ids.h"
 
 #include <wx/msgdlg.h>
 #include <wx/socket.h>

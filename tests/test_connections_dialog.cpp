@@ -1,11 +1,11 @@
 // Games and characters through the Connections dialog as a player uses it. ctest runs this program with
 // a private keyring and again with none (OMBREL_TEST_KEYRING).
-#include "connection/PasswordKeyring.h"
-#include "connection/WorldList.h"
 #include "dialogs/characterdialog.h"
 #include "dialogs/connections.h"
 #include "dialogs/startlogdialog.h"
 #include "dialogs/worlddialog.h"
+#include "session/PasswordKeyring.h"
+#include "session/WorldList.h"
 #include "tests/support/KeyringCase.h"
 #include "tests/test_dialog_fixture.h"
 

@@ -1,7 +1,7 @@
 // The Custom Colours dialog and the palette it keeps: saved under "/Colours/", presets in files.
-#include "colour/CustomPalette.h"
 #include "dialogs/customcolours.h"
 #include "tests/test_dialog_fixture.h"
+#include "text/CustomPalette.h"
 
 #include <gtest/gtest.h>
 #include <wx/clrpicker.h>

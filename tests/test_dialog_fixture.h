@@ -2,7 +2,7 @@
 // folder, and an expectation that records what a message box said.
 #pragma once
 
-#include "app/SettingsStore.h"
+#include "dialogs/SettingsOwner.h"
 #include "tests/support/WxTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Playing a real game: a private TinyMUX on 127.0.0.1, reached through the Quick Connect dialog.
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/QuickConnectAnswer.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/TinyMux.h"
+#include "ui/Ids.h"
 
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>

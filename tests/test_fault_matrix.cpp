@@ -1,12 +1,12 @@
 // A game server is outside input: whatever it sends and however it drops, the client keeps working,
 // shows every byte of text, and its state (tools, status, socket) is right afterwards.
-#include "filter/FilterWindowIds.h"
-#include "filter/filterwindow.h"
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/QuickConnectAnswer.h"
 #include "tests/support/ScriptedServer.h"
+#include "ui/FilterWindowIds.h"
+#include "ui/Ids.h"
+#include "ui/filterwindow.h"
 
 #include <wx/sckaddr.h>
 #include <wx/statusbr.h>

@@ -1,12 +1,12 @@
 // The line filter: matching on visible text, lines across pieces, colours carried through lines left
 // out; and its use through an output pane (the three-argument Colourise).
-#include "colour/colourise.h"
-#include "filter/LineFilter.h"
-#include "filter/OutputLineSink.h"
-#include "connection/ReceivedHistory.h"
-#include "filter/PaneFilter.h"
-#include "output/OutputBuffer.h"
+#include "filters/LineFilter.h"
+#include "output/OutputLineSink.h"
 #include "output/OutputView.h"
+#include "output/PaneFilter.h"
+#include "output/colourise.h"
+#include "session/ReceivedHistory.h"
+#include "text/OutputBuffer.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

@@ -1,11 +1,11 @@
 // Filter windows and the sub-window's capture, over the received-text history.
 #include "dialogs/editfilterdlg.h"
-#include "filter/FilterWindowIds.h"
-#include "filter/filterwindow.h"
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
+#include "ui/FilterWindowIds.h"
+#include "ui/Ids.h"
+#include "ui/filterwindow.h"
 
 #include <wx/fontdlg.h>
 #include <wx/sckaddr.h>

@@ -1,11 +1,11 @@
 // GMCP, MSDP and MSSP without a window: the readers of each message kind, the writers of what the client
 // sends, the receive path that negotiates the options, places the messages among the text and tells
 // the player about what it refused, and what the player is shown of the messages.
-#include "connection/GameDataSummary.h"
-#include "connection/GmcpMessage.h"
-#include "connection/MsdpMessage.h"
-#include "connection/ReceivePath.h"
-#include "connection/Vitals.h"
+#include "session/GameDataSummary.h"
+#include "telnet/GmcpMessage.h"
+#include "telnet/MsdpMessage.h"
+#include "session/ReceivePath.h"
+#include "session/Vitals.h"
 
 #include <nlohmann/json.hpp>
 

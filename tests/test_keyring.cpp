@@ -1,6 +1,6 @@
 // Passwords in the desktop's keyring, and what happens without one. ctest runs this program twice: in a
 // private keyring session, and with no session bus at all (OMBREL_TEST_KEYRING says which).
-#include "connection/PasswordKeyring.h"
+#include "session/PasswordKeyring.h"
 #include "tests/support/KeyringCase.h"
 
 #include <gtest/gtest.h>

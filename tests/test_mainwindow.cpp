@@ -1,12 +1,13 @@
-#include "app/BuiltinPictures.h"
-#include "app/OmbrelApp.h"
 #include "dialogs/aboutombrel.h"
 #include "dialogs/connections.h"
 #include "dialogs/preferences.h"
 #include "dialogs/quickconnect.h"
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
+#include "settings/SettingsLocation.h"
 #include "tests/support/MainWindowFixture.h"
+#include "ui/BuiltinPictures.h"
+#include "ui/Ids.h"
+#include "ui/Ombrel.h"
 
 #include <wx/button.h>
 #include <wx/filefn.h>

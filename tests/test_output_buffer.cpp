@@ -1,9 +1,9 @@
 // The output pane's text store and its wrapping, without a window: text, styles and positions
 // against a plain model, line ends, the line cap, wide characters and their cells, and rows for any
 // width.
-#include "output/CharCells.h"
-#include "output/OutputBuffer.h"
 #include "output/WrapLayout.h"
+#include "text/CharCells.h"
+#include "text/OutputBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Changes to text already in an output pane: the last line taken away again (a gag) and a stretch
 // given other colours (a highlight), across the buffer's blocks, with wide lines, and in the
 // wrapping that the view keeps.
-#include "output/OutputBuffer.h"
 #include "output/OutputView.h"
+#include "text/OutputBuffer.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>

@@ -1,10 +1,10 @@
 // Keys as the player presses them (through the X server): in the output pane, shortcuts and paging
 // stay with the pane and only typed characters go on in the command field; in the command field,
 // Page Up and Page Down page the pane, and sending a command brings the pane back to its end.
-#include "colour/colourise.h"
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
+#include "output/colourise.h"
 #include "tests/support/MainWindowFixture.h"
+#include "ui/Ids.h"
 
 #include <wx/clipbrd.h>
 #include <wx/textctrl.h>

@@ -1,10 +1,10 @@
 // What the player sees of received text: pixels read back from the virtual display, in the main window
 // with a full pane and the command field focused (its caret blinking), as in play.
-#include "colour/colourise.h"
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
+#include "output/colourise.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/PixelProbe.h"
+#include "ui/Ids.h"
 
 #include <wx/dialog.h>
 #include <wx/popupwin.h>

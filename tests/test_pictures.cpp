@@ -1,4 +1,4 @@
-#include "app/BuiltinPictures.h"
+#include "ui/BuiltinPictures.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>

@@ -1,6 +1,6 @@
 // The parser with the palettes the player's settings make: colours off, and the sixteen Custom Colours.
-#include "colour/AnsiParser.h"
-#include "colour/CustomPalette.h"
+#include "text/AnsiParser.h"
+#include "text/CustomPalette.h"
 
 #include <gtest/gtest.h>
 

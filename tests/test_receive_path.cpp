@@ -1,4 +1,4 @@
-#include "connection/ReceivePath.h"
+#include "session/ReceivePath.h"
 #include "tests/support/WxTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "connection/ReceivedHistory.h"
+#include "session/ReceivedHistory.h"
 
 #include <gtest/gtest.h>
 

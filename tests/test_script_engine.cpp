@@ -1,6 +1,6 @@
 // The Lua script engine without windows: triggers, highlights and gags on lines, aliases on
 // commands, the sandbox and its limits, and how errors reach the player.
-#include "filter/ScriptEngine.h"
+#include "scripting/ScriptEngine.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

@@ -1,7 +1,7 @@
 // The scripts' GMCP and MSDP without a window: the gmcp and msdp tables, handlers for a package and its
 // parents, what send_gmcp and send_msdp give the game, what the scripts listen to, and the limits and
 // error reports the handlers share with triggers.
-#include "filter/ScriptEngine.h"
+#include "scripting/ScriptEngine.h"
 
 #include <nlohmann/json.hpp>
 

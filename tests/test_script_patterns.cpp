@@ -1,9 +1,9 @@
 // Lua patterns as the client matches them, with a bound on their work: the same matches, captures and
 // messages as Lua's own string library, and a pattern that would backtrack for hours stops the script
 // (or gives up on the line) instead of freezing the client.
-#include "filter/LuaPatternMatcher.h"
-#include "filter/ScriptEngine.h"
-#include "filter/ScriptPattern.h"
+#include "scripting/LuaPatternMatcher.h"
+#include "scripting/ScriptEngine.h"
+#include "scripting/ScriptPattern.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>

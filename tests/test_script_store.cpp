@@ -1,6 +1,6 @@
 // The scripts file: what is saved comes back, a damaged file costs only what is damaged and is kept,
 // a file that cannot be written is named and nothing in memory is lost, a linked file stays linked.
-#include "filter/ScriptStore.h"
+#include "scripting/ScriptStore.h"
 #include "support/WxTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Scripts on received text in a real output pane: lines split across reads and coloured, triggers on
 // their visible text, gags that take the line out of the pane only, highlights over the colours.
-#include "filter/ScriptEngine.h"
-#include "filter/ScriptedOutput.h"
 #include "output/OutputView.h"
+#include "output/ScriptedOutput.h"
+#include "scripting/ScriptEngine.h"
 #include "tests/support/PixelProbe.h"
 #include "tests/support/WxTestSupport.h"
 
@@ -121,6 +121,38 @@ TEST_F(ScriptedOutputTest, EachLineOfAReadIsFollowedByWhatItsScriptsDid)
     EXPECT_EQ(host.sent, std::vector<wxString>{"x"});
     output.Write(" more\n");
     EXPECT_TRUE(pane->GetValue().EndsWith("four\ntwo more\n#first sees two\n#made sees two\n")) << pane->GetValue();
+}
+
+// A go-ahead ends the prompt for the scripts at once; the pane's line goes on, and the line end the
+// game sends after it ends no second line for the scripts. A gagged prompt never reaches the pane.
+TEST_F(ScriptedOutputTest, AGoAheadEndsThePromptForTheScriptsWhileThePaneLineGoesOn)
+{
+    Load("trigger('^HP (%d+)> $', function(hp) send('hp ' .. hp) end)\n"
+         "trigger('^$', function() send('empty line') end)\n"
+         "trigger('^You (.*)$', function(what) send('you ' .. what) end)\n"
+         "gag('^%[OOC%]')\n");
+    output.EndPrompt();   // nothing written yet: no line
+    output.Hold("Welcome\r\nHP " E "[1m10" E "[0m> ");
+    output.EndPrompt();
+    EXPECT_EQ(pane->GetValue(), "Welcome\nHP 10> ");
+    EXPECT_EQ(host.sent, std::vector<wxString>{"hp 10"});
+    output.Hold("\r");
+    output.Hold("\nYou are hungry.\r\n\r\n");
+    output.Flush();
+    EXPECT_EQ(pane->GetValue(), "Welcome\nHP 10> \nYou are hungry.\n\n");
+    EXPECT_EQ(host.sent, (std::vector<wxString>{"hp 10", "you are hungry.", "empty line"}));
+    output.Hold("[OOC] prompt> ");
+    output.EndPrompt();
+    output.Hold("\nYou wait.\n");
+    output.Flush();
+    EXPECT_EQ(pane->GetValue(), "Welcome\nHP 10> \nYou are hungry.\n\nYou wait.\n");
+    output.Hold("HP 9> ");
+    output.EndPrompt();
+    output.Hold("You fall.\n");
+    output.Flush();
+    EXPECT_EQ(pane->GetValue(), "Welcome\nHP 10> \nYou are hungry.\n\nYou wait.\nHP 9> You fall.\n");
+    EXPECT_EQ(host.sent, (std::vector<wxString>{"hp 10", "you are hungry.", "empty line", "you wait.", "hp 9",
+                                                 "you fall."}));
 }
 
 // Held reads wait for Flush while scripts watch lines, and a line they cut is then written whole in

@@ -1,17 +1,18 @@
 // Scripts as a player uses them in the main window: written in the script editor, they answer the game,
 // expand typed commands, colour and hide lines in the output pane only, and tell their errors once in
 // the pane; the scripts file beside the settings keeps them, and a damaged one is named at the start.
-#include "app/OmbrelApp.h"
-#include "connection/ReceivedHistory.h"
 #include "dialogs/ScriptEditorIds.h"
 #include "dialogs/editfilterdlg.h"
-#include "filter/ScriptStore.h"
-#include "filter/filterwindow.h"
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
+#include "scripting/ScriptStore.h"
+#include "session/ReceivedHistory.h"
+#include "settings/SettingsLocation.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/test_dialog_fixture.h"
+#include "ui/Ids.h"
+#include "ui/Ombrel.h"
+#include "ui/filterwindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
@@ -140,17 +141,27 @@ TEST_F(ScriptsInWindow, AFloodKeepsEveryLineInOrderWithItsHighlightsAndNotes)
     }
 }
 
-// With scripts on, a prompt whose last byte waited for the rest of a character still shows when the
-// server pauses.
-TEST_F(ScriptsInWindow, APromptHeldForTheRestOfACharacterShowsWhenTheServerPauses)
+// With scripts on, a prompt shows at once up to a character whose last bytes have not come yet, and
+// a prompt that the game ends with a go-ahead is a line for the triggers, over a real connection.
+TEST_F(ScriptsInWindow, APromptShowsAtOnceAndAGoAheadMakesItALineForTheTriggers)
 {
-    WriteScript("Prompt", "highlight('nom', 'bright red')\n", "");
+    WriteScript("Prompt", "highlight('nom', 'bright red')\n"
+                          "trigger('^HP (%d+)> $', function(hp) send('hp ' .. hp) end)\n", "");
     ScriptedServer server;
-    server.Accept().Send("Ton nom? Ren\xe9").Sleep(Ms(3000)).Start();
+    server.Accept()
+        .Send("Ton nom? Ren\xc3")
+        .ReceiveLine("seen")
+        .Send("\xa9\r\nHP 100> \xff\xf9")
+        .ReceiveLine("hp 100")
+        .Send("\r\nYou see a troll.\r\n")
+        .Start();
     ConnectTo(server.Port());
-    EXPECT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains(wxString::FromUTF8("Ton nom? Ren\xc3\xa9")); }, 2500))
-        << Output()->GetValue();
+    ASSERT_TRUE(WaitUntil([&] { return ServerText() == "Ton nom? Ren"; }, 10000)) << Output()->GetValue();
+    m_frame->SendCommand("seen");
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("troll"); }, 10000)) << Output()->GetValue();
+    EXPECT_EQ(ServerText(), wxString::FromUTF8("Ton nom? Ren\xc3\xa9\nHP 100> \nYou see a troll.\n"));
     ASSERT_TRUE(server.WaitDone(Ms(10000)));
+    EXPECT_EQ(server.Error(), "");
 }
 
 TEST_F(ScriptsInWindow, ScriptErrorsAreToldOnceInThePaneNotInABox)

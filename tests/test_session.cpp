@@ -1,12 +1,12 @@
 // The session against scripted servers on 127.0.0.1, as the player meets it in the main window:
 // password mode, a server that floods requests, a corrupt compressed stream, a server that stops
 // reading while the player types.
-#include "connection/Session.h"
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
+#include "session/Session.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/Zlib.h"
+#include "ui/Ids.h"
 
 #include <wx/clipbrd.h>
 #include <wx/msgdlg.h>
@@ -206,14 +206,69 @@ TEST_P(StalledServer, TypingIntoItNeverBlocksNorSendsHalfALine)
 
 INSTANTIATE_TEST_SUITE_P(ThenTheConnectionEnds, StalledServer, testing::Values("disconnect", "close", "reset"));
 
-// A byte that may begin a UTF-8 character is held for the rest of it; a Latin-1 game that pauses after
-// an accented letter meant that letter.
-TEST_F(SessionTest, ALatin1PromptEndingInAnAccentedLetterIsShownWhenTheServerPauses)
+// A slow link cuts characters anywhere and pauses there (a public test server sends 15 bytes every
+// 100 ms): whatever the pause, a character's first bytes wait for the rest and are never shown as
+// ISO-8859-1, while the text before them shows at once (a prompt has no line end to wait for). The
+// client says when it saw each part, so every cut is met by a real pause however loaded the machine.
+TEST_F(SessionTest, CharactersCutByAPauseWaitForTheirRestAndTheTextBeforeThemShows)
+{
+    struct Cut
+    {
+        const char* name;
+        std::string before;   // ends inside a character
+        std::string after;
+    };
+    const std::vector<Cut> cuts = {
+        {"Greek", "\xce\x9a\xce\xb1\xce\xbb\xce", "\xb7\xce\xbc\xce\xad\xcf\x81\xce\xb1\r\n"},
+        {"Cyrillic", "\xd0\x9f\xd1\x80\xd0\xb8\xd0", "\xb2\xd0\xb5\xd1\x82 \r\n"},
+        {"box drawing", "\xe2\x94\x8c\xe2\x94\x80\xe2\x94", "\x90\r\n"},
+        {"emoji", "HP 100 \xf0\x9f", "\x98\x80> "},
+    };
+    ScriptedServer server;
+    server.Accept();
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        server.Send(cuts[i].before).ReceiveLine("part " + std::to_string(i)).Send(cuts[i].after);
+    }
+    server.Start();
+    ConnectTo(server.Port());
+    // The pane shows a CR LF as one line end; the history keeps the text as it came.
+    const auto inPane = [](const std::string& bytes) {
+        wxString text = wxString::FromUTF8(bytes);
+        text.Replace("\r\n", "\n");
+        return text;
+    };
+    std::string expected;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        SCOPED_TRACE(cuts[i].name);
+        // What stands before the cut character, complete characters only.
+        std::string shown = expected + cuts[i].before;
+        while ((static_cast<unsigned char>(shown.back()) & 0xC0) == 0x80) shown.pop_back();
+        shown.pop_back();
+        ASSERT_TRUE(WaitUntil([&] { return ServerText() == inPane(shown); }, 10000)) << ServerText();
+        WaitUntil([] { return false; }, 300);   // the server's pause, longer than any the client waited out
+        EXPECT_EQ(ServerText(), inPane(shown));
+        m_frame->SendCommand(wxString::Format("part %zu", i));
+        expected += cuts[i].before + cuts[i].after;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return ServerText() == inPane(expected); }, 10000)) << ServerText();
+    wxString history;
+    ReceivedHistory& received = *m_frame->GetMudOutput();
+    for (size_t i = 0; i < received.size(); ++i) history += received[i];
+    EXPECT_EQ(history, wxString::FromUTF8(expected));
+    ASSERT_TRUE(server.WaitDone(Ms(10000)));
+    EXPECT_EQ(server.Error(), "");
+}
+
+// A Latin-1 game is still read right: an accented letter the server paused after is shown with the
+// server's next byte.
+TEST_F(SessionTest, ALatin1PromptEndingInAnAccentedLetterShowsTheLetterWithTheNextByte)
 {
     ScriptedServer server;
-    server.Accept().Send("Ton nom? Ren\xe9").Sleep(Ms(3000)).Start();
+    server.Accept().Send("Ton nom? Ren\xe9").ReceiveLine("Rene").Send("\r\n").Start();
     ConnectTo(server.Port());
-    EXPECT_TRUE(OutputContains(wxString::FromUTF8("Ton nom? Ren\xc3\xa9"), 2500)) << Output()->GetValue();
+    ASSERT_TRUE(WaitUntil([&] { return ServerText() == "Ton nom? Ren"; }, 10000)) << ServerText();
+    m_frame->SendCommand("Rene");
+    EXPECT_TRUE(OutputContains(wxString::FromUTF8("Ton nom? Ren\xc3\xa9\n"))) << Output()->GetValue();
     ASSERT_TRUE(server.WaitDone(Ms(10000)));
 }
 

@@ -1,7 +1,7 @@
 // Session logs: the text the pane shows, as plain text or HTML in its colours.
-#include "colour/colourise.h"
-#include "connection/SessionLog.h"
 #include "output/OutputView.h"
+#include "output/colourise.h"
+#include "session/SessionLog.h"
 #include "tests/support/WxTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,17 @@
 // Each preference does what its label says, set through the real Preferences dialog of the main window;
 // fonts and the window's place come back at the next start.
-#include "app/OmbrelApp.h"
-#include "app/WindowSettings.h"
 #include "dialogs/customcolours.h"
 #include "dialogs/preferences.h"
-#include "filter/filterwindow.h"
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
+#include "settings/SettingsLocation.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/PixelProbe.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/test_dialog_fixture.h"
+#include "ui/Ids.h"
+#include "ui/Ombrel.h"
+#include "ui/WindowSettings.h"
+#include "ui/filterwindow.h"
 
 #include <wx/checkbox.h>
 #include <wx/clrpicker.h>

@@ -1,11 +1,10 @@
 // Where the settings file lives: beside the executable whatever folder the program was started from, or
 // per user.
-#include "app/OmbrelApp.h"
-#include "app/SettingsLocation.h"
 #include "dialogs/preferences.h"
-#include "mainframe/Ombrel.h"
+#include "settings/SettingsLocation.h"
 #include "tests/support/WxTestSupport.h"
 #include "tests/test_dialog_fixture.h"
+#include "ui/Ombrel.h"
 
 #include <gtest/gtest.h>
 #include <wx/file.h>

@@ -1,4 +1,5 @@
-#include "app/SettingsStore.h"
+#include "dialogs/SettingsOwner.h"
+#include "settings/SettingsStore.h"
 #include "tests/test_dialog_fixture.h"
 
 #include <gtest/gtest.h>

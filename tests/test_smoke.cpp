@@ -1,5 +1,5 @@
-#include "mainframe/Ombrel.h"
 #include "tests/support/WxTestSupport.h"
+#include "ui/Ombrel.h"
 
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>

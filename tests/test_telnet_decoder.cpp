@@ -1,4 +1,4 @@
-#include "connection/TelnetDecoder.h"
+#include "telnet/TelnetDecoder.h"
 #include "tests/support/WxTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The client's answers to a server's telnet requests, byte for byte, through the receive path as the
 // session uses it: whatever the server sends, and however reads cut it, the answers are the same, and
 // they never loop.
-#include "connection/ReceivePath.h"
+#include "session/ReceivePath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // grep and sed, including the message for a malformed sed pattern.
-#include "filter/grepsed.h"
+#include "filters/grepsed.h"
 
 #include <gtest/gtest.h>
 #include <wx/msgdlg.h>

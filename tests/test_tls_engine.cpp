@@ -1,5 +1,5 @@
 // The TLS engine over a plain socket, against a local TLS server in front of a scripted one.
-#include "connection/TlsEngine.h"
+#include "telnet/TlsEngine.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TlsTestServer.h"
 #include "tests/support/WxTestSupport.h"

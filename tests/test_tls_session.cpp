@@ -1,16 +1,16 @@
 // Secure connections through the main window, against local TLS servers on 127.0.0.1 in front of scripted
 // ones, with certificates made by the test.
-#include "connection/CertificateTrust.h"
-#include "connection/Session.h"
-#include "connection/TlsEngine.h"
-#include "connection/WorldList.h"
 #include "dialogs/untrustedcertificate.h"
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
+#include "session/CertificateTrust.h"
+#include "session/Session.h"
+#include "session/WorldList.h"
+#include "telnet/TlsEngine.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TlsTestServer.h"
 #include "tests/support/Zlib.h"
+#include "ui/Ids.h"
 
 #include <wx/checkbox.h>
 #include <wx/socket.h>

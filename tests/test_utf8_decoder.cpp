@@ -1,7 +1,7 @@
 // Received bytes as characters: UTF-8 where the bytes form it, ISO-8859-1 for every other byte,
 // the same however the reads cut the stream. And characters as the UTF-8 the program writes.
-#include "connection/Utf8Decoder.h"
-#include "output/Utf8.h"
+#include "text/Utf8.h"
+#include "text/Utf8Decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // Connecting to saved games from the main window: logging in on a real TinyMUX and on a game that asks on
 // two prompts, passwords from the keyring or asked for, the title, the recent games and the session log.
 // ctest runs this program with a private keyring and again with none (OMBREL_TEST_KEYRING).
-#include "connection/PasswordKeyring.h"
-#include "connection/WorldList.h"
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
+#include "session/PasswordKeyring.h"
+#include "session/WorldList.h"
 #include "tests/support/KeyringCase.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TinyMux.h"
 #include "tests/test_dialog_fixture.h"
+#include "ui/Ids.h"
 
 #include <sys/resource.h>
 
@@ -213,6 +213,26 @@ TEST_F(WorldsConnect, APromptCutBetweenReadsCountsOnce)
     testsupport::Pump(700);   // the server is quiet: the first prompt's second half is no second prompt
     EXPECT_EQ(server.Received(0), "Hero\n");
     ASSERT_TRUE(Shows("In."));
+    EXPECT_TRUE(server.WaitDone());
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_EQ(server.Received(0), "Hero\npw\n");
+}
+
+// A prompt the game ends with a go-ahead is answered even when a line end follows it, which a prompt
+// known only by the game pausing on an open line would never be.
+TEST_F(WorldsConnect, AGoAheadPromptIsAnsweredThoughALineEndFollowsIt)
+{
+    testsupport::ScriptedServer server;
+    server.Accept()
+        .Send("Name: \xff\xf9\r\n")
+        .ReceiveLine("Hero")
+        .Send("Password: \xff\xef\r\n")
+        .ReceiveLine("pw")
+        .Send("In.\r\n")
+        .Start();
+    SaveGame("Go-ahead", server.Port(), "Hero", "{name}\n{password}", "pw");
+    ConnectTo("Go-ahead", "Hero", "pw");
+    ASSERT_TRUE(Shows("In.")) << Output()->GetValue();
     EXPECT_TRUE(server.WaitDone());
     EXPECT_EQ(server.Error(), "");
     EXPECT_EQ(server.Received(0), "Hero\npw\n");

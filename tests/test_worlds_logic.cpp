@@ -1,7 +1,7 @@
 // The widget-free parts of games and characters: how they are kept in the settings, and logging in.
-#include "app/SettingsStore.h"
-#include "connection/LoginScript.h"
-#include "connection/WorldList.h"
+#include "session/LoginScript.h"
+#include "session/WorldList.h"
+#include "settings/SettingsStore.h"
 #include "tests/support/WxTestSupport.h"
 
 #include <gtest/gtest.h>

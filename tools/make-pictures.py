@@ -4,7 +4,7 @@
     tools/make-pictures.py [--preview FILE]
 
 Writes, from the drawings below (one source for both):
-  app/BuiltinPictures.inc   PNG bytes of every picture built into the program
+  ui/BuiltinPictures.inc    PNG bytes of every picture built into the program
   images/*.png              the pictures that tools read from files at run time
 and, with --preview, one enlarged sheet of all pictures for the README.
 
@@ -385,7 +385,7 @@ def write_preview(pictures, path, scale=6, gap=8):
 
 def main(argv):
     pictures = all_pictures()
-    write_include(pictures, os.path.join(TOP, "app", "BuiltinPictures.inc"))
+    write_include(pictures, os.path.join(TOP, "ui", "BuiltinPictures.inc"))
     os.makedirs(os.path.join(TOP, "images"), exist_ok=True)
     for name in RUNTIME_FILES:
         with open(os.path.join(TOP, "images", name + ".png"), "wb") as out:

@@ -1,8 +1,8 @@
 #include "tests/support/MainWindowFixture.h"
 
-#include "app/OmbrelApp.h"
-#include "mainframe/Ids.h"
 #include "output/OutputView.h"
+#include "settings/SettingsLocation.h"
+#include "ui/Ids.h"
 
 #include <wx/textctrl.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mainframe/Ombrel.h"
 #include "tests/support/WxTestSupport.h"
+#include "ui/Ombrel.h"
 
 #include <gtest/gtest.h>
 #include <wx/weakref.h>

@@ -1,6 +1,5 @@
 // One wx application for the whole test program, started on the (virtual) display.
-#include "app/OmbrelApp.h"
-#include "app/SettingsLocation.h"
+#include "settings/SettingsLocation.h"
 #include "tests/support/WxTestSupport.h"
 
 #include <gtest/gtest.h>

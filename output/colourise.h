@@ -1,0 +1,26 @@
+#pragma once
+
+#include "text/AnsiPalette.h"
+
+#include <wx/string.h>
+
+class OutputView;
+class wxTextCtrl;
+
+// Writes received text into the pane in its ANSI colours. The pane's default style carries the
+// colours from one call to the next. An escape sequence cut at the end of text is dropped: callers
+// that read in pieces hold it back (AnsiParser::IncompleteEscapeLength) for the next piece.
+void Colourise(const wxString& text, OutputView* output, const AnsiPalette& palette = AnsiPalette::Standard());
+
+// The same, writing only the lines of text whose visible text contains the filter field's current
+// value (every line when it is empty), each followed by a line break. Colour changes in lines that
+// are left out still take effect. The end of text ends a line: to filter a stream whose lines cross
+// pieces, feed the pieces to one LineFilter.
+void Colourise(const wxString& text, OutputView* output, wxTextCtrl* filterField);
+
+// The palette that colours text for the pane changed in place: the colours the pane carries into its
+// next text follow it (AnsiParser::PaletteChanged).
+void PaletteChanged(OutputView* output, const AnsiPalette& palette);
+
+// Applies one SGR parameter list (what stands between "ESC [" and "m") to the pane's default style.
+void parseAndSetColours(const wxString& parameters, OutputView* output);

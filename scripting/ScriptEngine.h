@@ -1,0 +1,268 @@
+#pragma once
+
+#include "scripting/ScriptGameData.h"
+#include "scripting/ScriptPattern.h"
+#include "scripting/ScriptSet.h"
+#include "text/TextColours.h"
+#include "telnet/GameDataChannel.h"
+#include "telnet/GameDataMessage.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct lua_State;
+
+// What the scripts act on: the connection, the output pane's notes and the filter windows.
+class ScriptHost
+{
+public:
+    virtual ~ScriptHost() = default;
+    // A command for the game, after aliases had their say.
+    virtual void SendCommand(const wxString& command) = 0;
+    // A note for the player (echo, print, and script errors).
+    virtual void Echo(const wxString& text) = 0;
+    // A line for the filter window of that name.
+    virtual void ToFilterWindow(const wxString& window, const wxString& text) = 0;
+    // The data of a GMCP or MSDP message for the game.
+    virtual void SendGameData(GameDataProtocol, const std::string& /*data*/) {}
+    // The GMCP packages and MSDP variables the scripts' handlers listen to changed.
+    virtual void GameDataInterestsChanged(const GameDataInterests&) {}
+};
+
+// A stretch of a line to show in other colours; offsets count characters of the visible line.
+struct LineHighlight
+{
+    size_t from;
+    size_t to;
+    bool hasText = false;
+    bool hasBackground = false;
+    Rgb text;
+    Rgb background;
+};
+
+// A complete received line as the scripts see it: its visible text in valid UTF-8, of that many characters.
+struct ScriptLine
+{
+    std::string_view utf8;
+    size_t characters;
+};
+
+// What the scripts made of one received line.
+struct LineVerdict
+{
+    bool gag = false;
+    std::vector<LineHighlight> highlights;
+};
+
+struct ScriptLimits
+{
+    uint64_t instructions = 10000000;   // per call into a script
+    size_t memoryBytes = 64 << 20;       // for the whole interpreter
+    int aliasDepth = 16;                 // aliases sending commands that go through aliases...
+};
+
+// The player's Lua scripts, run on one interpreter on the GUI thread.
+//
+// A script runs once when loaded and registers triggers, aliases, highlights and gags through the
+// functions described in README. Scripts cannot reach files, the process or the interpreter's
+// internals (io, os, package, debug, loading of files or of compiled chunks are not there); a call
+// into a script that runs longer than the instruction limit (where the steps of string.find, match,
+// gmatch and gsub count as instructions), or makes the interpreter hold more than the memory limit, is
+// stopped. Errors name the script and line and are told to the player through
+// the host, each different message once; the session goes on.
+class ScriptEngine
+{
+public:
+    using Limits = ScriptLimits;
+
+    explicit ScriptEngine(ScriptHost& host, const Limits& limits = Limits());
+    ~ScriptEngine();
+    ScriptEngine(const ScriptEngine&) = delete;
+    ScriptEngine& operator=(const ScriptEngine&) = delete;
+
+    // Starts a fresh interpreter and runs every script that is on, in order.
+    void Load(const ScriptSet& scripts);
+
+    // Whether any trigger, highlight or gag looks at received lines: without one, received text
+    // need not be cut into lines at all.
+    bool WatchesLines() const { return !m_lineHandlers.empty(); }
+
+    // Runs the triggers, highlights and gags on complete received lines, in their order: the verdict
+    // at i is line i's. Each line is matched with the handlers there are when its turn comes (those a
+    // trigger makes start with the next line). What the scripts send, echo or filter meanwhile waits
+    // for DeliverQueued, so that the caller can act on each line (gag it, colour it) before anything
+    // its scripts did reaches the pane or the game.
+    //
+    // Many lines at once (the scripted pane gives those of a turn of reading) keep the work of each
+    // kind together (matching every line, then the calls into Lua), instead of going through all of
+    // the client's code for each line.
+    const std::vector<LineVerdict>& OnLines(const std::vector<ScriptLine>& lines);
+    // Delivers what the scripts did for the lines up to `line` of the last OnLines.
+    void DeliverQueued(size_t line);
+    // One line, and everything it left to deliver.
+    const LineVerdict& OnLine(const wxString& line);
+    const LineVerdict& OnLine(std::string_view utf8, size_t characters);
+    void DeliverQueued() { DeliverQueued(SIZE_MAX); }
+
+    // Runs the aliases on one typed command: true when an alias took it (and sent what it chose),
+    // false when the command should go to the game as typed.
+    bool OnCommand(const wxString& command);
+
+    // A GMCP or MSDP message: its table keeps the value and the handlers of its name run (ScriptGameData).
+    void OnGameData(const GameDataMessage& message) { m_gameData.Deliver(message); }
+    const GameDataInterests& WatchedGameData() const { return m_gameData.Interests(); }
+
+    // Memory the interpreter holds now.
+    size_t MemoryUsed() const { return m_memory.used; }
+
+private:
+    enum class Kind
+    {
+        Trigger,
+        Alias,
+        Highlight,
+        Gag
+    };
+    struct Handler
+    {
+        Kind kind;
+        ScriptPattern pattern;
+        int function;          // registry reference of the Lua function (triggers and aliases)
+        LineHighlight colours; // highlights
+        wxString script;
+        int line;
+        size_t parameters = 0; // that the function takes (SIZE_MAX: any number): captures past them go unseen
+        bool active = false;   // an alias whose function runs now does not take its own commands
+    };
+    // A trigger that matched a line (the subject, in a batch its number), with its captures at
+    // firstSpan in a list of spans.
+    struct Fired
+    {
+        const Handler* handler;
+        std::string_view subject;
+        size_t line;
+        size_t firstSpan;
+        size_t spanCount;
+    };
+    // Triggers to call in one protected call, from `next` on; the run ends early where a line's
+    // triggers made handlers (`handlers` counted them before), so that the next lines are matched again.
+    struct FiredRun
+    {
+        const Fired* fired;
+        size_t count;
+        const std::vector<ScriptPattern::Span>* spans;
+        size_t handlers;
+        size_t next = 0;
+        bool madeHandlers = false;
+    };
+    struct Queued
+    {
+        enum { Send, Echo, Filter, GameData, Interests } what;
+        wxString text;
+        wxString window;
+        size_t line = 0;   // of the batch, whose delivery it waits for
+        GameDataProtocol protocol = GameDataProtocol::Gmcp;
+        std::string data{};   // of a GMCP or MSDP message
+    };
+    friend class ScriptGameData;
+    struct Memory
+    {
+        size_t used = 0;
+        size_t limit = 0;
+        bool refused = false;
+    };
+
+    static void* Allocate(void* memory, void* block, size_t oldSize, size_t newSize);
+    static void CountHook(lua_State* L, struct lua_Debug* ar);
+    static ScriptEngine& Of(lua_State* L);
+    static int LuaTrigger(lua_State* L);
+    static int LuaAlias(lua_State* L);
+    static int LuaHighlight(lua_State* L);
+    static int LuaGag(lua_State* L);
+    static int LuaSend(lua_State* L);
+    static int LuaEcho(lua_State* L);
+    static int LuaPrint(lua_State* L);
+    static int LuaFilter(lua_State* L);
+    static int LuaGuarded(lua_State* L);
+    static int LuaLoadText(lua_State* L);
+    static int LuaRunFired(lua_State* L);
+    // string.find, match, gmatch and gsub, whose matching counts against the instruction limit.
+    static int LuaFind(lua_State* L);
+    static int LuaMatch(lua_State* L);
+    static int LuaGmatch(lua_State* L);
+    static int LuaGmatchNext(lua_State* L);
+    static int LuaGsub(lua_State* L);
+    static int FindOrMatch(lua_State* L, bool find);
+    // Instructions a pattern may still take in the call in progress.
+    uint64_t StepsLeft() const;
+    // Counts a pattern's steps; stops the script when they broke the limit.
+    static void ChargeSteps(lua_State* L, uint64_t steps, bool tooComplex);
+    // Stops the call in progress for running too long; level is where the script stands (0: in the
+    // running Lua function, 1: in the Lua function that called the running C function).
+    [[noreturn]] static void StopForTime(lua_State* L, int level);
+    static int Register(lua_State* L, Kind kind);
+    static int OpenSandbox(lua_State* L);
+
+    void Close();
+    void RunScript(const Script& script);
+    // lua_pcall with the limits in force; reports an error and returns false when the call failed.
+    bool Call(int arguments, int results, const Handler* handler);
+    void Report(const wxString& message);
+    void Act(Queued action);
+    bool RunAliases(const wxString& command);
+    wxString MemoryMessage() const;
+    // Finds the first match of a handler's pattern in subject from byte start: spans[0] is the match,
+    // then the captures. A pattern that gives up or shows a fault is reported (once) as not matching.
+    bool Match(const Handler& handler, std::string_view subject, size_t start,
+               std::vector<ScriptPattern::Span>& spans);
+    // Pushes the captures in spans (the whole match when there are none), at most `most`; returns how many.
+    int PushCaptures(std::string_view subject, const ScriptPattern::Span* spans, size_t count, size_t most);
+    // Calls the functions of the triggers lines fired (or of the alias a command matched), in order, with
+    // their captures; an error stops only its own trigger. Returns how many were called: all of them, unless
+    // a line's triggers made handlers, which the lines after it must be matched with first.
+    size_t RunFired(const Fired* fired, size_t count, const std::vector<ScriptPattern::Span>& spans);
+    // Matches lines [first, end): their verdicts and the triggers they fired.
+    void MatchLines(const std::vector<ScriptLine>& lines, size_t first, size_t end);
+    void MatchLine(size_t line);
+    // Characters of the line in its first bytes.
+    size_t Characters(size_t bytes) const;
+
+    ScriptHost& m_host;
+    Limits m_limits;
+    Memory m_memory;
+    lua_State* m_lua = nullptr;
+    std::deque<Handler> m_handlers;  // stable addresses
+    std::vector<Handler*> m_lineHandlers;
+    PatternIndex m_lineIndex;        // of m_lineHandlers' patterns, brought up to date at each line
+    std::vector<Handler*> m_aliases;
+    const wxString* m_current = nullptr;   // the name of the script whose code runs now
+    const Handler* m_handler = nullptr;    // and the trigger or alias, if one runs
+
+    uint64_t m_instructions = 0;     // of the call in progress
+    int m_callDepth = 0;
+    bool m_stopped = false;          // the call in progress broke a limit: no pcall may swallow that
+    wxString m_stopMessage;
+    int m_aliasDepth = 0;
+    bool m_holding = false;          // actions wait for DeliverQueued
+    std::vector<Queued> m_queue;     // in the order of their lines
+    size_t m_delivered = 0;          // of m_queue
+    size_t m_actionLine = 0;         // of the batch, whose scripts act now
+    std::set<wxString> m_reported;
+
+    std::string_view m_subject;      // the line being matched, in UTF-8 (the caller's, during OnLines)
+    bool m_subjectIsAscii = false;   // a byte for each character
+    BytePairs m_pairs;               // of m_subject
+    std::vector<ScriptPattern::Span> m_spans;
+    std::vector<Fired> m_fired;      // by the lines, waiting for their calls
+    std::vector<ScriptPattern::Span> m_firedSpans;
+    std::string m_patternError;      // scratch
+    std::vector<LineVerdict> m_verdicts;   // of the lines of the last OnLines
+    std::vector<ScriptLine> m_oneLine;
+    ScriptGameData m_gameData{*this};
+};

@@ -1,0 +1,28 @@
+#include "session/CommandHistory.h"
+
+void CommandHistory::Add(const wxString& command)
+{
+    if (!command.empty() && (m_commands.empty() || m_commands.back() != command)) {
+        m_commands.push_back(command);
+        if (m_commands.size() > m_capacity) m_commands.pop_front();
+    }
+    m_walk = m_commands.size();
+    m_draft.clear();
+}
+
+bool CommandHistory::Older(const wxString& current, wxString& shown)
+{
+    if (m_walk > m_commands.size()) m_walk = m_commands.size();
+    if (m_walk == 0) return false;
+    if (m_walk == m_commands.size()) m_draft = current;
+    shown = m_commands[--m_walk];
+    return true;
+}
+
+bool CommandHistory::Newer(wxString& shown)
+{
+    if (m_walk >= m_commands.size()) return false;
+    ++m_walk;
+    shown = m_walk == m_commands.size() ? m_draft : m_commands[m_walk];
+    return true;
+}

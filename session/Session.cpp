@@ -1,0 +1,318 @@
+#include "session/Session.h"
+
+#include "telnet/CommandEncoding.h"
+#include "telnet/TlsEngine.h"
+
+#include <wx/sckaddr.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kReadSize = 512;
+constexpr size_t kPiecesPerRead = 32;
+// What one notification takes while the socket has more: enough to keep up with a flood, little
+// enough that the window stays responsive.
+constexpr size_t kBytesPerNotification = 256 * 1024;
+// Window size changes while the player drags the window go out at most this often.
+constexpr int kWindowSizeDelayMs = 250;
+
+std::chrono::milliseconds connectTimeout = Session::kDefaultConnectTimeout;
+
+wxString SystemReason(int error) { return wxString(std::strerror(error)); }
+
+} // namespace
+
+Session::Session(SessionListener& listener)
+    : m_listener(listener), m_socket(*this), m_windowSizeTimer(this), m_connectTimer(this),
+      m_handshakeTimer(this)
+{
+    Bind(wxEVT_TIMER, &Session::OnWindowSizeTimer, this, m_windowSizeTimer.GetId());
+    Bind(wxEVT_TIMER, &Session::OnConnectTimer, this, m_connectTimer.GetId());
+    Bind(wxEVT_TIMER, &Session::OnHandshakeTimer, this, m_handshakeTimer.GetId());
+}
+
+void Session::SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout = timeout; }
+
+Session::~Session() = default;
+
+bool Session::Connect(const wxIPV4address& address, const wxString& tlsHost)
+{
+    EndConnection();
+    m_tlsHost = tlsHost;
+    m_receivedAny = false;
+    m_sentAny = false;
+    const wxString host = address.OrigHostname().empty() ? address.IPAddress() : address.OrigHostname();
+    m_peer = wxString::Format("%s:%u", host, static_cast<unsigned>(address.Service()));
+    m_listener.SessionNote(wxString::Format("Connecting to %s ...", m_peer));
+    int error = 0;
+    if (!m_socket.Connect(address.IPAddress().ToStdString(), address.Service(), error)) {
+        m_listener.SessionNote(wxString::Format("Could not connect to %s: %s.", m_peer, SystemReason(error)));
+        return false;
+    }
+    // The system would try for two minutes or more before giving up on a host that does not answer.
+    m_connectTimer.StartOnce(static_cast<int>(connectTimeout.count()));
+    return true;
+}
+
+void Session::OnConnectTimer(wxTimerEvent&)
+{
+    if (!IsOpen() || m_connected) return;
+    EndConnection();
+    m_listener.SessionNote(wxString::Format("Could not connect to %s: no answer in %lld seconds.", m_peer,
+                                            static_cast<long long>((connectTimeout.count() + 999) / 1000)));
+    m_listener.SessionLost();
+}
+
+void Session::Close()
+{
+    if (!IsOpen()) return;
+    // A secure connection says goodbye, so that the server can tell a close from a cut.
+    if (m_tls && m_tls->IsOpen()) {
+        m_tls->Close();
+        FlushTls();
+        if (!IsOpen()) return;
+    }
+    EndConnection();
+    m_listener.SessionNote("Disconnected.");
+}
+
+void Session::EndConnection()
+{
+    ++m_connection;
+    m_connectTimer.Stop();
+    m_handshakeTimer.Stop();
+    m_tls.reset();
+    m_plainIn.clear();
+    m_plainAt = 0;
+    m_cipherOut.clear();
+    m_awaitingTrust = false;
+    m_socket.Close();
+    m_connected = false;
+    m_outgoing.Clear();
+    m_reported.clear();
+    m_gameDataRefused.reset();
+    m_receivePath.Reset();
+    SetPasswordMode(false);
+}
+
+void Session::Lost(const wxString& note)
+{
+    // Bytes of a character the stream ended inside are shown as they are.
+    const wxString rest = m_receivePath.Finish();
+    if (!rest.empty()) {
+        ShowText(rest);
+        m_listener.SessionTextEnd();
+    }
+    EndConnection();
+    m_listener.SessionNote(note);
+    m_listener.SessionLost();
+}
+
+void Session::Connected()
+{
+    m_connectTimer.Stop();
+    // A secure connection is reported once its handshake is done and its certificate accepted.
+    if (!m_tlsHost.empty()) {
+        if (!m_tls) StartTls();
+        return;
+    }
+    m_connected = true;
+    m_listener.SessionNote(wxString::Format("Connected to %s.", m_peer));
+    m_listener.SessionConnected();
+    Drain();
+}
+
+void Session::ConnectFailed(int error)
+{
+    EndConnection();
+    m_listener.SessionNote(wxString::Format("Could not connect to %s: %s.", m_peer, SystemReason(error)));
+    m_listener.SessionLost();
+}
+
+void Session::Readable() { Receive(); }
+
+void Session::Writable()
+{
+    if (m_tls && !FlushTls()) return;
+    Drain();
+}
+
+void Session::Receive()
+{
+    // One system call takes many pieces at once; each piece of up to 512 bytes is then handled, and
+    // recorded, as a read of its own.
+    unsigned char buffer[kReadSize * kPiecesPerRead];
+    const unsigned connection = m_connection;
+    // However the turn ends, the listener hears that its text is all there.
+    struct TextEnd
+    {
+        SessionListener& listener;
+        ~TextEnd() { listener.SessionTextEnd(); }
+    } textEnd{m_listener};
+    for (size_t taken = 0; taken < kBytesPerNotification;) {
+        size_t count = 0;
+        int error = 0;
+        const TcpConnection::Status status = ReadPlain(buffer, sizeof buffer, count, error);
+        if (connection != m_connection) return;   // TLS ended the connection
+        switch (status) {
+        case TcpConnection::Status::Data:
+            break;
+        case TcpConnection::Status::Waiting:
+            return;
+        case TcpConnection::Status::Closed:
+            Lost(ClosedNote());
+            return;
+        case TcpConnection::Status::Failed:
+            Lost(wxString::Format("Connection lost: %s.", SystemReason(error)));
+            return;
+        }
+        taken += count;
+        for (size_t offset = 0; offset < count; offset += kReadSize) {
+            m_receivePath.Read(buffer + offset, std::min(kReadSize, count - offset), m_read);
+            HandleRead(m_read);
+            if (connection != m_connection) return;   // the read ended the connection
+        }
+    }
+    // Text already decrypted raises no socket notification: it is taken on the next turn of the loop.
+    if (m_tls && m_plainAt < m_plainIn.size()) {
+        CallAfter([this, connection] {
+            if (connection == m_connection) Receive();
+        });
+    }
+}
+
+void Session::HandleRead(const ReceivedRead& read)
+{
+    const unsigned connection = m_connection;
+    // The text before a prompt's end or a game data message is given before it is told, and the text
+    // after it after.
+    size_t shown = 0;
+    bool ended = false;
+    ReceivedRead::ForEachPlace(read, [&](size_t at, const GameDataMessage* message) {
+        if (ended) return;
+        if (at > shown) ShowText(read.text.Mid(shown, at - shown));
+        shown = std::max(shown, at);
+        if (message)
+            m_listener.SessionGameData(*message);
+        else
+            m_listener.SessionPromptEnd();
+        ended = connection != m_connection;
+    });
+    if (ended) return;
+    if (shown == 0)
+        ShowText(read.text);
+    else if (shown < read.text.length())
+        ShowText(read.text.Mid(shown));
+    for (const wxString& report : read.reports) {
+        if (m_reported.insert(report).second) m_listener.SessionReport(report);
+    }
+    for (const wxString& note : read.notes) m_listener.SessionNote(note);
+    SetPasswordMode(m_receivePath.ServerEchoes());
+    if (!read.answers.empty()) Queue(read.answers);
+    if (!read.failure.empty() && connection == m_connection) Lost(read.failure);
+}
+
+void Session::ShowText(const wxString& text)
+{
+    m_history.Add(text);
+    m_listener.SessionText(text);
+}
+
+bool Session::SendGameData(GameDataProtocol protocol, const std::string& data)
+{
+    const char* const names[] = {"GMCP", "MSDP", "MSSP"};
+    const auto index = static_cast<size_t>(protocol);
+    wxString why;
+    if (!m_connected) {
+        why = "not connected";
+    } else if (!m_receivePath.GameDataOn(protocol)) {
+        why = wxString::Format("the game does not speak %s", names[index]);
+    } else {
+        std::string bytes;
+        AppendSubnegotiation(ReceivePath::GameDataOption(protocol), data, bytes);
+        if (m_outgoing.Append(bytes)) {
+            Drain();
+            return true;
+        }
+        why = "the server is not taking what is sent";
+    }
+    if (!m_gameDataRefused[index]) {
+        m_gameDataRefused[index] = true;
+        m_listener.SessionNote(wxString::Format("%s: %s message not sent.", why, names[index]));
+    }
+    return false;
+}
+
+void Session::SetGameDataInterests(GameDataInterests interests)
+{
+    std::string out;
+    m_receivePath.SetGameDataInterests(std::move(interests), out);
+    if (!out.empty() && m_connected) Queue(out);
+}
+
+bool Session::SendCommand(const wxString& command)
+{
+    if (!m_connected) {
+        m_listener.SessionNote("not connected: command not sent");
+        return false;
+    }
+    if (!m_outgoing.Append(EncodeCommandLine(command, m_receivePath.SendsUtf8()))) {
+        m_listener.SessionNote("The server is not taking what is sent: command not sent.");
+        return false;
+    }
+    Drain();
+    return true;
+}
+
+// Telnet answers are small and bounded by what the server asks; past the limit they are dropped
+// whole, as a server that reads nothing has no use for them.
+void Session::Queue(const std::string& bytes)
+{
+    if (m_outgoing.Append(bytes)) Drain();
+}
+
+void Session::Drain()
+{
+    if (!m_connected) return;
+    bool failed = false;
+    int error = 0;
+    m_outgoing.Drain([&](const char* data, size_t size) -> size_t {
+        m_sentAny = true;
+        if (m_tls) {   // TLS takes it all; its ciphertext goes out below
+            m_tls->Send(data, size);
+            return size;
+        }
+        size_t count = 0;
+        if (m_socket.Write(data, size, count, error) == TcpConnection::Status::Failed) failed = true;
+        return count;
+    });
+    if (m_tls && !FlushTls()) return;
+    if (failed) {
+        Lost(wxString::Format("Connection lost: %s.", SystemReason(error)));
+    } else if (!m_outgoing.Empty()) {
+        m_socket.WatchWritable();
+    }
+}
+
+void Session::SetPasswordMode(bool on)
+{
+    if (on == m_passwordMode) return;
+    m_passwordMode = on;
+    m_listener.SessionPasswordMode(on);
+}
+
+void Session::SetWindowSize(unsigned columns, unsigned rows)
+{
+    m_columns = columns;
+    m_rows = rows;
+    if (!m_windowSizeTimer.IsRunning()) m_windowSizeTimer.StartOnce(kWindowSizeDelayMs);
+}
+
+void Session::OnWindowSizeTimer(wxTimerEvent&)
+{
+    std::string answer;
+    m_receivePath.SetWindowSize(m_columns, m_rows, answer);
+    if (!answer.empty() && m_connected) Queue(answer);
+}

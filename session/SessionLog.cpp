@@ -1,0 +1,199 @@
+#include "session/SessionLog.h"
+
+#include "text/Utf8.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <cerrno>
+
+namespace {
+
+std::string Hex(const Rgb& colour)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.r, colour.g, colour.b);
+    return text;
+}
+
+const char kHtmlHead[] = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Ombrel session log</title>\n"
+                         "<style>body { background: #000; color: #fff; }\n"
+                         "pre { font-family: \"Courier New\", monospace; white-space: pre-wrap; }\n"
+                         ".time { color: #808080; } .command { color: #c0c0ff; }\n"
+                         "</style></head><body>\n";
+
+} // namespace
+
+SessionLog::SessionLog(Format format, bool timeStamps, Clock clock)
+    : m_format(format), m_timeStamps(timeStamps), m_clock(std::move(clock))
+{
+}
+
+SessionLog::~SessionLog() { Close(); }
+
+bool SessionLog::Open(const wxString& path)
+{
+    Close();
+    m_path = path;
+    m_problem.clear();
+    m_file = std::fopen(path.fn_str(), "ab");
+    if (!m_file) {
+        m_problem = wxString::Format(_("The log file \"%s\" could not be opened: %s."), path,
+                                     wxSysErrorMsgStr(errno));
+        return false;
+    }
+    std::fseek(m_file, 0, SEEK_END);
+    const bool empty = std::ftell(m_file) == 0;
+    m_parser = AnsiParser();
+    m_atLineStart = true;
+    m_afterCR = false;
+    m_inSpan = false;
+    const wxString started = m_clock().Format("%Y-%m-%d %H:%M:%S");
+    if (m_format == Format::Html) {
+        if (empty) m_pending += kHtmlHead;
+        m_pending += "<p class=\"time\">";
+        Put(wxString::Format(_("Log started %s"), started));
+        m_pending += "</p>\n<pre>";
+    } else {
+        Put(wxString::Format(_("--- Log started %s ---"), started));
+        m_pending += '\n';
+    }
+    return Flush();
+}
+
+bool SessionLog::Close()
+{
+    if (!m_file) return m_problem.empty();
+    if (!m_atLineStart) EndLine();
+    if (m_format == Format::Html) m_pending += "</pre>\n";
+    const bool flushed = Flush();
+    if (!m_file) return false;
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (!closed) {
+        m_problem = wxString::Format(_("The log file \"%s\" could not be written: %s."), m_path,
+                                     wxSysErrorMsgStr(errno));
+    }
+    return flushed && closed;
+}
+
+bool SessionLog::WriteReceived(const wxString& text)
+{
+    if (!m_file) return false;
+    const wxChar* begin = text.wx_str();
+    m_parser.Parse(begin, begin + text.length(),
+                   [this](const wxChar* run, size_t length, const TextColours& colours) {
+                       WriteText(run, length, colours, false);
+                   });
+    return Flush();
+}
+
+bool SessionLog::WriteCommand(const wxString& command)
+{
+    if (!m_file) return false;
+    WriteText(command.wx_str(), command.length(), m_parser.Colours(), true);
+    m_afterCR = false;
+    EndLine();
+    return Flush();
+}
+
+// Lines end where the pane ends them: at LF, CR LF or a lone CR. Other control characters show nothing
+// in the pane and are left out; tabs stay.
+void SessionLog::WriteText(const wxChar* text, size_t length, const TextColours& colours, bool command)
+{
+    for (size_t i = 0; i < length; ++i) {
+        const wxChar c = text[i];
+        if (c == '\n' && m_afterCR) {
+            m_afterCR = false;
+            continue;
+        }
+        m_afterCR = false;
+        if (c == '\n' || c == '\r') {
+            EndLine();
+            m_afterCR = c == '\r';
+            continue;
+        }
+        if ((c < 0x20 && c != '\t') || c == 0x7F) continue;
+        if (m_atLineStart) WriteLineStart();
+        if (m_format == Format::PlainText) {
+            AppendUtf8(m_pending, c);
+            continue;
+        }
+        const bool plain = !command && colours == ResetColours();
+        if (m_inSpan && (plain || m_spanIsCommand != command || m_spanColours != colours)) {
+            m_pending += "</span>";
+            m_inSpan = false;
+        }
+        if (!m_inSpan && !plain) {
+            if (command) {
+                m_pending += "<span class=\"command\">";
+            } else {
+                m_pending += "<span style=\"color: " + Hex(colours.text);
+                if (colours.background != ResetColours().background)
+                    m_pending += "; background-color: " + Hex(colours.background);
+                m_pending += "\">";
+            }
+            m_inSpan = true;
+            m_spanIsCommand = command;
+            m_spanColours = colours;
+        }
+        switch (c) {
+        case '<': m_pending += "&lt;"; break;
+        case '>': m_pending += "&gt;"; break;
+        case '&': m_pending += "&amp;"; break;
+        default: AppendUtf8(m_pending, c);
+        }
+    }
+}
+
+void SessionLog::WriteLineStart()
+{
+    m_atLineStart = false;
+    if (!m_timeStamps) return;
+    const wxString stamp = m_clock().Format("[%H:%M:%S] ");
+    if (m_format == Format::Html) {
+        m_pending += "<span class=\"time\">";
+        Put(stamp);
+        m_pending += "</span>";
+    } else {
+        Put(stamp);
+    }
+}
+
+void SessionLog::EndLine()
+{
+    if (m_inSpan) m_pending += "</span>";
+    m_inSpan = false;
+    m_pending += '\n';
+    m_atLineStart = true;
+}
+
+void SessionLog::Put(const wxString& text)
+{
+    for (wxChar c : text) {
+        if (m_format == Format::Html && (c == '<' || c == '>' || c == '&')) {
+            m_pending += c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&amp;";
+        } else {
+            AppendUtf8(m_pending, c);
+        }
+    }
+}
+
+bool SessionLog::Flush()
+{
+    if (!m_file) return false;
+    const size_t written = std::fwrite(m_pending.data(), 1, m_pending.size(), m_file);
+    const bool ok = written == m_pending.size() && std::fflush(m_file) == 0;
+    m_pending.clear();
+    if (!ok) Fail(wxSysErrorMsgStr(errno));
+    return ok;
+}
+
+void SessionLog::Fail(const wxString& why)
+{
+    m_problem = wxString::Format(_("The log file \"%s\" could not be written: %s. Logging has stopped."), m_path,
+                                 why);
+    std::fclose(m_file);
+    m_file = nullptr;
+    m_pending.clear();
+}

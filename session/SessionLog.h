@@ -1,0 +1,64 @@
+#pragma once
+
+#include "text/AnsiParser.h"
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include <cstdio>
+#include <functional>
+
+// A log of the session in a file the player chose: what the output pane shows, as plain text or as
+// HTML in its colours, optionally with the time each line began, and the commands the player typed.
+//
+// Text is written (and flushed) as it comes, so a crash loses at most the text that was arriving. An
+// existing file is appended to. When a write fails the log closes itself and Problem() names the file
+// and the reason; nothing is written after that.
+class SessionLog
+{
+public:
+    enum class Format { PlainText, Html };
+    using Clock = std::function<wxDateTime()>;
+
+    SessionLog(Format format, bool timeStamps, Clock clock = &wxDateTime::Now);
+    ~SessionLog();
+    SessionLog(const SessionLog&) = delete;
+    SessionLog& operator=(const SessionLog&) = delete;
+
+    // Opens the file for appending; false (with Problem()) when it cannot be written.
+    bool Open(const wxString& path);
+    // Ends the session's part of the file and closes it; false when the last writes failed.
+    bool Close();
+    bool IsOpen() const { return m_file != nullptr; }
+
+    const wxString& Path() const { return m_path; }
+    const wxString& Problem() const { return m_problem; }
+
+    // The text of one read, as the receive path hands it to the pane: escape sequences included and
+    // never cut in two; line ends as LF, CR LF or a lone CR.
+    bool WriteReceived(const wxString& text);
+    // A command the player typed, as the pane echoes it (it ends the line it stands on).
+    bool WriteCommand(const wxString& command);
+
+private:
+    void WriteText(const wxChar* text, size_t length, const TextColours& colours, bool command);
+    void WriteLineStart();
+    void EndLine();
+    void Put(const wxString& text);
+    bool Flush();
+    void Fail(const wxString& why);
+
+    Format m_format;
+    bool m_timeStamps;
+    Clock m_clock;
+    wxString m_path;
+    wxString m_problem;
+    std::FILE* m_file = nullptr;
+    AnsiParser m_parser;
+    bool m_atLineStart = true;
+    bool m_afterCR = false;         // a CR ended the last write: an LF that follows belongs to it
+    bool m_inSpan = false;          // HTML: a coloured span is open
+    TextColours m_spanColours;      // and its colours
+    bool m_spanIsCommand = false;
+    std::string m_pending;          // UTF-8 waiting for the next flush
+};

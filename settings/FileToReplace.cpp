@@ -1,0 +1,32 @@
+#include "settings/FileToReplace.h"
+
+#include <wx/filefn.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+bool FileToReplace(const wxString& path, wxString& target, wxString& error)
+{
+    struct stat link;
+    target = path;
+    if (lstat(path.fn_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    char* resolved = realpath(path.fn_str(), nullptr);
+    if (!resolved) {
+        error = wxString::Format(_("it is a link to a file that does not exist (%s)"), wxSysErrorMsgStr());
+        return false;
+    }
+    target = wxString(resolved, *wxConvFileName);
+    std::free(resolved);
+    struct stat file;
+    if (stat(target.fn_str(), &file) != 0 || file.st_uid != geteuid()) {
+        error = wxString::Format(_("it is a link to \"%s\", which belongs to another user; Ombrel does not "
+                                   "replace it"),
+                                 target);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+#include "settings/PreferenceValues.h"
+
+#include <wx/config.h>
+
+namespace {
+
+bool ReadFlag(const wxConfigBase& config, const wxString& key) { return config.ReadLong(key, 1) != 0; }
+
+} // namespace
+
+PreferenceValues PreferenceValues::Read(const wxConfigBase& config)
+{
+    PreferenceValues values;
+    values.useColours = ReadFlag(config, "/Colours/UseColours");
+    values.useCustomColours = ReadFlag(config, "/Colours/UseCustomColours");
+    values.enterRepeat = ReadFlag(config, "/Terminal/EnterRepeat");
+    values.localEcho = ReadFlag(config, "/Terminal/LocalEcho");
+    values.separator = config.Read("/Terminal/CommandSeperator", wxString());
+    values.commandChar = config.Read("/Terminal/CommandChar", wxString());
+    values.quickConnectSave = ReadFlag(config, "/General/QuickConnectSave");
+    values.multipleCommands = ReadFlag(config, "/Terminal/MultipleCommands");
+    return values;
+}
+
+void PreferenceValues::Write(wxConfigBase& config) const
+{
+    config.SetPath("/Colours");
+    config.Write("UseColours", useColours);
+    config.Write("UseCustomColours", useCustomColours);
+    config.SetPath("/Terminal");
+    config.Write("EnterRepeat", enterRepeat);
+    config.Write("LocalEcho", localEcho);
+    config.Write("CommandSeperator", separator);
+    config.Write("CommandChar", commandChar);
+    config.Write("MultipleCommands", multipleCommands);
+    config.SetPath("/General");
+    config.Write("QuickConnectSave", quickConnectSave);
+}

@@ -1,0 +1,162 @@
+// Typed commands: echo, sending, the command history and keys pressed in the output pane.
+#include "output/OutputView.h"
+#include "ui/Ids.h"
+#include "ui/Ombrel.h"
+
+#include <wx/clipbrd.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+// GTK's single-line field keeps no more than this many characters and drops the rest of a paste
+// without a word.
+constexpr size_t kCommandFieldLimit = 65534;
+
+bool ClipboardText(wxString& text)
+{
+    wxClipboardLocker lock;
+    wxTextDataObject data;
+    if (!lock || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || !wxTheClipboard->GetData(data)) return false;
+    text = data.GetText();
+    return true;
+}
+
+} // namespace
+
+void Ombrel::OnInputEnter(wxCommandEvent&)
+{
+    if (EnterTypedLine(m_input->GetLineText(0))) m_input->Clear();
+    // Back to the game's latest text, where the echo or the note about the command stands.
+    m_output->ShowPosition(m_output->GetLastPosition());
+    m_input->SetFocus();
+}
+
+// The player's aliases see a typed command first; what they do not take goes to the game as typed.
+bool Ombrel::SendTypedCommand(const wxString& command)
+{
+    if (m_session->IsConnected() && m_scripts->OnCommand(command)) {
+        if (m_preferences.localEcho) EchoCommand(command);
+        LogCommand(command);
+        return true;
+    }
+    if (!m_session->SendCommand(command)) {
+        m_statusBar->SetStatusText(_("The command could not be sent."), 1);
+        return false;
+    }
+    m_statusBar->SetStatusText(wxEmptyString, 1);
+    if (m_preferences.localEcho) EchoCommand(command);
+    LogCommand(command);
+    return true;
+}
+
+// What a script sends is not echoed: the player sees the command they typed.
+void Ombrel::SendCommand(const wxString& command)
+{
+    if (!m_session->SendCommand(command)) m_statusBar->SetStatusText(_("The command could not be sent."), 1);
+}
+
+// A paste with line ends is what the player would have typed line by line: each ended line is sent as
+// a command, and what follows the last line end stays in the field. A paste the field cannot hold is
+// refused with a note rather than cut.
+void Ombrel::OnInputPaste(wxClipboardTextEvent& event)
+{
+    wxString pasted;
+    if (!ClipboardText(pasted)) {
+        event.Skip();
+        return;
+    }
+    long from = 0, to = 0;
+    m_input->GetSelection(&from, &to);
+    const wxString before = m_input->GetValue();
+    std::vector<wxString> lines = SplitPastedLines(before.Left(from) + pasted + before.Mid(to));
+    const wxString rest = lines.back();
+    lines.pop_back();
+    if (rest.length() > kCommandFieldLimit) {
+        WriteNote(wxString::Format(_("Nothing was pasted: a line of %zu characters is longer than the %zu the "
+                                     "command field holds."),
+                                   rest.length(), kCommandFieldLimit));
+        return;
+    }
+    if (lines.empty()) {
+        event.Skip();
+        return;
+    }
+    if (!SendPastedLines(lines)) return;
+    m_input->ChangeValue(rest);
+    m_input->SetInsertionPointEnd();
+    m_output->ShowPosition(m_output->GetLastPosition());
+}
+
+bool Ombrel::SendPastedLines(const std::vector<wxString>& lines)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        // An empty pasted line is sent empty, never taken as "repeat the last command".
+        const bool sent = lines[i].empty() ? SendTypedCommand(lines[i]) : EnterTypedLine(lines[i]);
+        if (!sent) {
+            WriteNote(wxString::Format(_("%zu of the %zu pasted lines were not sent."), lines.size() - i,
+                                       lines.size()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// A password is neither shown nor kept in the command history.
+void Ombrel::OnPasswordEnter(wxCommandEvent&)
+{
+    if (!m_session->SendCommand(m_passwordInput->GetValue())) return;
+    m_passwordInput->Clear();
+}
+
+void Ombrel::SessionPasswordMode(bool on)
+{
+    wxTextCtrl* hidden = on ? m_input : m_passwordInput;
+    wxTextCtrl* shown = on ? m_passwordInput : m_input;
+    const bool hadFocus = wxWindow::FindFocus() == hidden;
+    hidden->Hide();
+    shown->Show();
+    if (!on) m_passwordInput->Clear();
+    Layout();
+    if (hadFocus) shown->SetFocus();
+}
+
+void Ombrel::OnInputKeyDown(wxKeyEvent& event)
+{
+    wxString shown;
+    bool moved;
+    switch (event.GetKeyCode()) {
+    case WXK_UP:
+        moved = m_commandHistory.Older(m_input->GetValue(), shown);
+        break;
+    case WXK_DOWN:
+        moved = m_commandHistory.Newer(shown);
+        break;
+    // Paging reads back through the game's text without leaving the command field.
+    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP:
+        m_output->ScrollPages(-1);
+        return;
+    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN:
+        m_output->ScrollPages(1);
+        return;
+    default:
+        event.Skip();
+        return;
+    }
+    if (moved) {
+        m_input->ChangeValue(shown);
+        m_input->SetInsertionPointEnd();
+    }
+}
+
+// A character typed while the output pane has the focus goes on in the command field; every other
+// key (Ctrl+C, paging, a modifier on its own) stays with the pane.
+void Ombrel::OnOutputChar(wxKeyEvent& event)
+{
+    const wxChar typed = event.GetUnicodeKey();
+    if (typed >= ' ' && !(event.GetModifiers() & ~wxMOD_SHIFT)) {
+        m_input->SetFocus();
+        m_input->SetInsertionPointEnd();
+        m_input->WriteText(wxString(typed));
+    }
+}

@@ -1,0 +1,41 @@
+// Commands of the main window that open another window.
+#include "dialogs/aboutombrel.h"
+#include "dialogs/preferences.h"
+#include "output/OutputView.h"
+#include "ui/Ids.h"
+#include "ui/Ombrel.h"
+#include "ui/filterwindow.h"
+
+void Ombrel::OnMenuitem3Click(wxCommandEvent&) { OpenFilterWindow(_("Filter Window")); }
+
+FilterWindow* Ombrel::OpenFilterWindow(const wxString& title, const wxString* text)
+{
+    auto* window = new FilterWindow(this, ID_FILTER_WINDOW, title, wxDefaultPosition, wxSize(400, 300),
+                                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER |
+                                        wxSTAY_ON_TOP);
+    // A filter window can show all the history holds, and no more.
+    window->GetOutputWindow()->SetMaxLines(GetMaxLines());
+    window->Show(true);
+    if (text) window->Filter(*text);
+    return window;
+}
+
+void Ombrel::OnMenuitem4Click(wxCommandEvent&)
+{
+    auto* dialog = new Preferences(this, ID_PREFERENCES_DIALOG, _("Preferences"), wxDefaultPosition,
+                                   wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
+    dialog->ShowModal();
+    dialog->Destroy();
+    // Custom Colours saves on its own OK, so even a cancelled Preferences may have changed something.
+    ApplySettings();
+}
+
+void Ombrel::OnTool2Click(wxCommandEvent& event) { OnMenuitem4Click(event); }
+
+void Ombrel::OnAboutClick(wxCommandEvent&)
+{
+    auto* dialog = new AboutOmbrel(this, ID_ABOUT_DIALOG, _("About Ombrel"), wxDefaultPosition, wxSize(400, 300),
+                                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxTAB_TRAVERSAL);
+    dialog->ShowModal();
+    dialog->Destroy();
+}

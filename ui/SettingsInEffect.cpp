@@ -1,0 +1,69 @@
+// The main window acting on the player's settings: preferences, fonts and its own place on the screen.
+#include "output/OutputView.h"
+#include "output/colourise.h"
+#include "text/CustomPalette.h"
+#include "ui/Ombrel.h"
+#include "ui/WindowSettings.h"
+#include "ui/filterwindow.h"
+
+#include <wx/splitter.h>
+
+namespace {
+const char* const kSubWindowHeightKey = "/Window/SubWindowHeight";
+}
+
+void Ombrel::ReplaceSettingsStore(std::unique_ptr<SettingsStore> store)
+{
+    m_config = std::move(store);
+    ApplySettings();
+}
+
+void Ombrel::ApplySettings()
+{
+    const wxConfigBase& config = m_config->Config();
+    m_preferences = PreferenceValues::Read(config);
+    // A player who never saved Custom Colours sees the standard colours, whatever the box says.
+    if (!m_preferences.useColours)
+        SetPalette(AnsiPalette::Plain());
+    else if (m_preferences.useCustomColours && CustomPalette::IsSaved(config))
+        SetPalette(AnsiPalette::Custom(CustomPalette::Read(config)));
+    else
+        SetPalette(AnsiPalette::Standard());
+}
+
+// Text already shown keeps its colours; what comes next, also the rest of a colour the server left
+// on, is shown in the new ones in every pane.
+void Ombrel::SetPalette(const AnsiPalette& palette)
+{
+    if (palette == m_palette) return;
+    m_palette = palette;
+    PaletteChanged(m_output, m_palette);
+    if (m_capture) m_capture->PaletteChanged();
+    for (wxWindow* child : GetChildren()) {
+        if (auto* filter = dynamic_cast<FilterWindow*>(child)) filter->PaletteChanged();
+    }
+}
+
+void Ombrel::RestoreRemembered()
+{
+    const wxConfigBase& config = m_config->Config();
+    const wxFont font = ReadFont(config, OutputFontKey, m_output->GetFont());
+    m_output->SetFont(font);
+    m_subWindow->SetFont(font);
+    RestoreWindowPlace(config, *this);
+    const long height = config.ReadLong(kSubWindowHeightKey, m_subWindowHeight);
+    if (height >= 50 && height <= 10000) m_subWindowHeight = static_cast<int>(height);
+}
+
+void Ombrel::OnCloseWindow(wxCloseEvent& event)
+{
+    event.Skip();
+    // A damaged file is replaced only when the player saves settings on purpose, never as a side effect of
+    // closing the window.
+    if (!m_config->Problem().empty()) return;
+    if (IsSubWindowShown()) m_subWindowHeight = m_subWindow->GetSize().GetHeight();
+    wxConfigBase& config = m_config->Config();
+    SaveWindowPlace(config, *this);
+    config.Write(kSubWindowHeightKey, static_cast<long>(m_subWindowHeight));
+    SaveSettingsOrReport(*m_config);
+}
