@@ -2,18 +2,18 @@
 // 127.0.0.1: the client introduces itself, the player sees vitals gauges, the room in the status bar,
 // channel lines in "Channels", the game's facts in "Game information" and every message in "GMCP and
 // MSDP"; scripts read the tables in step with the text and send GMCP of their own.
-#include "app/OmbrelApp.h"
 #include "dialogs/GameDataWindow.h"
 #include "dialogs/GameInfoWindow.h"
-#include "scripting/ScriptStore.h"
-#include "ui/filterwindow.h"
-#include "ui/GameDataViews.h"
-#include "ui/Ids.h"
-#include "ui/VitalsBar.h"
 #include "output/OutputView.h"
+#include "scripting/ScriptStore.h"
+#include "settings/SettingsLocation.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/PixelProbe.h"
 #include "tests/support/ScriptedServer.h"
+#include "ui/GameDataViews.h"
+#include "ui/Ids.h"
+#include "ui/VitalsBar.h"
+#include "ui/filterwindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>

@@ -33,10 +33,7 @@ void GameDataViews::Show(const GameDataMessage& message)
     if (m_vitals.Update(message)) ShowVitalsLater();
     if (Is(message, "Room.Info")) {
         const std::string room = RoomSummary(*message.value);
-        if (room != m_room) {
-            m_room = room;
-            m_frame.GetStatusBar()->SetStatusText(wxString::FromUTF8(room), kRoomField);
-        }
+        if (room != m_room) ShowRoom(room);
     } else if (Is(message, "Comm.Channel.Text")) {
         const wxString line = wxString::FromUTF8(ChannelLine(*message.value));
         if (line.empty()) return;
@@ -62,12 +59,23 @@ void GameDataViews::ShowVitalsLater()
     });
 }
 
+void GameDataViews::ShowRoom(const std::string& room)
+{
+    wxStatusBar* bar = m_frame.GetStatusBar();
+    if (room.empty() != m_room.empty()) {
+        // A room's name and exits need about as much room as the connection's field.
+        const int widths[] = {-2, -1, -1, room.empty() ? 0 : -2};
+        bar->SetStatusWidths(4, widths);
+    }
+    m_room = room;
+    bar->SetStatusText(wxString::FromUTF8(room), kRoomField);
+}
+
 void GameDataViews::Connected()
 {
     m_vitals.Reset();
     ShowVitalsLater();
-    m_room.clear();
-    m_frame.GetStatusBar()->SetStatusText(wxString(), kRoomField);
+    ShowRoom(std::string());
     m_facts.clear();
     if (m_infoWindow) m_infoWindow->ShowFacts(m_facts);
 }

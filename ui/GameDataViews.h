@@ -41,6 +41,8 @@ public:
 
 private:
     void ShowVitalsLater();
+    // The room in the status bar; its field has no width while there is none.
+    void ShowRoom(const std::string& room);
 
     Ombrel& m_frame;
     VitalsBar& m_vitalsBar;

@@ -182,10 +182,11 @@ void Ombrel::CreateControls()
     SetToolBar(m_toolBar);
 
     m_statusBar = new wxStatusBar(this, ID_STATUSBAR, wxST_SIZEGRIP | wxNO_BORDER);
-    m_statusBar->SetFieldsCount(4);   // the connection, a failed send, the session log, the room
-    // The connection's field says how secure it is, the longest of the three; the room's name and exits
-    // need as much.
-    const int widths[] = {-2, -1, -1, -2};
+    // The connection, a failed send, the session log, and the room of a game that names it (no room, no
+    // width: GameDataViews gives it some).
+    m_statusBar->SetFieldsCount(4);
+    // The connection's field says how secure it is, the longest of the three.
+    const int widths[] = {-2, -1, -1, 0};
     m_statusBar->SetStatusWidths(4, widths);
     SetStatusBar(m_statusBar);
     m_gameData = std::make_unique<GameDataViews>(*this, *m_vitals);
