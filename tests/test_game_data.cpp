@@ -318,7 +318,7 @@ TEST(GameDataReceive, ProblemsAreToldOncePerPackageAndKind)
 {
     const std::string stream = kWillGmcp + kWillMsdp + Sb(201, "Comm.Channel.Text {bad") +
                                Sb(201, "comm.channel.TEXT also bad") + Sb(201, "Room.Info nope") +
-                               Sb(201, "Deep.One " + Nested(65)) + Sb(201, "Deep.One " + Nested(100)) +
+                               Sb(201, "Deep.One " + Nested(65)) + Sb(201, "Deep.One " + Nested(10000)) +
                                Sb(69, "\x01X\x02" + Repeated("\x03\x01k\x02", 70)) +
                                Sb(201, "Big.One \"" + std::string(kMaxGameDataMessage, 'x') + "\"") + "after";
     const Received got = Receive(stream, 100000);
@@ -415,4 +415,22 @@ TEST(GameDataSummary, RoomsChannelsFactsAndValuesInALine)
 
     EXPECT_EQ(OneLine({{"a", 1}}, 100), "{\"a\":1}");
     EXPECT_EQ(OneLine("caf\xc3\xa9 au lait", 4), "caf...");   // not cut inside a character
+}
+
+TEST(GameDataReceive, AMillionTinyMessagesAreEachReadWithBoundedWork)
+{
+    std::string stream = kWillGmcp;
+    for (int i = 0; i < 1000000; ++i) stream += Sb(201, i % 2 ? "A" : "B.C 1");
+    ReceivePath path;
+    ReceivedRead read;
+    size_t messages = 0, most = 0;
+    for (size_t at = 0; at < stream.size(); at += 512) {
+        path.Read(reinterpret_cast<const unsigned char*>(stream.data()) + at, std::min<size_t>(512, stream.size() - at), read);
+        messages += read.gameData.size();
+        most = std::max(most, read.gameData.size());
+        ASSERT_TRUE(read.notes.empty());
+        ASSERT_TRUE(read.text.empty());
+    }
+    EXPECT_EQ(messages, 1000000u);
+    EXPECT_LE(most, 512u / 6 + 1);   // a read holds what its bytes can
 }
