@@ -1,4 +1,5 @@
 // The connection and receive path against a scripted server on 127.0.0.1 that sends exact bytes.
+#include "dialogs/ReportBox.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
@@ -20,15 +21,15 @@ using Ms = std::chrono::milliseconds;
 
 namespace {
 
-// Answers one message box with OK after checking it.
-class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage>
+// Answers one telnet report box with OK after checking it.
+class ExpectReport : public wxExpectModalBase<ReportBox, ExpectReport>
 {
 public:
-    using Check = std::function<void(wxMessageDialog*)>;
-    explicit ExpectMessage(Check check) : m_check(std::move(check)) {}
+    using Check = std::function<void(ReportBox*)>;
+    explicit ExpectReport(Check check) : m_check(std::move(check)) {}
 
 protected:
-    int OnInvoked(wxMessageDialog* dialog) const override
+    int OnInvoked(ReportBox* dialog) const override
     {
         m_check(dialog);
         return wxID_OK;
@@ -110,12 +111,12 @@ TEST_F(Connection, TelnetRequestIsReportedAfterItsTextIsShown)
             ASSERT_TRUE(OutputContains("before after"));
             WaitUntil([] { return false; }, 300);
         },
-        ExpectMessage([&](wxMessageDialog* box) {
+        ExpectReport([&](ReportBox* box) {
             EXPECT_EQ(box->GetMessage(), "DO TERMINAL_TYPE");
             EXPECT_EQ(box->GetCaption(), "Message");
             shownWhenBoxOpened = ServerText();
         }),
-        ExpectMessage([&](wxMessageDialog* box) { EXPECT_EQ(box->GetMessage(), "DO MXP"); }));
+        ExpectReport([&](ReportBox* box) { EXPECT_EQ(box->GetMessage(), "DO MXP"); }));
     EXPECT_EQ(shownWhenBoxOpened, "before after\n");
     EXPECT_EQ(Joined(*m_frame->GetMudOutput()), "before after\r\n");
 }

@@ -1,4 +1,5 @@
 // Playing a real game: a private TinyMUX on 127.0.0.1, reached through the Quick Connect dialog.
+#include "dialogs/ReportBox.h"
 #include "output/OutputView.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/QuickConnectAnswer.h"
@@ -47,7 +48,7 @@ TEST_F(EndToEnd, LogInSeeColoursAndQuit)
             testsupport::Pump(300);
         },
         FillQuickConnect("127.0.0.1", wxString::Format("%d", game.Port())),
-        wxExpectModal<wxMessageDialog>(wxOK).Describe("DO TERMINAL_TYPE"));
+        wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO TERMINAL_TYPE"));
     EXPECT_FALSE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
     EXPECT_TRUE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_DISCONNECT));
     // The welcome screen arrives whole, its telnet requests removed.

@@ -1,6 +1,7 @@
 // The session against scripted servers on 127.0.0.1, as the player meets it in the main window:
 // password mode, a server that floods requests, a corrupt compressed stream, a server that stops
 // reading while the player types.
+#include "dialogs/ReportBox.h"
 #include "output/OutputView.h"
 #include "session/Session.h"
 #include "tests/support/MainWindowFixture.h"
@@ -111,8 +112,8 @@ TEST_F(SessionTest, AFloodOfRequestsShowsOneBoxPerKindAndAnswersOnce)
             ASSERT_TRUE(OutputContains("after the flood"));
             WaitUntil([] { return false; }, 300);
         },
-        wxExpectModal<wxMessageDialog>(wxOK).Describe("DO TERMINAL_TYPE"),
-        wxExpectModal<wxMessageDialog>(wxOK).Describe("DO MXP"));
+        wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO TERMINAL_TYPE"),
+        wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO MXP"));
     ASSERT_TRUE(server.WaitDone(Ms(10000)));
     testsupport::Pump(200);
     EXPECT_EQ(server.Received(), "\xff\xfb\x18\xff\xfc\x5b");

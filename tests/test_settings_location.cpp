@@ -1,6 +1,7 @@
 // Where the settings file lives: beside the executable whatever folder the program was started from, or
 // per user.
 #include "dialogs/preferences.h"
+#include "scripting/ScriptStore.h"
 #include "settings/SettingsLocation.h"
 #include "tests/support/WxTestSupport.h"
 #include "tests/test_dialog_fixture.h"
@@ -204,4 +205,28 @@ TEST_F(SettingsPlaces, TheMainWindowUsesThePlaceChosen)
     auto* frame = CreateMainWindow();
     EXPECT_EQ(frame->GetSettingsStore()->Path(), m_user.File("config/ombrel.cfg"));
     frame->Destroy();
+}
+
+TEST_F(SettingsPlaces, ScriptsMoveWithTheSettingsAndThePlayerIsToldWhereBothAre)
+{
+    ScriptSet scripts;
+    scripts.scripts.push_back({"Hunger", "", "trigger(\"^You are hungry\", function() send(\"eat\") end)", true});
+    ASSERT_TRUE(ScriptStore(ScriptStore::PathBeside(m_global.File("ombrel.cfg"))).Save(scripts));
+    auto* frame = CreateMainWindow();
+    auto* dialog = new Preferences(frame);
+    testsupport::FindById<wxRadioButton>(dialog, 10076)->SetValue(true);
+    SeenMessage seen;
+    testsupport::ShowModalForReal(dialog, [&] { wxTEST_DIALOG(Click(dialog, wxID_OK), ExpectMessage(&seen)); });
+    dialog->Destroy();
+    const wxString userScripts = m_user.File("config/ombrel-scripts.cfg");
+    EXPECT_TRUE(seen.message.Contains(m_user.File("config/ombrel.cfg"))) << seen.message;
+    EXPECT_TRUE(seen.message.Contains(userScripts)) << seen.message;
+    frame->Destroy();
+
+    // The next start reads them from beside the settings it uses.
+    ASSERT_EQ(OpenChosenSettings()->Path(), m_user.File("config/ombrel.cfg"));
+    const ScriptStore moved(ScriptStore::PathBeside(OpenChosenSettings()->Path()));
+    ASSERT_EQ(moved.Scripts().scripts.size(), 1u);
+    EXPECT_EQ(moved.Scripts().scripts[0].name, "Hunger");
+    EXPECT_EQ(moved.Scripts().scripts[0].body, scripts.scripts[0].body);
 }

@@ -1,6 +1,8 @@
 // Connecting to saved games from the main window: logging in on a real TinyMUX and on a game that asks on
 // two prompts, passwords from the keyring or asked for, the title, the recent games and the session log.
 // ctest runs this program with a private keyring and again with none (OMBREL_TEST_KEYRING).
+#include "dialogs/ReportBox.h"
+#include "dialogs/connections.h"
 #include "output/OutputView.h"
 #include "session/PasswordKeyring.h"
 #include "session/WorldList.h"
@@ -16,6 +18,7 @@
 
 #include <csignal>
 
+#include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/sckaddr.h>
 #include <wx/stattext.h>
@@ -24,6 +27,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
+#include <wx/uiaction.h>
 
 using testsupport::Keyring;
 using testsupport::KeyringExpected;
@@ -128,7 +132,7 @@ TEST_F(WorldsConnect, LogsACreatedCharacterInOnTinyMuxAndKeepsThePasswordOutOfEv
             ASSERT_TRUE(Shows("Limbo")) << Output()->GetValue();
             testsupport::Pump(300);
         },
-        wxExpectModal<wxMessageDialog>(wxOK).Optional());
+        wxExpectDismissableModal<ReportBox>(wxID_OK).Optional());
     EXPECT_TRUE(m_frame->GetTitle().Contains("Wanderer")) << m_frame->GetTitle();
     EXPECT_TRUE(m_frame->GetTitle().Contains(world)) << m_frame->GetTitle();
     Type("say Hello from a saved game");
@@ -169,7 +173,7 @@ TEST_F(WorldsConnect, LogsACreatedCharacterInOnTinyMuxAndKeepsThePasswordOutOfEv
             ASSERT_TRUE(Shows("Limbo")) << Output()->GetValue();
             testsupport::Pump(300);
         },
-        wxExpectModal<wxMessageDialog>(wxOK).Optional());
+        wxExpectDismissableModal<ReportBox>(wxID_OK).Optional());
     EXPECT_TRUE(m_frame->GetTitle().Contains("Wanderer"));
 }
 
@@ -292,4 +296,45 @@ TEST_F(WorldsConnect, ALogThatFailsWhileTextArrivesStopsAndSaysSoWhilePlayGoesOn
     EXPECT_FALSE(m_frame->GetMenuBar()->FindItem(ID_MENU_STOP_LOG)->IsEnabled());
     EXPECT_TRUE(ReadFileBytes(path).Contains("First line"));
     EXPECT_TRUE(m_frame->IsConnected());
+}
+
+// Played with real keys, as a player does it: choose the character in Connections, type the password if the
+// keyring does not hold it, and type the first command without touching the mouse.
+TEST_F(WorldsConnect, AfterConnectingFromConnectionsTheKeyboardIsInTheCommandField)
+{
+    testsupport::ScriptedServer server;
+    server.Accept().Send("Welcome\r\n").ReceiveLine("connect Typist s3cret").ReceiveLine("look").Start();
+    SaveGame("Keys", server.Port(), "Typist", "connect {name} {password}", "s3cret");
+    wxUIActionSimulator keys;
+    testsupport::ShowNextForReal passwordQuestion([&](wxDialog* dialog) {
+        WaitUntil([&] { return wxGetTopLevelParent(wxWindow::FindFocus()) == dialog; }, 3000);
+        keys.Text("s3cret");
+        keys.Char(WXK_RETURN);
+        if (!WaitUntil([&] { return !dialog->IsModal(); }, 3000)) dialog->EndModal(wxID_CANCEL);
+    });
+    testsupport::ShowNextForReal connections([&](wxDialog* dialog) {
+        auto choose = [&](wxWindowID id, const wxString& name) {
+            auto* list = testsupport::FindById<wxListBox>(dialog, id);
+            ASSERT_TRUE(list);
+            list->SetStringSelection(name);
+            wxCommandEvent selected(wxEVT_LISTBOX, id);
+            selected.SetEventObject(list);
+            selected.SetInt(list->GetSelection());
+            list->ProcessWindowEvent(selected);
+        };
+        choose(Connections::ID_WORLDS, "Keys");
+        choose(Connections::ID_CHARACTERS, "Typist");
+        Click(dialog, Connections::ID_CHARACTER_CONNECT);
+    });
+    Command(ID_MENU_CONNECTIONS);
+    EXPECT_TRUE(connections.Shown());
+    EXPECT_EQ(passwordQuestion.Shown(), !Keyring());
+    auto* input = Find<wxTextCtrl>(ID_INPUT);
+    ASSERT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == input; }, 3000));
+    ASSERT_TRUE(Shows("Welcome"));
+    keys.Text("look");
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(WaitUntil([&] { return server.Done(); }, 10000)) << input->GetValue();
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_EQ(server.Received(0), "connect Typist s3cret\nlook\n");
 }

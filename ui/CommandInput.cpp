@@ -26,10 +26,39 @@ bool ClipboardText(wxString& text)
 
 void Ombrel::OnInputEnter(wxCommandEvent&)
 {
+    SendCommandField();
+    m_input->SetFocus();
+}
+
+void Ombrel::SendCommandField()
+{
     if (EnterTypedLine(m_input->GetLineText(0))) m_input->Clear();
     // Back to the game's latest text, where the echo or the note about the command stands.
     m_output->ShowPosition(m_output->GetLastPosition());
-    m_input->SetFocus();
+}
+
+// A key typed for the command field that reached a box the game's side opened meanwhile.
+void Ombrel::TypeInCommandField(const wxKeyEvent& key)
+{
+    const bool password = m_passwordInput->IsShown();
+    wxTextCtrl* field = password ? m_passwordInput : m_input;
+    const int code = key.GetKeyCode();
+    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) {
+        if (password) {
+            wxCommandEvent none;
+            OnPasswordEnter(none);
+        } else {
+            SendCommandField();
+        }
+        return;
+    }
+    const wxChar typed = key.GetUnicodeKey();
+    const long at = field->GetInsertionPoint();
+    if (typed == WXK_BACK && at > 0) {
+        field->Remove(at - 1, at);
+    } else if (typed >= ' ' && typed != WXK_DELETE && !(key.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT))) {
+        field->WriteText(wxString(typed));
+    }
 }
 
 // The player's aliases see a typed command first; what they do not take goes to the game as typed.

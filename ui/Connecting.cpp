@@ -1,5 +1,7 @@
 // The main window's side of the connection: Quick Connect, the tools and status that follow the
 // session's state, received text into the panes, and the session's reports.
+#include "settings/DoNotShowAgain.h"
+#include "dialogs/ReportBox.h"
 #include "dialogs/quickconnect.h"
 #include "output/OutputView.h"
 #include "output/ScriptedOutput.h"
@@ -7,6 +9,7 @@
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
 
+#include <wx/evtloop.h>
 #include <wx/msgdlg.h>
 #include <wx/sckaddr.h>
 #include <wx/statusbr.h>
@@ -135,7 +138,15 @@ void Ombrel::ShowQueuedReports()
     while (!m_reports.empty()) {
         const wxString message = m_reports.front();
         m_reports.pop_front();
-        wxMessageBox(message, "Message", wxOK | wxCENTRE);
+        if (IsSilenced(m_config->Config(), message)) continue;
+        // Keys the player typed before the box opened go where they were typed, not to the box.
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
+        ReportBox box(this, message, [this](const wxKeyEvent& key) { TypeInCommandField(key); });
+        box.ShowModal();
+        if (box.DoNotShowAgain()) {
+            Silence(m_config->Config(), message);
+            SaveSettingsOrReport(*m_config);
+        }
     }
     m_showingReport = false;
 }

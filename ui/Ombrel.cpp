@@ -2,6 +2,7 @@
 
 #include "output/OutputView.h"
 #include "settings/SettingsLocation.h"
+#include "ui/FocusAfterDialogs.h"
 #include "ui/GameDataViews.h"
 #include "ui/Ids.h"
 #include "ui/VitalsBar.h"
@@ -81,6 +82,12 @@ bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
     Centre(wxBOTH);
     RestoreRemembered();
     Bind(wxEVT_CLOSE_WINDOW, &Ombrel::OnCloseWindow, this);
+    // The player types from the first moment, and again as soon as any dialog over the window closes.
+    m_focusAfterDialogs = std::make_unique<FocusAfterDialogs>(*this, [this] { FocusCommandField(); });
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown()) CallAfter(&Ombrel::FocusCommandField);
+    });
     // A damaged settings file is told once, after the window is up; the file stays untouched
     // until the player saves settings again.
     if (!m_config->Problem().empty()) {
@@ -218,6 +225,14 @@ void Ombrel::CreateControls()
     m_config = OpenChosenSettings();
     ApplySettings();
     ShowRecentGames();
+}
+
+void Ombrel::FocusCommandField()
+{
+    wxTextCtrl* field = m_passwordInput->IsShown() ? m_passwordInput : m_input;
+    // Without a window manager nothing gives the window the keyboard back but the window itself.
+    if (!IsActive()) Raise();
+    field->SetFocus();
 }
 
 wxBitmap Ombrel::GetBitmapResource(const wxString& name)

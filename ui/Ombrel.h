@@ -24,6 +24,7 @@
 #include <vector>
 
 class FilterWindow;
+class FocusAfterDialogs;
 class GameDataViews;
 class OutputView;
 class VitalsBar;
@@ -167,11 +168,18 @@ private:
     // when it was not sent.
     bool SendTypedCommand(const wxString& command);
     void OnPasswordEnter(wxCommandEvent& event);
+    // Puts the keyboard into the command field (or the password field standing in for it).
+    void FocusCommandField();
+    // Sends what the command field holds, as Enter there does.
+    void SendCommandField();
+    void TypeInCommandField(const wxKeyEvent& key);
     void OnOutputSize(wxSizeEvent& event);
     // Tells the session the output pane's size in characters.
     void UpdateWindowSize();
 
     void StartScripts();
+    // The scripts file follows the settings file to its folder; the player is told where both are now.
+    void MoveScriptsBesideSettings();
     void RunClientCommand(const ClientCommand& command);
 
     // The output font, window place and sub-window height of the last session.
@@ -233,6 +241,7 @@ private:
     bool m_loginStepQueued = false;
     wxTimer m_promptQuiet;           // a line left open is a prompt once the game has paused on it
     std::unique_ptr<SessionLog> m_log;
+    std::unique_ptr<FocusAfterDialogs> m_focusAfterDialogs;
     VitalsBar* m_vitals = nullptr;
     std::unique_ptr<GameDataViews> m_gameData;   // vitals, room, channels and the game data windows
 };

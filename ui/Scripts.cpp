@@ -24,6 +24,28 @@ void Ombrel::StartScripts()
     }
 }
 
+// Scripts are read from beside the settings at each start: left behind, they would be gone after a restart.
+// A copy that cannot be written still runs from memory and is written by the next save from the editor.
+void Ombrel::MoveScriptsBesideSettings()
+{
+    const wxString path = ScriptStore::PathBeside(m_config->Path());
+    if (path == m_scriptStore->Path()) return;
+    auto moved = std::make_unique<ScriptStore>(path);
+    const bool saved = moved->Save(m_scriptStore->Scripts());
+    m_scriptStore = std::move(moved);
+    if (saved) {
+        wxMessageBox(wxString::Format(_("Your settings are now kept in \"%s\" and your scripts in \"%s\"."),
+                                      m_config->Path(), m_scriptStore->Path()),
+                     "Message", wxOK | wxCENTRE);
+    } else {
+        wxMessageBox(wxString::Format(_("Your settings are now kept in \"%s\", but your scripts could not be saved "
+                                        "to \"%s\": %s. They run until Ombrel closes; press OK in the script "
+                                        "editor to save them there."),
+                                      m_config->Path(), m_scriptStore->Path(), m_scriptStore->LastSaveError()),
+                     "Message", wxOK | wxCENTRE);
+    }
+}
+
 void Ombrel::EditScripts(wxWindow* parent)
 {
     auto* editor = new editFilterDlg(parent, ID_FILTER_SCRIPT_EDITOR, _("Filter Edit"), wxDefaultPosition,

@@ -16,6 +16,7 @@ void Ombrel::ReplaceSettingsStore(std::unique_ptr<SettingsStore> store)
 {
     m_config = std::move(store);
     ApplySettings();
+    MoveScriptsBesideSettings();
 }
 
 void Ombrel::ApplySettings()

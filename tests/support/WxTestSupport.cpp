@@ -86,7 +86,8 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if (shown) return wxID_NONE;
+        // A dialog that another of these hooks shows is not this one's: each takes the next one of its own.
+        if (shown || IsShownForReal(dialog)) return wxID_NONE;
         shown = true;
         m_outer = g_shownForReal;
         g_shownForReal = dialog;
