@@ -1,18 +1,64 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test on a virtual display.
+# Installs what is missing, builds, and runs every check:
+#   - the program, its tests and benchmarks built with gcc, and the tests;
+#   - the tests and the libFuzzer targets built once more, with clang under AddressSanitizer and
+#     UndefinedBehaviorSanitizer; the tests again (LeakSanitizer too for those that open no window), then every
+#     fuzz target for a bounded time.
+# Tests run side by side, each on a virtual display of its own. Each stage prints its time, a summary of them
+# ends the run, and the run fails when any stage failed.
+#
+# Environment: FUZZ_SECONDS (per fuzz target; default 60 when CI=true, else 15); TEST_JOBS (tests at once;
+# default twice the processors).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 tools/install-deps.sh
-xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp")
 
-echo "== Building"
-tools/build.sh build
+summary=()
+failed=0
+cpu_seconds() {   # the CPU time (user and system) that this script's finished commands took so far
+    local file
+    file=$(mktemp)
+    times >"$file"   # a builtin with a redirection runs in this shell, not in a subshell of its own
+    awk 'NR == 2 { total = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); total += p[1] * 60 + p[2] }
+                   printf "%d\n", total }' "$file"
+    rm -f "$file"
+}
+stage() {   # stage LABEL COMMAND...: runs one stage, prints and records its time and result
+    local label=$1 start=$SECONDS cpu_start status=0
+    cpu_start=$(cpu_seconds)
+    shift
+    echo "== $label"
+    "$@" || status=$?
+    local result=passed line
+    [ $status -eq 0 ] || { result=FAILED; failed=1; }
+    line=$(printf '%-16s %5d s, CPU %5d s  %s' "$label" $((SECONDS - start)) $(($(cpu_seconds) - cpu_start)) "$result")
+    summary+=("$line")
+    echo "== $line"
+    return $status
+}
+skipped() { summary+=("$(printf '%-16s %s' "$1" "skipped: $2")"); failed=1; }
 
-if [ -x tools/sanitize-and-fuzz.sh ]; then
-    tools/sanitize-and-fuzz.sh
+total_start=$SECONDS
+if stage "gcc build" tools/build.sh build; then
+    stage "tests" tools/run-tests.sh build || true
+else
+    skipped "tests" "the build failed"
+fi
+# Optimised a little and with line tables only: sanitizer reports name files and lines, and the build
+# takes a third less time than with full debugging information.
+if stage "sanitizer build" tools/build.sh build-asan -DCMAKE_CXX_COMPILER=clang++ -DOMBREL_SANITIZE=ON \
+        -DOMBREL_BUILD_FUZZ=ON -DOMBREL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only"; then
+    stage "sanitizer tests" tools/run-tests.sh build-asan || true
+    stage "fuzzing" tools/fuzz.sh build-asan || true
+else
+    skipped "sanitizer tests" "the build failed"
+    skipped "fuzzing" "the build failed"
 fi
 
-echo "== Running the tests"
-cd build
-"${xvfb[@]}" ctest --output-on-failure --timeout 600
+echo
+echo "== Summary"
+printf '%s\n' "${summary[@]}"
+printf '%-16s %5d s, CPU %5d s; load average now %s\n' total $((SECONDS - total_start)) "$(cpu_seconds)" \
+    "$(cut -d' ' -f1-3 /proc/loadavg)"
+exit $failed

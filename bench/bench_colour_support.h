@@ -127,10 +127,10 @@ inline std::vector<std::wstring> Reads(const std::wstring& text)
     for (std::size_t at = 0; at < text.size(); at += ReadSize) {
         pending.append(text, at, ReadSize);
         const bool last = at + ReadSize >= text.size();
-        const std::size_t held =
-            last ? 0 : AnsiParser::IncompleteEscapeLength(pending.data(), pending.data() + pending.size());
-        reads.push_back(pending.substr(0, pending.size() - held));
-        pending.erase(0, pending.size() - held);
+        AnsiParser::Unfinished open;
+        if (!last) open = AnsiParser::UnfinishedEscape(pending.data(), pending.data() + pending.size());
+        reads.push_back(pending.substr(0, pending.size() - open.length));
+        pending.assign(open.carry, open.carryLength);
     }
     return reads;
 }

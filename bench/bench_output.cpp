@@ -3,12 +3,12 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" build/bench/bench_output [CORPUS|SIZE] [MB]
 //   (a SIZE such as 20M makes that corpus on demand; see bench/BenchCorpus.h)
 #include "bench/BenchCorpus.h"
+#include "bench/BenchProcess.h"
 #include "output/OutputView.h"
 #include "output/colourise.h"
 #include "session/ReceivePath.h"
 
 #include <wx/app.h>
-#include <wx/dir.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/init.h>
@@ -16,11 +16,13 @@
 #include <wx/stopwatch.h>
 
 #include <cstdio>
-#include <unistd.h>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+using bench::CpuSeconds;
+using bench::ResidentKiB;
+using bench::XServerStat;
 
 namespace {
 
@@ -49,55 +51,6 @@ private:
     ReceivePath m_receive;
     ReceivedRead m_read;
 };
-
-long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string word;
-    while (status >> word)
-        if (word == "VmRSS:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-    return 0;
-}
-
-// CPU seconds used so far by this process and by the X server showing its windows (found by the
-// display number on its command line), so that paint figures do not depend on the machine's load.
-double CpuSeconds(const std::string& statPath)
-{
-    std::ifstream stat(statPath);
-    std::string field;
-    double ticks = 0;
-    for (int i = 1; i <= 15 && stat >> field; ++i)
-        if (i == 14 || i == 15) ticks += std::atof(field.c_str());
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-std::string XServerStat()
-{
-    const char* display = std::getenv("DISPLAY");
-    if (!display) return std::string();
-    wxArrayString entries;
-    wxDir proc("/proc");
-    wxString name;
-    for (bool more = proc.GetFirst(&name, wxEmptyString, wxDIR_DIRS); more; more = proc.GetNext(&name)) {
-        if (!name.IsNumber()) continue;
-        std::ifstream cmdline(("/proc/" + name + "/cmdline").ToStdString());
-        std::string all((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
-        std::vector<std::string> args;
-        for (size_t start = 0, end; start < all.size(); start = end + 1) {
-            end = all.find('\0', start);
-            if (end == std::string::npos) end = all.size();
-            args.push_back(all.substr(start, end - start));
-        }
-        if (args.empty() || args[0].find("Xvfb") == std::string::npos) continue;
-        for (const std::string& arg : args)
-            if (arg == display) return ("/proc/" + name + "/stat").ToStdString();
-    }
-    return std::string();
-}
 
 void PumpEvents()
 {

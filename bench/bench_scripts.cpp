@@ -92,7 +92,11 @@ int main(int argc, char** argv)
     pane->SetMaxLines(lines + 1);
     frame->Show();
     QuietHost host;
-    ScriptEngine engine(host);
+    // The corpus comes at memory speed: its triggers' commands, which play would spread over an evening,
+    // come within a second here, and the guard against trigger loops would refuse them.
+    ScriptLimits limits;
+    limits.sendLoop = SendLoopLimits{0, 0, 0};
+    ScriptEngine engine(host, limits);
     ScriptedOutput scripted(*pane, engine);
     auto report = [&](const char* what, double seconds) {
         std::printf("%-42s %6.0f ns/line  %6.1f MB/s (CPU time)\n", what, seconds * 1e9 / lines, mb / seconds);

@@ -1,37 +1,16 @@
 #pragma once
 
-#include "telnet/GameDataMessage.h"
+#include "session/GameDataLog.h"
 
 #include <wx/frame.h>
 #include <wx/string.h>
 
-#include <cstddef>
-#include <deque>
 #include <memory>
 #include <vector>
 
 class wxListView;
 class wxTextCtrl;
 class GameDataList;
-
-// The last GMCP and MSDP messages, as a script writer reads them: protocol, name and value in a line.
-class GameDataLog
-{
-public:
-    struct Entry
-    {
-        wxString protocol;
-        wxString name;
-        wxString value;
-    };
-    static constexpr size_t kMaxEntries = 1000;
-
-    void Add(const GameDataMessage& message);
-    const std::deque<Entry>& Entries() const { return m_entries; }
-
-private:
-    std::deque<Entry> m_entries;
-};
 
 // The "GMCP and MSDP" window: the messages of the log as they arrive, through a filter on their name
 // and value. It follows the newest unless the player scrolled up.

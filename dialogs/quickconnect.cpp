@@ -10,6 +10,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 wxIMPLEMENT_DYNAMIC_CLASS(QuickConnect, wxDialog);
 
 wxBEGIN_EVENT_TABLE(QuickConnect, wxDialog)
@@ -137,6 +139,12 @@ void QuickConnect::SetSecure(bool secure)
 bool ResolveAddress(const wxString& host, const wxString& port, wxIPV4address& address, wxString* problem)
 {
     unsigned short number = 0;
+    // The system's lookup would read such a name only up to a NUL, while the certificate would be checked
+    // against all of it.
+    if (std::any_of(host.begin(), host.end(), [](wxUniChar c) { return c < 0x20 || c == 0x7F; })) {
+        *problem = _("A host name holds no control characters (such as a line end or a tab). Please check it.");
+        return false;
+    }
     if (host.empty() || !address.Hostname(host)) {
         *problem = wxString::Format(_("The host \"%s\" could not be found. Please check its name."), host);
         return false;

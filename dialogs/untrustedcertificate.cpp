@@ -43,7 +43,9 @@ void UntrustedCertificate::CreateControls()
     const wxString headingText =
         m_changed ? wxString::Format(_("The certificate of %s has changed since you chose to trust it."), m_game)
                   : wxString::Format(_("The certificate of %s is not trusted."), m_game);
-    auto* heading = new wxStaticText(this, ID_HEADING, headingText);
+    // Labels take '&' for a mnemonic: what the game and its certificate say is shown with each one kept.
+    const auto label = [](const wxString& text) { return wxControl::EscapeMnemonics(text); };
+    auto* heading = new wxStaticText(this, ID_HEADING, label(headingText));
     heading->SetFont(heading->GetFont().Bold());
     top->Add(heading, 0, wxALL, 10);
 
@@ -53,7 +55,7 @@ void UntrustedCertificate::CreateControls()
                       "Compare the fingerprint with the one the game publishes.") + "\n";
     for (const std::string& problem : m_check.problems) problems += wxString::FromUTF8("\u2022 ") + wxString::FromUTF8(problem) + "\n";
     problems.Trim();
-    auto* reasons = new wxStaticText(this, ID_PROBLEMS, problems);
+    auto* reasons = new wxStaticText(this, ID_PROBLEMS, label(problems));
     reasons->Wrap(FromDIP(520));
     top->Add(reasons, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
 
@@ -62,9 +64,9 @@ void UntrustedCertificate::CreateControls()
         details->Add(new wxStaticText(this, wxID_STATIC, label), 0, wxALIGN_RIGHT | wxALIGN_TOP);
         details->Add(value, 0, wxALIGN_TOP);
     };
-    addRow(_("Issued to:"), new wxStaticText(this, ID_DETAILS, wxString::FromUTF8(m_check.subject)));
-    addRow(_("Issued by:"), new wxStaticText(this, wxID_STATIC, wxString::FromUTF8(m_check.issuer)));
-    addRow(_("Valid until:"), new wxStaticText(this, wxID_STATIC, wxString::FromUTF8(m_check.validUntil)));
+    addRow(_("Issued to:"), new wxStaticText(this, ID_DETAILS, label(wxString::FromUTF8(m_check.subject))));
+    addRow(_("Issued by:"), new wxStaticText(this, wxID_STATIC, label(wxString::FromUTF8(m_check.issuer))));
+    addRow(_("Valid until:"), new wxStaticText(this, wxID_STATIC, label(wxString::FromUTF8(m_check.validUntil))));
     // Read-only text rather than a label, so that the fingerprint can be selected and copied.
     auto* fingerprint = new wxTextCtrl(this, ID_FINGERPRINT, FingerprintInTwoLines(m_check.fingerprint),
                                        wxDefaultPosition, wxDefaultSize,

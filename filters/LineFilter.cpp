@@ -18,11 +18,11 @@ void LineFilter::Feed(const wxChar* begin, const wxChar* end)
         begin = m_joined.data();
         end = begin + m_joined.size();
     }
-    const wxChar* complete = end - AnsiParser::IncompleteEscapeLength(begin, end);
-    m_parser.Parse(begin, complete, [this](const wxChar* text, std::size_t length, const TextColours& colours) {
+    const AnsiParser::Unfinished open = AnsiParser::UnfinishedEscape(begin, end);
+    m_parser.Parse(begin, end - open.length, [this](const wxChar* text, std::size_t length, const TextColours& colours) {
         TakeVisible(text, length, colours);
     });
-    m_held.assign(complete, end);
+    m_held.assign(open.carry, open.carryLength);
 }
 
 void LineFilter::TakeVisible(const wxChar* text, std::size_t length, const TextColours& colours)

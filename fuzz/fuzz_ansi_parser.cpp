@@ -1,8 +1,8 @@
 // Properties of the escape-sequence parser on any input:
 // - the visible text is the input with its sequences removed, checked against a plain state machine;
-// - cutting the input into reads, holding back what IncompleteEscapeLength names as the receive path
-//   does, never changes the characters shown nor their colours;
-// - what is held back is an ESC and less than MaxStringLength characters;
+// - cutting the input into reads, carrying what UnfinishedEscape names as the receive path does,
+//   never changes the characters shown nor their colours;
+// - what is carried starts with an ESC and is at most MaxSequenceLength characters;
 // - work stays linear: an input starting with 0xA5 is repeated to 30,000 characters
 //   (long parameter lists, thousands of sequences in a row) and libFuzzer's -timeout bounds it.
 #include "text/AnsiParser.h"
@@ -25,13 +25,9 @@ struct Shown
 std::wstring StripSequences(const std::wstring& text)
 {
     enum { Text, Escape, EscapeIntermediate, Control, String, StringEscape } state = Text;
-    std::size_t start = 0;
     std::wstring out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
-        const bool inString = state == String || state == StringEscape;
-        const std::size_t limit = inString ? AnsiParser::MaxStringLength : AnsiParser::MaxSequenceLength;
-        if (state != Text && i - start == limit) state = Text;   // given up
         switch (state) {
         case Text:
             break;
@@ -61,13 +57,11 @@ std::wstring StripSequences(const std::wstring& text)
             if (c == '\\') { state = Text; continue; }
             // That ESC cancelled the string and starts a sequence of its own.
             state = Escape;
-            start = i - 1;
             --i;
             continue;
         }
         if (c == 0x1B) {
             state = Escape;
-            start = i;
         } else {
             out += c;
         }
@@ -89,10 +83,12 @@ std::vector<Shown> Parse(const std::wstring& text, const std::vector<std::size_t
     for (std::size_t to : cuts) {
         pending.append(text, from, to - from);
         from = to;
-        const std::size_t held = AnsiParser::IncompleteEscapeLength(pending.data(), pending.data() + pending.size());
-        if (held >= AnsiParser::MaxStringLength || (held > 0 && pending[pending.size() - held] != 0x1B)) std::abort();
-        parser.Parse(pending.data(), pending.data() + pending.size() - held, sink);
-        pending.erase(0, pending.size() - held);
+        const AnsiParser::Unfinished open = AnsiParser::UnfinishedEscape(pending.data(), pending.data() + pending.size());
+        if (open.carryLength > AnsiParser::MaxSequenceLength || (open.length > 0) != (open.carryLength > 0) ||
+            (open.length > 0 && (pending[pending.size() - open.length] != 0x1B || open.carry[0] != 0x1B)))
+            std::abort();
+        parser.Parse(pending.data(), pending.data() + pending.size() - open.length, sink);
+        pending.assign(open.carry, open.carryLength);
     }
     pending.append(text, from, std::wstring::npos);
     parser.Parse(pending.data(), pending.data() + pending.size(), sink);

@@ -66,10 +66,10 @@ std::vector<Shown> Filter(const std::wstring& history, const std::wstring& filte
         const std::size_t length = stride * step;
         pending.append(history, at, length);
         at += length;
-        const std::size_t held =
-            holdBack ? AnsiParser::IncompleteEscapeLength(pending.data(), pending.data() + pending.size()) : 0;
-        filter.Feed(pending.data(), pending.data() + pending.size() - held);
-        pending.erase(0, pending.size() - held);
+        AnsiParser::Unfinished open;
+        if (holdBack) open = AnsiParser::UnfinishedEscape(pending.data(), pending.data() + pending.size());
+        filter.Feed(pending.data(), pending.data() + pending.size() - open.length);
+        pending.assign(open.carry, open.carryLength);
         if (flush && step % 2) filter.Flush();
     }
     filter.Feed(pending.data(), pending.data() + pending.size());

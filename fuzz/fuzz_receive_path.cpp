@@ -1,7 +1,10 @@
 // The whole receive path on any server stream, plain or announcing MCCP2 and then compressed: the text
-// and the answers do not depend on how reads cut the stream (up to a corrupt compressed stream, where
-// reading stops), and the answers stay bounded by what the server sent.
+// as shown (its characters and their colours) and the answers do not depend on how reads cut the
+// stream (up to a corrupt compressed stream, where reading stops), and the answers stay bounded by what
+// the server sent. (The text itself may differ where an escape sequence too long to carry whole was
+// cut: a short stand-in of its kind is carried instead, removed with the same lack of effect.)
 #include "session/ReceivePath.h"
+#include "text/AnsiParser.h"
 
 #include <zlib.h>
 
@@ -10,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +29,17 @@ struct Result
     wxString text;
     std::string answers;
     bool failed = false;
+
+    // The characters shown and their colours, as comparable as the text itself.
+    std::vector<std::pair<wxChar, TextColours>> Shown() const
+    {
+        std::vector<std::pair<wxChar, TextColours>> shown;
+        AnsiParser parser;
+        parser.Parse(text.wc_str(), text.wc_str() + text.length(), [&](const wxChar* run, size_t length, const TextColours& colours) {
+            for (size_t i = 0; i < length; ++i) shown.emplace_back(run[i], colours);
+        });
+        return shown;
+    }
 };
 
 template <typename NextSize>
@@ -67,7 +83,7 @@ void Check(const std::string& stream, std::uint64_t splitKey, size_t expansion)
     if (whole.answers.size() > 6 * expansion * stream.size() + 64) Fail("answers out of bound");
     const Result bytes = InReads(stream, [] { return size_t(1); });
     if (whole.failed != bytes.failed) Fail("a corrupt stream is found depending on the reads");
-    if (!whole.failed && (bytes.text != whole.text || bytes.answers != whole.answers)) Fail("one byte per read differs");
+    if (!whole.failed && (bytes.Shown() != whole.Shown() || bytes.answers != whole.answers)) Fail("one byte per read differs");
     std::uint64_t state = splitKey | 1;
     const Result varied = InReads(stream, [&] {
         state ^= state << 13;
@@ -75,7 +91,7 @@ void Check(const std::string& stream, std::uint64_t splitKey, size_t expansion)
         state ^= state << 17;
         return size_t(1 + state % 700);
     });
-    if (!whole.failed && (varied.text != whole.text || varied.answers != whole.answers)) Fail("varied reads differ");
+    if (!whole.failed && (varied.Shown() != whole.Shown() || varied.answers != whole.answers)) Fail("varied reads differ");
 }
 
 } // namespace

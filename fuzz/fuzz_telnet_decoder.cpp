@@ -44,9 +44,8 @@ Decoded Reference(const unsigned char* in, std::size_t n)
             out.commands.push_back({code, in[i + 2]});
             i += 3;
         } else if (code == telnet::kSB) {
-            int option = TelnetCommand::kNoOption;
-            std::string data;
-            std::size_t length = 0;
+            TelnetCommand command(telnet::kSB, TelnetCommand::kNoOption);
+            bool haveOption = false;
             std::size_t j = i + 2;
             for (;;) {
                 if (j >= n) return out;   // still inside the subnegotiation
@@ -54,7 +53,8 @@ Decoded Reference(const unsigned char* in, std::size_t n)
                 if (byte == telnet::kIAC) {
                     if (j + 1 >= n) return out;
                     if (in[j + 1] != telnet::kIAC) {
-                        out.commands.push_back({telnet::kSB, option, data});
+                        if (command.piece != TelnetCommand::Piece::Whole) command.piece = TelnetCommand::Piece::Last;
+                        out.commands.push_back(command);
                         // SE ends it; any other command ends it and is read again outside it.
                         i = in[j + 1] == telnet::kSE ? j + 2 : j;
                         break;
@@ -62,14 +62,19 @@ Decoded Reference(const unsigned char* in, std::size_t n)
                     ++j;
                 }
                 ++j;
-                if (length == TelnetDecoder::kMaxSubnegotiation) {
-                    out.commands.push_back({telnet::kSB, option, data});
-                    out.text += static_cast<char>(byte);
-                    i = j;
-                    break;
+                if (!haveOption) {
+                    haveOption = true;
+                    command.option = byte;
+                    continue;
                 }
-                if (length++ == 0) option = byte;
-                else data += static_cast<char>(byte);
+                // Too long to hold whole: it goes in pieces, none of it text.
+                if (command.data.size() == TelnetDecoder::kMaxSubnegotiation) {
+                    command.piece = command.piece == TelnetCommand::Piece::Whole ? TelnetCommand::Piece::First
+                                                                                 : TelnetCommand::Piece::Middle;
+                    out.commands.push_back(command);
+                    command.data.clear();
+                }
+                command.data += static_cast<char>(byte);
             }
         } else if (code >= telnet::kEOR) {
             out.commands.push_back({code, TelnetCommand::kNoOption});

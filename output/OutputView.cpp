@@ -162,9 +162,8 @@ void OutputView::ShowPosition(long pos)
     }
     d.SyncLayout();
     size_t lineNo = d.buffer.LineOfPosition(static_cast<uint64_t>(pos));
-    OutputLine line = d.buffer.Line(lineNo);
     uint64_t row = d.layout.FirstRowOfLine(lineNo) +
-                   d.RowInLine(line, static_cast<size_t>(pos - d.buffer.LineStart(lineNo)));
+                   d.RowInLine(lineNo, static_cast<size_t>(pos - d.buffer.LineStart(lineNo)));
     uint64_t top = d.TopRow();
     uint64_t page = static_cast<uint64_t>(d.PageRows());
     if (row < top)

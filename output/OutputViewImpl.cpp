@@ -27,7 +27,7 @@ void OutputView::Impl::UpdateMetrics()
     dc.GetTextExtent("M", &w, &h, &descent);
     rowHeight = std::max(h, 1);
     charWidth = std::max(w, 1);
-    const int ascent = std::max(h - descent, 1);
+    ascent = std::max(h - descent, 1);
     lineThickness = std::max(rowHeight / 16, 1);
     underlineY = std::min(ascent + 1, rowHeight - lineThickness);
     strikeY = ascent * 2 / 3;
@@ -206,9 +206,9 @@ void OutputView::Impl::UpdateScrollbar()
 // ---------------------------------------------------------------------------------------------
 // Positions and selection
 
-size_t OutputView::Impl::RowInLine(const OutputLine& line, size_t offset)
+size_t OutputView::Impl::RowInLine(size_t lineNo, size_t offset)
 {
-    layout.Breaks(line, starts);
+    const std::vector<uint32_t>& starts = layout.RowStarts(lineNo, buffer.Line(lineNo));
     return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1);
 }
 
@@ -223,7 +223,7 @@ uint64_t OutputView::Impl::PositionAt(const wxPoint& point, bool* beyond)
     }
     RowRef at = layout.RowToLine(static_cast<uint64_t>(row));
     OutputLine line = buffer.Line(at.line);
-    layout.Breaks(line, starts);
+    const std::vector<uint32_t>& starts = layout.RowStarts(at.line, line);
     size_t begin = starts[at.row];
     size_t end = at.row + 1 < starts.size() ? starts[at.row + 1] : line.length;
     int x = kMargin;

@@ -3,7 +3,6 @@
 // The state behind an OutputView, shared by the files that implement it: text, wrapping, scrolling,
 // selection and painting.
 
-#include "output/LruCache.h"
 #include "output/OutputView.h"
 #include "output/WrapLayout.h"
 #include "text/OutputBuffer.h"
@@ -11,7 +10,9 @@
 #include <wx/graphics.h>
 
 typedef struct _PangoLayout PangoLayout;
-typedef struct _cairo cairo_t;
+typedef struct _PangoGlyphItem PangoGlyphItem;
+typedef struct _PangoLayoutLine PangoLayoutLine;
+#include <cairo.h>
 #include <wx/longlong.h>
 #include <wx/timer.h>
 
@@ -35,8 +36,6 @@ constexpr long kFramesPerSecond = 30;
 constexpr long kQuietFramesPerSecond = 100;
 constexpr long kQuietMs = 2;
 constexpr long kMaxPaintWaitMs = 100;
-// A screen of text seldom shows more than a few dozen styles; this holds several screens' worth.
-constexpr size_t kColourCacheSize = 512;
 
 inline uint32_t ToRgb(const wxColour& colour)
 {
@@ -65,9 +64,6 @@ public:
     OutputBuffer buffer;
     CharWidths widths;
     WrapLayout layout;
-    // Made as styles are drawn and kept for the styles drawn lately: text with a colour of its own on
-    // every character must not make the pane hold one of each for ever.
-    LruCache<uint32_t, wxColour> colours{outputview::kColourCacheSize};
     // The pane's font, bold and italic: faces[attributes & (Bold | Italic)]. Bold is drawn in the
     // regular face when the bold one would not keep to the same character widths.
     wxFont faces[4];
@@ -103,32 +99,27 @@ public:
     int wheelRotation = 0;
     int shownPosition = -1, shownThumb = -1, shownRange = -1;
 
-    std::vector<uint32_t> starts;    // scratch: row starts of one line
-
-    // The text of a row is drawn in pieces, each as one layout placed at its x, the font placing the
-    // characters within it: one shaping per piece instead of one per stretch of colour. A character
-    // the font does not draw to its layout width is a piece of its own, at its own place.
-    struct Stretch
-    {
-        uint32_t begin, end;   // bytes of pieceText
-        int x;
-        uint32_t fore;
-        uint8_t attributes;
-    };
+    // A row is drawn as one Pango layout, each character's cluster then given the width the wrapping
+    // gave it, so that one shaping serves a row whatever its colours and fonts, and what follows a wide
+    // character or one from a fallback font stays in its column.
     struct Decoration
     {
         int x, width, y;
         uint32_t colour;
     };
-    cairo_t* cairo = nullptr;             // of the paint in progress, if drawn through Cairo
-    PangoLayout* pieceLayout = nullptr;
-    std::string pieceText;                // UTF-8
-    std::vector<Stretch> pieceStretches;
-    int pieceX = 0, pieceY = 0;
-    bool pieceBlank = true;
-    bool pieceOwn = false;                // the piece is one character drawn at its own place
+    struct CharAt
+    {
+        int x;           // pixels from the row's start
+        uint32_t fore;   // text colour
+    };
+    cairo_t* cairo = nullptr;             // of the paint in progress
+    PangoLayout* rowLayout = nullptr;
+    std::string rowText;                  // UTF-8
+    std::vector<CharAt> rowChars;         // of the character that starts at each byte of rowText (x also at its end)
+    std::vector<cairo_glyph_t> glyphs;    // scratch: glyphs of one colour and font, drawn together
     std::vector<Decoration> decorations;  // of the row: drawn over its text
     bool ownFace[4] = {};                 // faces[i] is not the pane's font itself
+    int ascent = 1;                       // from a row's top to its baseline
 
     void UpdateMetrics();
     void Changed(bool content = false);
@@ -145,18 +136,17 @@ public:
     void ScrollBy(int64_t rows) { ScrollToRow(static_cast<int64_t>(TopRow()) + rows); }
     void UpdateScrollbar();
 
-    size_t RowInLine(const OutputLine& line, size_t offset);
+    size_t RowInLine(size_t lineNo, size_t offset);
     uint64_t PositionAt(const wxPoint& point, bool* beyond = nullptr);
     void SelectWordAt(uint64_t position);
     void SetSelection(uint64_t from, uint64_t to);
     void Selection(uint64_t& from, uint64_t& to) const;
 
-    const wxColour& Colour(uint32_t rgb);
-    const wxFont& Face(uint8_t attributes) const;
     void Paint(wxDC& dc, const wxRect& area);
-    void PaintRow(wxDC& dc, const OutputLine& line, uint64_t lineStart, size_t begin, size_t end, int y,
-                  uint64_t selFrom, uint64_t selTo);
-    void AddStretch(wxDC& dc, const OutputLine& line, size_t begin, size_t end, int x, int width, int y,
-                    uint32_t fore, const uint32_t* back, uint8_t attributes);
-    void DrawPiece(wxDC& dc);
+    void PaintRow(const OutputLine& line, uint64_t lineStart, size_t begin, size_t end, int y, uint64_t selFrom,
+                  uint64_t selTo);
+    void DrawShapedRow(PangoLayoutLine* shaped, int y);
+    void FitClusters(PangoGlyphItem* run) const;
+    void DrawGlyphs(uint32_t colour);
+    void DrawBox(uint32_t colour, int x, int y, int width, int height);
 };

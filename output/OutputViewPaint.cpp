@@ -14,189 +14,233 @@ using namespace outputview;
 
 namespace {
 
-void AddAttribute(PangoAttrList* list, PangoAttribute* attribute, uint32_t begin, uint32_t end)
+void AddAttribute(PangoAttrList* list, PangoAttribute* attribute, size_t begin, size_t end)
 {
-    attribute->start_index = begin;
-    attribute->end_index = end;
+    attribute->start_index = static_cast<guint>(begin);
+    attribute->end_index = static_cast<guint>(end);
     pango_attr_list_insert(list, attribute);
 }
 
-guint16 Channel(uint32_t rgb, int shift)
+void SetColour(cairo_t* cairo, uint32_t rgb)
 {
-    return static_cast<guint16>(((rgb >> shift) & 0xFF) * 257);
+    cairo_set_source_rgb(cairo, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+void FillRectangle(cairo_t* cairo, uint32_t rgb, int x, int y, int width, int height)
+{
+    SetColour(cairo, rgb);
+    cairo_rectangle(cairo, x, y, width, height);
+    cairo_fill(cairo);
+}
+
+// Characters that would start a new line in a Pango layout: a row is one line.
+bool BreaksPangoLine(wchar_t c)
+{
+    return c == 0x2028 || c == 0x2029;
 }
 
 } // namespace
 
-const wxColour& OutputView::Impl::Colour(uint32_t rgb)
-{
-    return colours.Get(rgb, [rgb] { return FromRgb(rgb); });
-}
-
-const wxFont& OutputView::Impl::Face(uint8_t attributes) const
-{
-    return faces[attributes & (TextStyle::Bold | TextStyle::Italic)];
-}
-
 void OutputView::Impl::Paint(wxDC& dc, const wxRect& area)
 {
-    const wxColour& paneBackground = window->GetBackgroundColour();
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(paneBackground));
-    dc.DrawRectangle(area);
-    dc.SetFont(window->GetFont());
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    wxGraphicsContext* graphics = dc.GetGraphicsContext();
+    // wxGTK 3 paints through Cairo, which Pango draws on.
+    if (!graphics || graphics->GetRenderer() != wxGraphicsRenderer::GetCairoRenderer()) return;
+    cairo = static_cast<cairo_t*>(graphics->GetNativeContext());
+    cairo_save(cairo);
+    FillRectangle(cairo, ToRgb(window->GetBackgroundColour()), area.x, area.y, area.width, area.height);
 
     uint64_t top = TopRow();
-    if (layout.TotalRows() == 0) return;
-    wxGraphicsContext* graphics = dc.GetGraphicsContext();
-    if (graphics && graphics->GetRenderer() == wxGraphicsRenderer::GetCairoRenderer()) {
-        cairo = static_cast<cairo_t*>(graphics->GetNativeContext());
-        pieceLayout = pango_cairo_create_layout(cairo);
-        pango_layout_set_font_description(pieceLayout, window->GetFont().GetNativeFontInfo()->description);
-    }
-    uint64_t selFrom, selTo;
-    Selection(selFrom, selTo);
-    int firstRow = std::max(area.y, 0) / rowHeight;
-    int lastRow = area.GetBottom() / rowHeight;
-    RowRef at = layout.RowToLine(top + firstRow);
-    int y = firstRow * rowHeight;
-    for (size_t lineNo = at.line; lineNo < buffer.LineCount() && y <= area.GetBottom(); ++lineNo) {
-        OutputLine line = buffer.Line(lineNo);
-        uint64_t lineStart = buffer.LineStart(lineNo);
-        layout.Breaks(line, starts);
-        for (size_t row = lineNo == at.line ? at.row : 0; row < starts.size() && y / rowHeight <= lastRow; ++row) {
-            size_t end = row + 1 < starts.size() ? starts[row + 1] : line.length;
-            PaintRow(dc, line, lineStart, starts[row], end, y, selFrom, selTo);
-            y += rowHeight;
+    if (layout.TotalRows() > 0) {
+        rowLayout = pango_cairo_create_layout(cairo);
+        pango_layout_set_font_description(rowLayout, window->GetFont().GetNativeFontInfo()->description);
+        // Columns run left to right whatever script a row starts with; right-to-left words still read
+        // right to left within their place.
+        pango_layout_set_auto_dir(rowLayout, FALSE);
+        uint64_t selFrom, selTo;
+        Selection(selFrom, selTo);
+        const int firstRow = std::max(area.y, 0) / rowHeight;
+        const int lastRow = area.GetBottom() / rowHeight;
+        const RowRef at = layout.RowToLine(top + firstRow);
+        int y = firstRow * rowHeight;
+        for (size_t lineNo = at.line; lineNo < buffer.LineCount() && y / rowHeight <= lastRow; ++lineNo) {
+            const OutputLine line = buffer.Line(lineNo);
+            const uint64_t lineStart = buffer.LineStart(lineNo);
+            const std::vector<uint32_t>& starts = layout.RowStarts(lineNo, line);
+            for (size_t row = lineNo == at.line ? at.row : 0; row < starts.size() && y / rowHeight <= lastRow; ++row) {
+                const size_t end = row + 1 < starts.size() ? starts[row + 1] : line.length;
+                PaintRow(line, lineStart, starts[row], end, y, selFrom, selTo);
+                y += rowHeight;
+            }
         }
+        g_object_unref(rowLayout);
+        rowLayout = nullptr;
     }
-    if (pieceLayout) g_object_unref(pieceLayout);
-    pieceLayout = nullptr;
+    cairo_restore(cairo);
     cairo = nullptr;
 }
 
-// Paints the characters [begin, end) of a line as one row: a stretch per run of style, split where
-// the selection starts and ends.
-void OutputView::Impl::PaintRow(wxDC& dc, const OutputLine& line, uint64_t lineStart, size_t begin, size_t end,
-                                int y, uint64_t selFrom, uint64_t selTo)
+// Paints the characters [begin, end) of a line as one row: the backgrounds of its stretches of one style
+// (split where the selection starts and ends), then its text, then underlines and strike-throughs. The
+// text is shaped once, in the faces of its stretches; colours only choose how its glyphs are drawn.
+void OutputView::Impl::PaintRow(const OutputLine& line, uint64_t lineStart, size_t begin, size_t end, int y,
+                                uint64_t selFrom, uint64_t selTo)
 {
-    size_t run = 0;
-    while (run + 1 < line.runCount && line.runs[run + 1].offset <= begin) ++run;
-    size_t rowSelFrom = selFrom > lineStart ? static_cast<size_t>(selFrom - lineStart) : 0;
-    size_t rowSelTo = selTo > lineStart ? static_cast<size_t>(selTo - lineStart) : 0;
-    int x = kMargin;
+    const size_t rowSelFrom = selFrom > lineStart ? static_cast<size_t>(selFrom - lineStart) : 0;
+    const size_t rowSelTo = selTo > lineStart ? static_cast<size_t>(selTo - lineStart) : 0;
     const uint32_t paneBackground = ToRgb(window->GetBackgroundColour());
     static const uint32_t selectionBack = ToRgb(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
     static const uint32_t selectionFore = ToRgb(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
-    pieceText.clear();
-    pieceStretches.clear();
+    rowText.clear();
+    rowChars.clear();
     decorations.clear();
-    pieceX = x;
-    pieceY = y;
-    pieceBlank = true;
-    pieceOwn = false;
+    PangoAttrList* attributes = pango_attr_list_new();
+    // A long line holds many runs: the first of the row is looked up, not walked to.
+    const OutputRun* run = std::upper_bound(line.runs, line.runs + line.runCount, begin,
+                                            [](size_t offset, const OutputRun& r) { return offset < r.offset; }) - 1;
+    const OutputRun* const lastRun = line.runs + line.runCount - 1;
+    int x = kMargin;
+    // A background is filled once over neighbouring stretches of its colour.
+    int backX = x, backWidth = 0;
+    uint32_t back = paneBackground;
+    auto fillBack = [&] {
+        if (backWidth > 0 && back != paneBackground) FillRectangle(cairo, back, backX, y, backWidth, rowHeight);
+    };
     for (size_t i = begin; i < end;) {
-        while (run + 1 < line.runCount && line.runs[run + 1].offset <= i) ++run;
-        size_t stop = run + 1 < line.runCount ? std::min<size_t>(line.runs[run + 1].offset, end) : end;
-        bool selected = i >= rowSelFrom && i < rowSelTo;
+        while (run < lastRun && (run + 1)->offset <= i) ++run;
+        size_t stop = run < lastRun ? std::min<size_t>((run + 1)->offset, end) : end;
+        const bool selected = i >= rowSelFrom && i < rowSelTo;
         if (selected)
             stop = std::min(stop, rowSelTo);
         else if (rowSelFrom > i)
             stop = std::min(stop, rowSelFrom);
-        int width = 0;
-        for (size_t k = i; k < stop; ++k) width += widths.Width(line.At(k));
-        const TextStyle style = line.runs[run].style;
-        if (selected) {
-            AddStretch(dc, line, i, stop, x, width, y, selectionFore, &selectionBack, style.attributes);
-        } else {
-            const uint32_t back = style.ShownBackground();
-            AddStretch(dc, line, i, stop, x, width, y, style.ShownText(), back != paneBackground ? &back : nullptr,
-                       style.attributes);
+        const TextStyle style = run->style;
+        const uint32_t fore = selected ? selectionFore : style.ShownText();
+        const uint32_t stretchBack = selected ? selectionBack : style.ShownBackground();
+        const size_t firstByte = rowText.size();
+        const int stretchX = x;
+        for (size_t k = i; k < stop; ++k) {
+            wchar_t c = line.At(k);
+            if (IsControl(c) || BreaksPangoLine(c)) c = ' ';
+            rowChars.resize(rowText.size() + 1);
+            rowChars.back() = {x, fore};
+            AppendUtf8(rowText, c);
+            x += widths.Width(line.At(k));
         }
-        x += width;
+        const int width = x - stretchX;
+        if (stretchBack != back) {
+            fillBack();
+            back = stretchBack;
+            backX = stretchX;
+            backWidth = 0;
+        }
+        backWidth += width;
+        const int face = style.attributes & (TextStyle::Bold | TextStyle::Italic);
+        if (ownFace[face])
+            AddAttribute(attributes, pango_attr_font_desc_new(faces[face].GetNativeFontInfo()->description), firstByte,
+                         rowText.size());
+        if (style.Has(TextStyle::Underline)) decorations.push_back({stretchX, width, y + underlineY, fore});
+        if (style.Has(TextStyle::Strike)) decorations.push_back({stretchX, width, y + strikeY, fore});
         i = stop;
     }
-    DrawPiece(dc);
-    for (const Decoration& decoration : decorations) {
-        dc.SetBrush(wxBrush(Colour(decoration.colour)));
-        dc.DrawRectangle(decoration.x, decoration.y, decoration.width, lineThickness);
+    fillBack();
+    rowChars.resize(rowText.size() + 1);
+    rowChars.back() = {x, 0};
+
+    if (rowText.find_first_not_of(' ') != std::string::npos) {
+        pango_layout_set_text(rowLayout, rowText.data(), static_cast<int>(rowText.size()));
+        pango_layout_set_attributes(rowLayout, attributes);
+        if (PangoLayoutLine* shaped = pango_layout_get_line_readonly(rowLayout, 0)) DrawShapedRow(shaped, y);
     }
+    pango_attr_list_unref(attributes);
+    for (const Decoration& decoration : decorations)
+        FillRectangle(cairo, decoration.colour, decoration.x, decoration.y, decoration.width, lineThickness);
     // A selected line end shows as a little selected space after the row.
-    if (end == line.length && line.length < rowSelTo && line.length >= rowSelFrom && lineStart + line.length < buffer.LastPosition()) {
-        dc.SetBrush(wxBrush(Colour(selectionBack)));
-        dc.DrawRectangle(x, y, charWidth / 2 + 1, rowHeight);
+    if (end == line.length && line.length < rowSelTo && line.length >= rowSelFrom &&
+        lineStart + line.length < buffer.LastPosition())
+        FillRectangle(cairo, selectionBack, x, y, charWidth / 2 + 1, rowHeight);
+}
+
+// Gives each cluster of a shaped run (a character with the marks on it, or a ligature) the width its
+// characters take in the wrapping, its glyphs centred in it: a wide character takes its two cells, and a
+// character from a fallback font wider or narrower than the pane's font moves nothing after it.
+void OutputView::Impl::FitClusters(PangoGlyphItem* run) const
+{
+    const PangoItem* item = run->item;
+    PangoGlyphString* glyphs = run->glyphs;
+    const bool rightToLeft = item->analysis.level % 2 != 0;
+    const int count = glyphs->num_glyphs;
+    for (int first = 0; first < count;) {
+        const int cluster = glyphs->log_clusters[first];
+        int last = first;
+        int natural = glyphs->glyphs[first].geometry.width;
+        while (last + 1 < count && glyphs->log_clusters[last + 1] == cluster)
+            natural += glyphs->glyphs[++last].geometry.width;
+        // The cluster's characters end where the next one in the text starts.
+        int after = item->length;
+        if (!rightToLeft && last + 1 < count) after = glyphs->log_clusters[last + 1];
+        if (rightToLeft && first > 0) after = glyphs->log_clusters[first - 1];
+        const int wanted = (rowChars[item->offset + after].x - rowChars[item->offset + cluster].x) * PANGO_SCALE;
+        const int extra = wanted - natural;
+        if (extra != 0) {
+            for (int g = first; g <= last; ++g) glyphs->glyphs[g].geometry.x_offset += extra / 2;
+            glyphs->glyphs[last].geometry.width += extra;
+        }
+        first = last + 1;
     }
 }
 
-// Adds a stretch of one style to the row's text, after drawing its background. Characters the font
-// draws to their layout width join the piece of text in hand; any other (a wide character, box
-// drawing from a fallback font) is a piece of its own at its place, so that what follows it stays in
-// its column.
-void OutputView::Impl::AddStretch(wxDC& dc, const OutputLine& line, size_t begin, size_t end, int x, int width,
-                                  int y, uint32_t fore, const uint32_t* back, uint8_t attributes)
+// Draws a shaped row, its clusters fitted to their places, each glyph in the colour of its character:
+// text with a colour on every character costs a call to Cairo per colour, not a Pango run each.
+void OutputView::Impl::DrawShapedRow(PangoLayoutLine* shaped, int y)
 {
-    if (back) {
-        dc.SetBrush(wxBrush(Colour(*back)));
-        dc.DrawRectangle(x, y, width, rowHeight);
-    }
-    if (attributes & TextStyle::Underline) decorations.push_back({x, width, y + underlineY, fore});
-    if (attributes & TextStyle::Strike) decorations.push_back({x, width, y + strikeY, fore});
-    auto open = [&](int at) {
-        const uint32_t byte = static_cast<uint32_t>(pieceText.size());
-        pieceStretches.push_back({byte, byte, at, fore, attributes});
-    };
-    open(x);
-    int at = x;
-    for (size_t k = begin; k < end; ++k) {
-        wchar_t c = line.At(k);
-        if (IsControl(c)) c = ' ';
-        const int w = widths.Width(c);
-        const bool own = !widths.DrawnToWidth(c);
-        if (w > 0 && (own || pieceOwn)) {
-            DrawPiece(dc);
-            pieceX = at;
-            pieceOwn = own;
-            open(at);
+    int at = kMargin * PANGO_SCALE;
+    for (GSList* item = shaped->runs; item; item = item->next) {
+        auto* run = static_cast<PangoGlyphItem*>(item->data);
+        FitClusters(run);
+        cairo_scaled_font_t* font =
+            run->item->analysis.font ? pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font)) : nullptr;
+        const PangoGlyphString* shapes = run->glyphs;
+        if (font && cairo_scaled_font_status(font) == CAIRO_STATUS_SUCCESS) {
+            cairo_set_scaled_font(cairo, font);
+            uint32_t colour = 0;
+            for (int g = 0; g < shapes->num_glyphs; ++g) {
+                const PangoGlyphInfo& glyph = shapes->glyphs[g];
+                const uint32_t fore = rowChars[run->item->offset + shapes->log_clusters[g]].fore;
+                if (fore != colour) DrawGlyphs(colour);
+                colour = fore;
+                const double x = static_cast<double>(at + glyph.geometry.x_offset) / PANGO_SCALE;
+                if (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
+                    // No font has it: an empty box says something is there.
+                    DrawGlyphs(colour);
+                    DrawBox(colour, static_cast<int>(x) + 1, y + 1, glyph.geometry.width / PANGO_SCALE - 2, rowHeight - 2);
+                } else if (glyph.glyph != PANGO_GLYPH_EMPTY) {
+                    glyphs.push_back({glyph.glyph, x, y + ascent + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE});
+                }
+                at += glyph.geometry.width;
+            }
+            DrawGlyphs(colour);
+        } else {
+            for (int g = 0; g < shapes->num_glyphs; ++g) at += shapes->glyphs[g].geometry.width;
         }
-        AppendUtf8(pieceText, c);
-        pieceStretches.back().end = static_cast<uint32_t>(pieceText.size());
-        pieceBlank = pieceBlank && c == ' ';
-        at += w;
     }
 }
 
-// Draws the piece of text in hand at its place and starts the next one empty.
-void OutputView::Impl::DrawPiece(wxDC& dc)
+void OutputView::Impl::DrawGlyphs(uint32_t colour)
 {
-    if (!pieceBlank && pieceLayout) {
-        PangoAttrList* attributes = pango_attr_list_new();
-        for (const Stretch& stretch : pieceStretches) {
-            if (stretch.begin == stretch.end) continue;
-            AddAttribute(attributes,
-                         pango_attr_foreground_new(Channel(stretch.fore, 16), Channel(stretch.fore, 8), Channel(stretch.fore, 0)),
-                         stretch.begin, stretch.end);
-            const int face = stretch.attributes & (TextStyle::Bold | TextStyle::Italic);
-            if (ownFace[face])
-                AddAttribute(attributes, pango_attr_font_desc_new(faces[face].GetNativeFontInfo()->description),
-                             stretch.begin, stretch.end);
-        }
-        pango_layout_set_text(pieceLayout, pieceText.data(), static_cast<int>(pieceText.size()));
-        pango_layout_set_attributes(pieceLayout, attributes);
-        pango_attr_list_unref(attributes);
-        cairo_move_to(cairo, pieceX, pieceY);
-        pango_cairo_show_layout(cairo, pieceLayout);
-    } else if (!pieceBlank) {
-        // Without Cairo underneath, the device context draws each stretch at its own place.
-        for (const Stretch& stretch : pieceStretches) {
-            if (stretch.begin == stretch.end) continue;
-            dc.SetFont(Face(stretch.attributes));
-            dc.SetTextForeground(Colour(stretch.fore));
-            dc.DrawText(wxString::FromUTF8(pieceText.data() + stretch.begin, stretch.end - stretch.begin), stretch.x,
-                        pieceY);
-        }
-    }
-    pieceText.clear();
-    pieceStretches.clear();
-    pieceBlank = true;
+    if (glyphs.empty()) return;
+    SetColour(cairo, colour);
+    cairo_show_glyphs(cairo, glyphs.data(), static_cast<int>(glyphs.size()));
+    glyphs.clear();
+}
+
+void OutputView::Impl::DrawBox(uint32_t colour, int x, int y, int width, int height)
+{
+    if (width < 2 || height < 2) return;
+    SetColour(cairo, colour);
+    cairo_rectangle(cairo, x, y, width, 1);
+    cairo_rectangle(cairo, x, y + height - 1, width, 1);
+    cairo_rectangle(cairo, x, y + 1, 1, height - 2);
+    cairo_rectangle(cairo, x + width - 1, y + 1, 1, height - 2);
+    cairo_fill(cairo);
 }

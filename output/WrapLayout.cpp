@@ -22,19 +22,13 @@ bool CharWidths::Uniform() const
     return std::all_of(std::begin(m_narrow), std::end(m_narrow), [this](uint16_t w) { return w == m_narrow[0]; });
 }
 
-const CharWidths::Measured& CharWidths::Wide(wchar_t c) const
+int CharWidths::Wide(wchar_t c) const
 {
+    if (m_cellWidth > 0) return CharCells(static_cast<uint32_t>(c)) * m_cellWidth;
     auto found = m_wide.find(c);
     if (found != m_wide.end()) return found->second;
-    const int drawn = m_measure ? std::clamp(m_measure(c), 0, 0xFFFF) : m_narrow[static_cast<unsigned char>('M')];
-    Measured measured{static_cast<uint16_t>(drawn), true};
-    if (m_cellWidth > 0) {
-        const int cells = CharCells(static_cast<uint32_t>(c));
-        measured.width = static_cast<uint16_t>(cells * m_cellWidth);
-        // A combining mark joins the string it follows, wherever the font puts it.
-        measured.drawnToWidth = cells == 0 || drawn == measured.width;
-    }
-    return m_wide.emplace(c, measured).first->second;
+    const int measured = m_measure ? std::clamp(m_measure(c), 0, 0xFFFF) : m_narrow[static_cast<unsigned char>('M')];
+    return m_wide.emplace(c, static_cast<uint16_t>(measured)).first->second;
 }
 
 int RowBreaker::Feed(wchar_t c, int width)
@@ -77,10 +71,12 @@ void WrapLayout::SetWrapWidth(int width)
     if (width == m_wrapWidth) return;
     m_wrapWidth = width;
     m_rewrap = true;
+    ForgetKept(0);
 }
 
 void WrapLayout::Reset()
 {
+    ForgetKept(0);
     m_lines.clear();
     m_groupRows.clear();
     m_totalRows = 0;
@@ -150,6 +146,7 @@ void WrapLayout::DropBack()
 
 void WrapLayout::ForgetFrom(size_t line)
 {
+    ForgetKept(m_firstNumber + line);
     while (m_lines.size() > line) DropBack();
     // The last line kept is measured again from its start.
     m_open = RowBreaker(m_wrapWidth);
@@ -242,14 +239,48 @@ uint64_t WrapLayout::FirstRowOfLine(size_t line) const
     return row;
 }
 
-void WrapLayout::Breaks(const OutputLine& line, std::vector<uint32_t>& starts) const
+void WrapLayout::FeedRows(const OutputLine& text, RowBreaker& breaker, std::vector<uint32_t>& starts) const
 {
-    starts.assign(1, 0);
-    RowBreaker breaker(m_wrapWidth);
-    for (size_t i = 0; i < line.length; ++i) {
-        wchar_t c = line.At(i);
-        int started = breaker.Feed(c, m_widths.Width(c));
+    for (size_t i = breaker.next; i < text.length; ++i) {
+        const wchar_t c = text.At(i);
+        const int started = breaker.Feed(c, m_widths.Width(c));
         if (started == 2) starts.push_back(breaker.firstNewRow);
         if (started) starts.push_back(breaker.rowStart);
+    }
+}
+
+const std::vector<uint32_t>& WrapLayout::RowStarts(size_t line, const OutputLine& text) const
+{
+    const bool measured =
+        !m_rewrap && line < m_lines.size() && (line + 1 < m_lines.size() || m_open.next == text.length);
+    if ((measured && m_lines[line].rows == 1) || text.length <= kShortLine) {
+        m_starts.assign(1, 0);
+        if (measured && m_lines[line].rows == 1) return m_starts;
+        RowBreaker breaker(m_wrapWidth);
+        FeedRows(text, breaker, m_starts);
+        return m_starts;
+    }
+    const uint64_t number = m_firstNumber + line;
+    KeptRows* kept =
+        std::find_if(std::begin(m_kept), std::end(m_kept), [number](const KeptRows& k) { return k.number == number; });
+    if (kept == std::end(m_kept) || kept->breaker.next > text.length) {
+        kept = std::min_element(std::begin(m_kept), std::end(m_kept),
+                                [](const KeptRows& a, const KeptRows& b) { return a.used < b.used; });
+        kept->number = number;
+        kept->breaker = RowBreaker(m_wrapWidth);
+        kept->starts.assign(1, 0);
+    }
+    kept->used = ++m_asked;
+    // Only the last line grows: what was wrapped of it holds, and the rest continues from there.
+    FeedRows(text, kept->breaker, kept->starts);
+    return kept->starts;
+}
+
+void WrapLayout::ForgetKept(uint64_t fromNumber) const
+{
+    for (KeptRows& kept : m_kept) {
+        if (kept.number == UINT64_MAX || kept.number < fromNumber) continue;
+        kept.number = UINT64_MAX;
+        std::vector<uint32_t>().swap(kept.starts);
     }
 }

@@ -5,39 +5,33 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 #include <vector>
 
 // Pixel widths of characters in one font. Characters below 256 come from a table. Others, in a
 // fixed-width font, take their character cells (CharCells), so that wide characters take two cells
-// and box drawing lines up with the text whichever font the toolkit draws them from; in a
-// proportional font they are measured. Each is measured once and remembered.
+// and box drawing lines up with the text whichever font the toolkit draws them from (the painting
+// fits each to its cells); in a proportional font they are measured, each once and remembered.
 class CharWidths
 {
 public:
     CharWidths();   // every character one unit wide: character cells
     void SetNarrow(unsigned char c, int width) { m_narrow[c] = static_cast<uint16_t>(width); }
-    // cellWidth is the width of one cell of a fixed-width font, or 0 for a proportional one.
+    // cellWidth is the width of one cell of a fixed-width font, or 0 for a proportional one, whose
+    // characters from 256 on are measured.
     void SetWideMeasure(std::function<int(wchar_t)> measure, int cellWidth = 0);
-    int Width(wchar_t c) const { return static_cast<uint32_t>(c) < 256 ? m_narrow[c] : Wide(c).width; }
-    // Whether the font itself draws the character Width(c) wide, so that it may be drawn as part of a
-    // string; otherwise it is drawn on its own at its place.
-    bool DrawnToWidth(wchar_t c) const { return static_cast<uint32_t>(c) < 256 || Wide(c).drawnToWidth; }
+    int Width(wchar_t c) const { return static_cast<uint32_t>(c) < 256 ? m_narrow[c] : Wide(c); }
     // True when every character below 256 has the same width.
     bool Uniform() const;
 
 private:
-    struct Measured
-    {
-        uint16_t width;
-        bool drawnToWidth;
-    };
-    const Measured& Wide(wchar_t c) const;
+    int Wide(wchar_t c) const;
 
     uint16_t m_narrow[256];
     int m_cellWidth = 0;
     std::function<int(wchar_t)> m_measure;
-    mutable std::unordered_map<wchar_t, Measured> m_wide;
+    mutable std::unordered_map<wchar_t, uint16_t> m_wide;
 };
 
 // Where a line breaks into rows for a given width: after the last space before the row overflows,
@@ -98,8 +92,11 @@ public:
                m_prefix.capacity() * sizeof(uint64_t);
     }
 
-    // Offsets at which the rows of a line start; the first is 0.
-    void Breaks(const OutputLine& line, std::vector<uint32_t>& starts) const;
+    // Offsets at which the rows of line number `line` (whose text is `text`) start; the first is 0. A
+    // line of one row costs nothing; the rows of long lines are kept for the few lines asked for last,
+    // and a growing last line is continued, so that a repaint never wraps a million characters again.
+    // What is returned holds until the next call.
+    const std::vector<uint32_t>& RowStarts(size_t line, const OutputLine& text) const;
 
 private:
     struct LineRows
@@ -118,6 +115,19 @@ private:
     void EnsurePrefix() const;
 
     static constexpr unsigned kGroupShift = 10;
+    // Lines up to this long are wrapped afresh when asked for; longer ones are kept.
+    static constexpr size_t kShortLine = 1024;
+    static constexpr size_t kKeptLines = 8;
+
+    struct KeptRows
+    {
+        uint64_t number = UINT64_MAX;   // the buffer's number of the line, UINT64_MAX when none
+        uint64_t used = 0;              // when last asked for
+        RowBreaker breaker{1};
+        std::vector<uint32_t> starts;
+    };
+    void ForgetKept(uint64_t fromNumber) const;   // the rows kept of lines from this number on
+    void FeedRows(const OutputLine& text, RowBreaker& breaker, std::vector<uint32_t>& starts) const;
 
     const CharWidths& m_widths;
     int m_wrapWidth = 1;
@@ -130,4 +140,7 @@ private:
     uint64_t m_totalRows = 0;
     mutable std::vector<uint64_t> m_prefix;   // rows before each group
     mutable size_t m_prefixValid = 0;
+    mutable std::vector<uint32_t> m_starts;   // of the short line asked for last
+    mutable KeptRows m_kept[kKeptLines];
+    mutable uint64_t m_asked = 0;
 };

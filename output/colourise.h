@@ -9,7 +9,7 @@ class wxTextCtrl;
 
 // Writes received text into the pane in its ANSI colours. The pane's default style carries the
 // colours from one call to the next. An escape sequence cut at the end of text is dropped: callers
-// that read in pieces hold it back (AnsiParser::IncompleteEscapeLength) for the next piece.
+// that read in pieces hold it back (AnsiParser::UnfinishedEscape) for the next piece.
 void Colourise(const wxString& text, OutputView* output, const AnsiPalette& palette = AnsiPalette::Standard());
 
 // The same, writing only the lines of text whose visible text contains the filter field's current

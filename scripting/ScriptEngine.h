@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scripting/ScriptBudget.h"
 #include "scripting/ScriptGameData.h"
 #include "scripting/ScriptPattern.h"
 #include "scripting/ScriptSet.h"
@@ -60,34 +61,39 @@ struct LineVerdict
     std::vector<LineHighlight> highlights;
 };
 
-struct ScriptLimits
+// A script that failed when it was loaded: it broke a limit, or has an error.
+struct ScriptFailure
 {
-    uint64_t instructions = 10000000;   // per call into a script
-    size_t memoryBytes = 64 << 20;       // for the whole interpreter
-    int aliasDepth = 16;                 // aliases sending commands that go through aliases...
+    size_t index;       // in the ScriptSet loaded
+    wxString script;
+    wxString message;   // as the player was told it
 };
 
 // The player's Lua scripts, run on one interpreter on the GUI thread.
 //
 // A script runs once when loaded and registers triggers, aliases, highlights and gags through the
 // functions described in README. Scripts cannot reach files, the process or the interpreter's
-// internals (io, os, package, debug, loading of files or of compiled chunks are not there); a call
-// into a script that runs longer than the instruction limit (where the steps of string.find, match,
-// gmatch and gsub count as instructions), or makes the interpreter hold more than the memory limit, is
-// stopped. Errors name the script and line and are told to the player through
-// the host, each different message once; the session goes on.
+// internals (io, os, package, debug, loading of files or of compiled chunks are not there). A call
+// into a script that breaks a limit of ScriptLimits (instructions, where the steps of the library's
+// loops count too; time; what it writes and sends) is stopped, and so are the scripts when they hold
+// more memory than the limit, their handlers and what waits to be written included. Errors name the
+// script and line and are told to the player through the host, each different message once; the
+// session goes on.
 class ScriptEngine
 {
 public:
     using Limits = ScriptLimits;
 
-    explicit ScriptEngine(ScriptHost& host, const Limits& limits = Limits());
+    explicit ScriptEngine(ScriptHost& host, const Limits& limits = Limits(),
+                          ScriptClock& clock = ScriptClock::System());
     ~ScriptEngine();
     ScriptEngine(const ScriptEngine&) = delete;
     ScriptEngine& operator=(const ScriptEngine&) = delete;
 
     // Starts a fresh interpreter and runs every script that is on, in order.
     void Load(const ScriptSet& scripts);
+    // The scripts of the last Load that broke a limit or failed with an error, in order.
+    const std::vector<ScriptFailure>& LoadFailures() const { return m_loadFailures; }
 
     // Whether any trigger, highlight or gag looks at received lines: without one, received text
     // need not be cut into lines at all.
@@ -118,8 +124,12 @@ public:
     void OnGameData(const GameDataMessage& message) { m_gameData.Deliver(message); }
     const GameDataInterests& WatchedGameData() const { return m_gameData.Interests(); }
 
-    // Memory the interpreter holds now.
+    // Memory the scripts hold now: the interpreter's, their handlers' and what waits to be written.
     size_t MemoryUsed() const { return m_memory.used; }
+
+    // Counts work a library function does in C (the steps of its loop) against the call in progress,
+    // and looks at the clock: stops the script when the call broke a limit.
+    static void Charge(lua_State* L, uint64_t steps);
 
 private:
     enum class Kind
@@ -139,6 +149,8 @@ private:
         int line;
         size_t parameters = 0; // that the function takes (SIZE_MAX: any number): captures past them go unseen
         bool active = false;   // an alias whose function runs now does not take its own commands
+        mutable SendLoopGuard::Repeats sent = {};   // a trigger's last commands
+        size_t bytes = 0;                     // of the scripts' memory that it holds
     };
     // A trigger that matched a line (the subject, in a batch its number), with its captures at
     // firstSpan in a list of spans.
@@ -167,6 +179,7 @@ private:
         wxString text;
         wxString window;
         size_t line = 0;   // of the batch, whose delivery it waits for
+        size_t held = 0;   // bytes of the scripts' memory it holds until delivered
         GameDataProtocol protocol = GameDataProtocol::Gmcp;
         std::string data{};   // of a GMCP or MSDP message
     };
@@ -176,7 +189,14 @@ private:
         size_t used = 0;
         size_t limit = 0;
         bool refused = false;
+        ScriptBudget* budget = nullptr;   // of the call in progress, which large allocations look at
+        bool outOfTime = false;           // an allocation was refused because the call ran too long
+        // Takes bytes that the scripts hold outside the interpreter; false when they would break the limit.
+        bool Take(size_t bytes);
     };
+
+    // How many virtual-machine instructions pass between two looks at the limits.
+    static constexpr int HookStep = 1000;
 
     static void* Allocate(void* memory, void* block, size_t oldSize, size_t newSize);
     static void CountHook(lua_State* L, struct lua_Debug* ar);
@@ -200,19 +220,35 @@ private:
     static int LuaGsub(lua_State* L);
     static int FindOrMatch(lua_State* L, bool find);
     // Instructions a pattern may still take in the call in progress.
-    uint64_t StepsLeft() const;
+    uint64_t StepsLeft() const { return m_budget.InstructionsLeft(); }
     // Counts a pattern's steps; stops the script when they broke the limit.
     static void ChargeSteps(lua_State* L, uint64_t steps, bool tooComplex);
-    // Stops the call in progress for running too long; level is where the script stands (0: in the
-    // running Lua function, 1: in the Lua function that called the running C function).
-    [[noreturn]] static void StopForTime(lua_State* L, int level);
+    // Stops the call in progress for breaking a limit: no pcall in the script may catch that. level is
+    // where the script stands (0: in the running Lua function, 1: in the Lua function that called the
+    // running C function).
+    [[noreturn]] static void Stop(lua_State* L, int level, ScriptBudget::Broken broken);
+    [[noreturn]] static void StopForMemory(lua_State* L);
+    [[noreturn]] static void Stop(lua_State* L, const wxString& message);
+    // A new call starts with the whole budget.
+    void StartBudget();
+    // After an allocation failed: whether the scripts broke their memory limit (or a large allocation
+    // was refused for time), which stops them. Sets the stop's message.
+    bool NoteRefusal();
+    // What a script writes or sends (bytes of UTF-8), counted against the call's limits, and against the
+    // scripts' memory while it waits to be delivered.
+    void Queue(lua_State* L, Queued action, size_t bytes);
     static int Register(lua_State* L, Kind kind);
     static int OpenSandbox(lua_State* L);
 
     void Close();
-    void RunScript(const Script& script);
+    // Runs a script of Load; false when it failed.
+    bool RunScript(const Script& script);
+    // Forgets the handlers made from the first'th on.
+    void DropHandlers(size_t first);
     // lua_pcall with the limits in force; reports an error and returns false when the call failed.
     bool Call(int arguments, int results, const Handler* handler);
+    // The last Call's error, as told to the player.
+    wxString m_lastError;
     void Report(const wxString& message);
     void Act(Queued action);
     bool RunAliases(const wxString& command);
@@ -235,6 +271,8 @@ private:
 
     ScriptHost& m_host;
     Limits m_limits;
+    ScriptClock& m_clock;
+    ScriptBudget m_budget{m_limits, m_clock};
     Memory m_memory;
     lua_State* m_lua = nullptr;
     std::deque<Handler> m_handlers;  // stable addresses
@@ -244,7 +282,6 @@ private:
     const wxString* m_current = nullptr;   // the name of the script whose code runs now
     const Handler* m_handler = nullptr;    // and the trigger or alias, if one runs
 
-    uint64_t m_instructions = 0;     // of the call in progress
     int m_callDepth = 0;
     bool m_stopped = false;          // the call in progress broke a limit: no pcall may swallow that
     wxString m_stopMessage;
@@ -254,6 +291,10 @@ private:
     size_t m_delivered = 0;          // of m_queue
     size_t m_actionLine = 0;         // of the batch, whose scripts act now
     std::set<wxString> m_reported;
+    size_t m_queuedBytes = 0;        // of m_queue, held in m_memory
+    std::vector<ScriptFailure> m_loadFailures;
+    std::set<wxString> m_filterWindows;   // names given to filter() since the engine started
+    SendLoopGuard m_sendLoop;
 
     std::string_view m_subject;      // the line being matched, in UTF-8 (the caller's, during OnLines)
     bool m_subjectIsAscii = false;   // a byte for each character

@@ -26,9 +26,11 @@ constexpr size_t kErrorSize = 200;
 
 const char* RootOf(GameDataProtocol protocol) { return protocol == GameDataProtocol::Msdp ? kMsdpTable : kGmcpTable; }
 
-// Pushes the value for the scripts: objects and arrays as tables, null as nil.
-void PushJson(lua_State* L, const json& value)
+// Pushes the value for the scripts: objects and arrays as tables, null as nil. Returns how many values
+// it made, which count as the scripts' instructions.
+uint64_t PushJson(lua_State* L, const json& value)
 {
+    uint64_t made = 1;
     switch (value.type()) {
     case json::value_t::boolean:
         lua_pushboolean(L, value.get<bool>());
@@ -57,7 +59,7 @@ void PushJson(lua_State* L, const json& value)
         lua_createtable(L, static_cast<int>(value.size()), 0);
         lua_Integer index = 0;
         for (const json& item : value) {
-            PushJson(L, item);
+            made += PushJson(L, item);
             lua_rawseti(L, -2, ++index);
         }
         break;
@@ -67,7 +69,7 @@ void PushJson(lua_State* L, const json& value)
         lua_createtable(L, 0, static_cast<int>(value.size()));
         for (auto item = value.cbegin(); item != value.cend(); ++item) {
             lua_pushlstring(L, item.key().data(), item.key().size());
-            PushJson(L, item.value());
+            made += PushJson(L, item.value());
             lua_rawset(L, -3);
         }
         break;
@@ -76,6 +78,7 @@ void PushJson(lua_State* L, const json& value)
         lua_pushnil(L);
         break;
     }
+    return made;
 }
 
 // Pushes the key under which the table at index holds name, compared without case: name itself when
@@ -305,37 +308,66 @@ void ScriptGameData::Close()
     m_interests = GameDataInterests();
 }
 
+void ScriptGameData::DropHandlers(size_t first)
+{
+    if (first >= m_handlers.size()) return;
+    lua_State* L = m_engine.m_lua;
+    while (m_handlers.size() > first) {
+        luaL_unref(L, LUA_REGISTRYINDEX, m_handlers.back().function);
+        m_engine.m_memory.used -= m_handlers.back().bytes;
+        m_handlers.pop_back();
+    }
+    CountInterests();
+}
+
+void ScriptGameData::CountInterests()
+{
+    m_interests = GameDataInterests();
+    for (const Handler& handler : m_handlers) {
+        std::vector<std::string>& names =
+            handler.protocol == GameDataProtocol::Gmcp ? m_interests.gmcpPackages : m_interests.msdpVariables;
+        const bool known = std::any_of(names.begin(), names.end(),
+                                       [&handler](const std::string& other) { return SameGameDataName(other, handler.name); });
+        if (!known) names.push_back(handler.name);
+    }
+}
+
 int ScriptGameData::LuaIndexWithoutCase(lua_State* L)
 {
     size_t length = 0;
     const char* name = lua_type(L, 2) == LUA_TSTRING ? lua_tolstring(L, 2, &length) : nullptr;
     if (!name) return 0;
-    ScriptEngine::ChargeSteps(L, PushKeyWithoutCase(L, 1, std::string_view(name, length)), false);
+    ScriptEngine::Charge(L, PushKeyWithoutCase(L, 1, std::string_view(name, length)));
     lua_rawget(L, 1);
     return 1;
 }
 
+// Each handler is memory of the scripts and is looked at for every message, so their number is bounded
+// as that of triggers is.
 int ScriptGameData::Register(lua_State* L, GameDataProtocol protocol)
 {
     size_t length = 0;
     const char* name = luaL_checklstring(L, 1, &length);
     luaL_argcheck(L, length > 0, 1, "a name is needed");
     luaL_checktype(L, 2, LUA_TFUNCTION);
-    lua_pushvalue(L, 2);
-    const int function = luaL_ref(L, LUA_REGISTRYINDEX);
-    int line = 0;
-    lua_Debug where;
-    if (lua_getstack(L, 1, &where) && lua_getinfo(L, "l", &where)) line = where.currentline;
-
     ScriptGameData& self = Of(L);
-    const ScriptEngine& engine = self.m_engine;
-    Handler handler{protocol, std::string(name, length), function, engine.m_current ? *engine.m_current : wxString(), line};
-    std::vector<std::string>& names =
-        protocol == GameDataProtocol::Gmcp ? self.m_interests.gmcpPackages : self.m_interests.msdpVariables;
-    const bool known = std::any_of(names.begin(), names.end(),
-                                   [&handler](const std::string& other) { return SameGameDataName(other, handler.name); });
-    if (!known) names.push_back(handler.name);
+    ScriptEngine& engine = self.m_engine;
+    if (self.m_handlers.size() >= engine.m_limits.handlers) {
+        return luaL_error(L, "too many handlers: the scripts may make at most %d on_gmcp and on_msdp handlers",
+                          static_cast<int>(engine.m_limits.handlers));
+    }
+    Handler handler{protocol, std::string(name, length), LUA_NOREF, engine.m_current ? *engine.m_current : wxString(), 0, 0};
+    handler.bytes = sizeof(Handler) + handler.name.size() + handler.script.length() * sizeof(wxChar);
+    if (!engine.m_memory.Take(handler.bytes)) ScriptEngine::StopForMemory(L);
+    lua_pushvalue(L, 2);
+    handler.function = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_Debug where;
+    if (lua_getstack(L, 1, &where) && lua_getinfo(L, "l", &where)) handler.line = where.currentline;
+
+    const size_t names = self.m_interests.gmcpPackages.size() + self.m_interests.msdpVariables.size();
     self.m_handlers.push_back(std::move(handler));
+    self.CountInterests();
+    const bool known = names == self.m_interests.gmcpPackages.size() + self.m_interests.msdpVariables.size();
     // Told at once, unless the scripts are still loading: they are told together once all ran.
     if (!known && !self.m_loading) {
         ScriptEngine::Queued action{ScriptEngine::Queued::Interests, wxString(), wxString()};
@@ -367,9 +399,10 @@ int ScriptGameData::LuaSend(lua_State* L, GameDataProtocol protocol)
     char error[kErrorSize] = {};
     Budget budget{kMaxGameDataMessage, error};
     const bool encoded = Encode(L, protocol, action.data, budget);
-    ScriptEngine::ChargeSteps(L, budget.values, false);
+    ScriptEngine::Charge(L, budget.values);
     if (!encoded) return luaL_error(L, "%s: %s", protocol == GameDataProtocol::Gmcp ? "send_gmcp" : "send_msdp", error);
-    Of(L).m_engine.Act(std::move(action));
+    const size_t bytes = action.data.size();
+    Of(L).m_engine.Queue(L, std::move(action), bytes);
     return 0;
 }
 
@@ -410,14 +443,14 @@ int ScriptGameData::LuaStore(lua_State* L)
     auto& run = *static_cast<Run*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
     const GameDataMessage& message = *run.message;
-    PushJson(L, *message.value);
+    ScriptEngine::Charge(L, PushJson(L, *message.value));
     lua_pushvalue(L, 1);
     run.value = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_getfield(L, LUA_REGISTRYINDEX, RootOf(message.protocol));
     const std::string_view name = message.name;
     uint64_t looked = 0;
     if (message.protocol == GameDataProtocol::Msdp) {
-        ScriptEngine::ChargeSteps(L, PushKeyWithoutCase(L, 2, name), false);
+        ScriptEngine::Charge(L, PushKeyWithoutCase(L, 2, name));
         lua_pushvalue(L, 1);
         lua_rawset(L, 2);
         return 0;
@@ -446,7 +479,7 @@ int ScriptGameData::LuaStore(lua_State* L)
         lua_replace(L, 2);
         lua_pop(L, 1);
     }
-    ScriptEngine::ChargeSteps(L, looked, false);
+    ScriptEngine::Charge(L, looked);
     return 0;
 }
 
@@ -458,9 +491,10 @@ int ScriptGameData::LuaRunHandlers(lua_State* L)
     const ScriptGameData& self = engine.m_gameData;
     while (run.next < run.handlers->size()) {
         const Handler& handler = self.m_handlers[(*run.handlers)[run.next++]];
-        engine.m_instructions = 0;
-        engine.m_memory.refused = false;
+        // Each handler has a budget of its own, as each trigger of a line has.
+        if (engine.m_callDepth == 1) engine.StartBudget();
         engine.m_current = &handler.script;
+        engine.m_handler = nullptr;
         lua_rawgeti(L, LUA_REGISTRYINDEX, handler.function);
         lua_rawgeti(L, LUA_REGISTRYINDEX, run.value);
         lua_pushlstring(L, run.message->name.data(), run.message->name.size());

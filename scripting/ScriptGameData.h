@@ -31,6 +31,9 @@ public:
     void Loaded();
     // The interpreter is going: handlers are forgotten.
     void Close();
+    // How many handlers there are; those made from the first'th on are forgotten (their script failed).
+    size_t Handlers() const { return m_handlers.size(); }
+    void DropHandlers(size_t first);
 
     // Keeps the message's value in its table and runs the handlers of its name.
     void Deliver(const GameDataMessage& message);
@@ -46,6 +49,7 @@ private:
         int function;      // registry reference
         wxString script;
         int line;
+        size_t bytes;      // of the scripts' memory that it holds
     };
     // One message going through a protected call, or several where a handler failed.
     struct Run
@@ -66,6 +70,8 @@ private:
     static int LuaRunHandlers(lua_State* L);
     static int Register(lua_State* L, GameDataProtocol protocol);
     static int LuaSend(lua_State* L, GameDataProtocol protocol);
+    // Makes the interests again from the handlers.
+    void CountInterests();
 
     ScriptEngine& m_engine;
     std::deque<Handler> m_handlers;   // stable addresses: the engine names the running script by pointer

@@ -1,6 +1,7 @@
 #include "scripting/ScriptPattern.h"
 
 #include "scripting/LuaPatternMatcher.h"
+#include "scripting/RegexStretches.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -144,65 +145,6 @@ std::string LuaPatternFault(const std::string& p)
         }
     }
     return stack.empty() ? std::string() : "unfinished capture";
-}
-
-// Stretches of plain characters that every match of a regular expression holds, in order, found only
-// where that is sure: outside groups, in an expression with no alternatives at its top and no options.
-std::vector<std::string> RequiredRegexStretches(const std::string& p)
-{
-    std::vector<std::string> stretches;
-    if (p.find("(?") != std::string::npos || p.find("\\Q") != std::string::npos || p.find("[:") != std::string::npos)
-        return stretches;
-    std::string run;
-    auto endRun = [&] {
-        if (run.size() >= 2) stretches.push_back(run);
-        run.clear();
-    };
-    int depth = 0;
-    for (size_t i = 0; i < p.size();) {
-        const char c = p[i];
-        bool literal = false;
-        char ch = c;
-        size_t next = i + 1;
-        if (c == '\\') {
-            if (i + 1 >= p.size()) return {};
-            ch = p[i + 1];
-            literal = !std::isalnum(static_cast<unsigned char>(ch));
-            // Escapes that take more characters (\x41, \p{L}, \k<name>...) are not followed here.
-            if (!literal && std::strchr("dDwWsSbBAzZGhHvVRXtnrfeaK", ch) == nullptr) return {};
-            next = i + 2;
-        } else if (c == '[') {
-            next = i + 1;
-            if (next < p.size() && p[next] == '^') ++next;
-            if (next < p.size() && p[next] == ']') ++next;
-            while (next < p.size() && p[next] != ']') next += p[next] == '\\' ? 2 : 1;
-            ++next;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            --depth;
-        } else if (c == '|') {
-            if (depth == 0) return {};
-        } else if (std::strchr("^$.?*+{}", c) == nullptr && static_cast<unsigned char>(c) < 0x80) {
-            literal = depth == 0;
-        }
-        const char q = next < p.size() ? p[next] : 0;
-        if (q == '?' || q == '*' || q == '{') {   // may be absent
-            endRun();
-            i = next + 1;
-            continue;
-        }
-        if (!literal) {
-            endRun();
-            i = next;
-            continue;
-        }
-        run += ch;
-        i = next;
-        if (q == '+') endRun();
-    }
-    endRun();
-    return stretches;
 }
 
 // A set of bytes as a PCRE2 item over bytes, each byte written as \xHH so that none is taken as syntax.
@@ -413,11 +355,13 @@ void PatternIndex::Build(const std::vector<const ScriptPattern*>& patterns)
         pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
         for (uint16_t pair : pairs) ++holders[pair];
     }
-    auto keyOf = [&keys, words](uint16_t pair) -> Key& {
-        auto key = std::find_if(keys.begin(), keys.end(), [pair](const Key& k) { return k.pair == pair; });
-        if (key == keys.end())
-            key = keys.insert(keys.end(), Key{pair, std::vector<uint64_t>(words, 0), std::vector<uint64_t>(words, 0)});
-        return *key;
+    std::vector<int32_t> keyAt(4096, -1);   // of each pair, in keys
+    auto keyOf = [&keys, &keyAt, words](uint16_t pair) -> Key& {
+        if (keyAt[pair] < 0) {
+            keyAt[pair] = static_cast<int32_t>(keys.size());
+            keys.push_back(Key{pair, std::vector<uint64_t>(words, 0), std::vector<uint64_t>(words, 0)});
+        }
+        return keys[keyAt[pair]];
     };
     // The rarest; among equally rare ones the lowest pair, so that the keys depend on the patterns alone.
     auto rarer = [&holders](const Held& a, const Held& b) {
@@ -459,6 +403,20 @@ void PatternIndex::Build(const std::vector<const ScriptPattern*>& patterns)
         m_keyBits.insert(m_keyBits.end(), keys[k].first.begin(), keys[k].first.end());
         m_keyBits.insert(m_keyBits.end(), keys[k].second.begin(), keys[k].second.end());
     }
+}
+
+size_t ScriptPattern::MemoryUsed() const
+{
+    size_t bytes = sizeof(ScriptPattern) + m_text.capacity() + m_literal.capacity() + m_pairs.capacity() * sizeof(uint16_t) +
+                   m_positions.capacity() / 8;
+    for (const std::string& stretch : m_stretches) bytes += sizeof(std::string) + stretch.capacity();
+    if (m_regex) {
+        size_t code = 0, jit = 0;
+        pcre2_pattern_info(m_regex->code, PCRE2_INFO_SIZE, &code);
+        if (m_regex->jit) pcre2_pattern_info(m_regex->code, PCRE2_INFO_JITSIZE, &jit);
+        bytes += sizeof(Regex) + code + jit + pcre2_get_match_data_size(m_regex->data);
+    }
+    return bytes;
 }
 
 ScriptPattern::~ScriptPattern() = default;

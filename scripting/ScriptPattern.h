@@ -77,6 +77,8 @@ public:
     const std::string& LuaPattern() const { return m_text; }
     // Whether a Lua pattern runs as a compiled regular expression (or on Lua's matcher).
     bool Compiled() const { return m_regex != nullptr; }
+    // Memory the pattern holds, its compiled code included.
+    size_t MemoryUsed() const;
     // Stretches of plain bytes that every match holds, in this order.
     const std::vector<std::string>& Stretches() const { return m_stretches; }
 

@@ -152,13 +152,15 @@ bool ScriptStore::Save(const ScriptSet& scripts)
         return false;
     }
     wxString target;
-    if (!FileToReplace(m_path, target, m_saveError)) return false;
+    bool made = false;
+    if (!FileToReplace(m_path, target, m_saveError) || !MakePrivateIfMissing(target, made, m_saveError)) return false;
     wxTempFileOutputStream out(target);
     const bool ok = out.IsOk() && out.WriteAll(bytes.data(), bytes.length()) && out.Close();
     if (!ok) {
         const int code = wxSysErrorCode();
         m_saveError = code ? wxSysErrorMsgStr(code) : _("the file could not be written");
         out.Discard();
+        if (made) wxRemoveFile(target);
         return false;
     }
     m_keepAsBad = false;

@@ -100,16 +100,12 @@ struct GmatchState
 
 } // namespace
 
-uint64_t ScriptEngine::StepsLeft() const
-{
-    return m_instructions < m_limits.instructions ? m_limits.instructions - m_instructions : 0;
-}
-
 void ScriptEngine::ChargeSteps(lua_State* L, uint64_t steps, bool tooComplex)
 {
     ScriptEngine& e = Of(L);
-    e.m_instructions += steps;
-    if (tooComplex || e.m_stopped) StopForTime(L, 1);
+    ScriptBudget::Broken broken = e.m_budget.Spend(steps);
+    if (tooComplex && broken == ScriptBudget::Broken::None) broken = ScriptBudget::Broken::Instructions;
+    if (broken != ScriptBudget::Broken::None || e.m_stopped) Stop(L, 1, broken);
 }
 
 int ScriptEngine::FindOrMatch(lua_State* L, bool find)
@@ -123,6 +119,7 @@ int ScriptEngine::FindOrMatch(lua_State* L, bool find)
         return 1;
     }
     if (find && (lua_toboolean(L, 4) || !HasSpecials(pattern, patternLength))) {
+        Charge(L, 0);   // a search of a long subject takes time without steps
         const void* at = memmem(subject + init, length - init, pattern, patternLength);
         if (!at) {
             luaL_pushfail(L);

@@ -67,16 +67,16 @@ void ReceivePath::DecodeText(ReceivedRead& read)
     const wxChar* text = read.text.wc_str();
     ReceivedRead::ForEachPlace(read, [&read, text](size_t& at, GameDataMessage*) {
         at = std::min(at, read.text.length());
-        at -= AnsiParser::IncompleteEscapeLength(text, text + at);
+        at -= AnsiParser::UnfinishedEscape(text, text + at).length;
     });
 }
 
 void ReceivePath::HoldIncompleteEscape(wxString& text)
 {
     const wxChar* begin = text.wc_str();
-    const size_t held = AnsiParser::IncompleteEscapeLength(begin, begin + text.length());
-    m_held = text.Right(held);
-    text.Truncate(text.length() - held);
+    const AnsiParser::Unfinished open = AnsiParser::UnfinishedEscape(begin, begin + text.length());
+    m_held.assign(open.carry, open.carryLength);
+    text.Truncate(text.length() - open.length);
 }
 
 size_t ReceivePath::DecodeTelnet(const char* data, size_t size, ReceivedRead& read)

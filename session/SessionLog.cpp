@@ -5,6 +5,10 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace {
@@ -36,8 +40,11 @@ bool SessionLog::Open(const wxString& path)
     Close();
     m_path = path;
     m_problem.clear();
-    m_file = std::fopen(path.fn_str(), "ab");
+    // A log holds the player's conversations: one made here is theirs alone (an existing one keeps its mode).
+    const int fd = open(path.fn_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    m_file = fd >= 0 ? fdopen(fd, "ab") : nullptr;
     if (!m_file) {
+        if (fd >= 0) close(fd);
         m_problem = wxString::Format(_("The log file \"%s\" could not be opened: %s."), path,
                                      wxSysErrorMsgStr(errno));
         return false;

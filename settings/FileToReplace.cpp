@@ -4,8 +4,11 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 
@@ -29,4 +32,18 @@ bool FileToReplace(const wxString& path, wxString& target, wxString& error)
         return false;
     }
     return true;
+}
+
+bool MakePrivateIfMissing(const wxString& target, bool& made, wxString& error)
+{
+    made = false;
+    const int fd = open(target.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) {
+        close(fd);
+        made = true;
+        return true;
+    }
+    if (errno == EEXIST) return true;
+    error = wxSysErrorMsgStr(errno);
+    return false;
 }

@@ -224,6 +224,8 @@ bool SettingsStore::Save()
                                        wxSysErrorMsgStr());
         return false;
     }
+    bool made = false;
+    if (!MakePrivateIfMissing(target, made, m_saveError)) return false;
     wxTempFileOutputStream out(target);
     bool ok = out.IsOk() && m_config->Save(out) && out.Close();
     if (!ok) {
@@ -231,6 +233,7 @@ bool SettingsStore::Save()
         m_saveError = code ? wxSysErrorMsgStr(code) : log.First();
         if (m_saveError.empty()) m_saveError = _("the file could not be written");
         out.Discard();
+        if (made) wxRemoveFile(target);
         return false;
     }
     m_saveError.clear();

@@ -126,21 +126,40 @@ void GameDataChannel::SetInterests(GameDataInterests interests, bool gmcpOn, boo
 void GameDataChannel::Receive(const TelnetCommand& command, size_t textAt, std::vector<GameDataMessage>& messages,
                               std::vector<std::string>& notes)
 {
-    if (command.code != telnet::kSB) return;
+    const int option = command.option;
+    if (command.code != telnet::kSB || (option != telnet::kGMCP && option != telnet::kMSDP && option != telnet::kMSSP)) {
+        return;
+    }
+    if (command.piece == TelnetCommand::Piece::Whole) {
+        Read(option, command.data, textAt, messages, notes);
+        return;
+    }
+    // A message longer than the decoder's pieces is gathered to one byte past the largest one read:
+    // enough to tell it is too large (and name its package), never more, however long the game goes on.
+    if (command.piece == TelnetCommand::Piece::First) m_gathered.clear();
+    const size_t room = kMaxGameDataMessage + 1 - std::min(m_gathered.size(), kMaxGameDataMessage + 1);
+    m_gathered.append(command.data, 0, std::min(room, command.data.size()));
+    if (command.piece != TelnetCommand::Piece::Last) return;
+    Read(option, m_gathered, textAt, messages, notes);
+    std::string().swap(m_gathered);
+}
+
+void GameDataChannel::Read(int option, const std::string& data, size_t textAt, std::vector<GameDataMessage>& messages,
+                           std::vector<std::string>& notes)
+{
     GameDataProblem problem;
-    if (command.option == telnet::kGMCP) {
+    if (option == telnet::kGMCP) {
         GameDataMessage message;
-        const bool read = ReadGmcp(command.data, message, problem);
+        const bool read = ReadGmcp(data, message, problem);
         Note(GameDataProtocol::Gmcp, message.name, problem, notes);
         if (!read) return;
         message.textAt = textAt;
         messages.push_back(std::move(message));
         return;
     }
-    if (command.option != telnet::kMSDP && command.option != telnet::kMSSP) return;
-    const GameDataProtocol protocol = command.option == telnet::kMSDP ? GameDataProtocol::Msdp : GameDataProtocol::Mssp;
+    const GameDataProtocol protocol = option == telnet::kMSDP ? GameDataProtocol::Msdp : GameDataProtocol::Mssp;
     GameDataVariables variables;
-    if (!ReadMsdp(command.data, variables, problem)) {
+    if (!ReadMsdp(data, variables, problem)) {
         Note(protocol, std::string(), problem, notes);
         return;
     }

@@ -40,7 +40,11 @@ public:
     // The scripts' interests changed: what the game must hear of it, for the options in force, is appended.
     void SetInterests(GameDataInterests interests, bool gmcpOn, bool msdpOn, std::string& out);
     // A new connection: problems are told again. Interests stay.
-    void Reset() { m_told.clear(); }
+    void Reset()
+    {
+        m_told.clear();
+        std::string().swap(m_gathered);
+    }
 
     // The GMCP modules Core.Supports.Set names: "Char 1", "Room 1"..., the client's and the scripts'.
     std::vector<std::string> SupportedModules() const;
@@ -52,6 +56,9 @@ public:
     static std::string ModuleOf(const std::string& package);
 
 private:
+    // Reads one whole subnegotiation of GMCP, MSDP or MSSP.
+    void Read(int option, const std::string& data, size_t textAt, std::vector<GameDataMessage>& messages,
+              std::vector<std::string>& notes);
     void Note(GameDataProtocol protocol, const std::string& name, const GameDataProblem& problem,
               std::vector<std::string>& notes);
     void AppendSupports(std::string& out) const;
@@ -59,4 +66,5 @@ private:
 
     GameDataInterests m_interests;
     std::set<std::string> m_told;   // problem kind and lower-case name, per connection
+    std::string m_gathered;         // a message come so far in pieces
 };

@@ -68,7 +68,8 @@ void TelnetDecoder::AfterIac(unsigned char byte, std::string& text, std::vector<
         m_state = State::Option;
     } else if (byte == telnet::kSB) {
         m_subOption = TelnetCommand::kNoOption;
-        m_subLength = 0;
+        m_subHasOption = false;
+        m_subCut = false;
         m_subData.clear();
         m_state = State::Sub;
     } else if (byte >= telnet::kEOR) {
@@ -80,22 +81,30 @@ void TelnetDecoder::AfterIac(unsigned char byte, std::string& text, std::vector<
     }
 }
 
-void TelnetDecoder::SubnegotiationData(unsigned char byte, std::string& text,
+void TelnetDecoder::SubnegotiationData(unsigned char byte, const std::string& text,
                                        std::vector<TelnetCommand>& commands)
 {
-    if (m_subLength == SubnegotiationLimit(m_subOption)) {
-        EndSubnegotiation(text, commands);
-        text.push_back(static_cast<char>(byte));
+    m_state = State::Sub;
+    if (!m_subHasOption) {
+        m_subHasOption = true;
+        m_subOption = byte;
         return;
     }
-    if (m_subLength++ == 0) m_subOption = byte;
-    else m_subData.push_back(static_cast<char>(byte));
-    m_state = State::Sub;
+    if (m_subData.size() == kMaxSubnegotiation) {
+        TelnetCommand piece(telnet::kSB, m_subOption, std::move(m_subData));
+        piece.piece = m_subCut ? TelnetCommand::Piece::Middle : TelnetCommand::Piece::First;
+        Add(std::move(piece), text, commands);
+        m_subData.clear();
+        m_subCut = true;
+    }
+    m_subData.push_back(static_cast<char>(byte));
 }
 
 void TelnetDecoder::EndSubnegotiation(const std::string& text, std::vector<TelnetCommand>& commands)
 {
-    Add({telnet::kSB, m_subOption, std::move(m_subData)}, text, commands);
+    TelnetCommand command(telnet::kSB, m_subOption, std::move(m_subData));
+    if (m_subCut) command.piece = TelnetCommand::Piece::Last;
+    Add(std::move(command), text, commands);
     m_subData.clear();
     m_state = State::Text;
 }
@@ -104,10 +113,4 @@ void TelnetDecoder::Add(TelnetCommand command, const std::string& text, std::vec
 {
     command.textAt = text.size();
     commands.push_back(std::move(command));
-}
-
-std::size_t TelnetDecoder::SubnegotiationLimit(int option)
-{
-    const bool gameData = option == telnet::kGMCP || option == telnet::kMSDP || option == telnet::kMSSP;
-    return gameData ? kMaxGameDataSubnegotiation + 2 : kMaxSubnegotiation;
 }

@@ -20,10 +20,13 @@ struct TelnetCommand
     int option = kNoOption;      // the option of WILL/WONT/DO/DONT and SB, when there is one
     std::string data;            // the bytes of a subnegotiation after its option, IAC IAC undoubled
     std::size_t textAt = 0;      // where it stood: the text bytes before it in the caller's buffer
+    // A subnegotiation too long to hold whole comes in pieces of data, each a command of its own.
+    enum class Piece : unsigned char { Whole, First, Middle, Last };
+    Piece piece = Piece::Whole;
 
     bool operator==(const TelnetCommand& other) const
     {
-        return code == other.code && option == other.option && data == other.data;
+        return code == other.code && option == other.option && data == other.data && piece == other.piece;
     }
     bool operator!=(const TelnetCommand& other) const { return !(*this == other); }
 };
@@ -62,16 +65,13 @@ const char* TelnetRequestMessage(const TelnetCommand& command);
 // - IAC followed by a byte that is no telnet command is taken as an undoubled 255: both bytes are text.
 // - Inside a subnegotiation, IAC followed by anything but IAC or SE ends the subnegotiation there, and
 //   the IAC starts a new command.
-// - A subnegotiation whose data grows past kMaxSubnegotiation bytes is given up: its data so far is
-//   discarded and what follows is text again. Real subnegotiations are far shorter, and a server that
-//   never ends one would otherwise hide everything it sends afterwards. Those of the game data options
-//   (GMCP, MSDP, MSSP) may be longer: their data is kept to one byte past kMaxGameDataSubnegotiation,
-//   so that the reader can tell (and refuse) a message over that size.
+// - A subnegotiation is never text, however long: one whose data grows past kMaxSubnegotiation bytes
+//   comes in pieces of that size (First, Middle ..., Last), so that it is read to its end in bounded
+//   memory, and a reader that wants it whole skips it.
 class TelnetDecoder
 {
 public:
     static constexpr std::size_t kMaxSubnegotiation = 4096;
-    static constexpr std::size_t kMaxGameDataSubnegotiation = 1 << 20;
 
     // Decodes the next read. Appends its text bytes to text and the commands it completed to commands,
     // in stream order; neither is cleared first, so the caller can reuse both buffers. Stops right after
@@ -93,17 +93,16 @@ private:
 
     // Handles the byte after an IAC met in text (or ending a subnegotiation early).
     void AfterIac(unsigned char byte, std::string& text, std::vector<TelnetCommand>& commands);
-    // Takes one data byte of a subnegotiation, giving the subnegotiation up when it is full.
-    void SubnegotiationData(unsigned char byte, std::string& text, std::vector<TelnetCommand>& commands);
+    // Takes one data byte of a subnegotiation, giving out a piece when it is full.
+    void SubnegotiationData(unsigned char byte, const std::string& text, std::vector<TelnetCommand>& commands);
     void EndSubnegotiation(const std::string& text, std::vector<TelnetCommand>& commands);
     // Adds a command where it stands in the text.
     static void Add(TelnetCommand command, const std::string& text, std::vector<TelnetCommand>& commands);
-    // Bytes a subnegotiation of the option may hold, its option byte counted.
-    static std::size_t SubnegotiationLimit(int option);
 
     State m_state = State::Text;
     unsigned char m_verb = 0;            // WILL/WONT/DO/DONT waiting for its option
     int m_subOption = TelnetCommand::kNoOption;
-    std::size_t m_subLength = 0;         // data bytes of the current subnegotiation
-    std::string m_subData;               // its bytes after the option
+    bool m_subHasOption = false;
+    bool m_subCut = false;               // pieces of it went out already
+    std::string m_subData;               // its bytes after the option (since the last piece)
 };

@@ -1,7 +1,6 @@
 #include "telnet/TelnetNegotiation.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -65,12 +64,6 @@ void AddDataByte(unsigned char byte, std::string& out)
 {
     out += static_cast<char>(byte);
     if (byte == telnet::kIAC) out += static_cast<char>(byte);
-}
-
-bool IsUtf8Name(std::string name)
-{
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-    return name == "UTF-8" || name == "UTF8";
 }
 
 } // namespace
@@ -144,12 +137,15 @@ void TelnetNegotiation::Handle(const TelnetCommand& command, std::string& out)
 
 void TelnetNegotiation::Subnegotiation(const TelnetCommand& command, std::string& out)
 {
-    if (command.data.empty()) return;
+    if (command.option == kCharset) {
+        CharsetPiece(command, out);
+        return;
+    }
+    // Nothing else the client answers is long: one that came in pieces is no request of it.
+    if (command.data.empty() || command.piece != TelnetCommand::Piece::Whole) return;
     const auto verb = static_cast<unsigned char>(command.data[0]);
     if (command.option == telnet::kTerminalType && verb == kSend && m_us[telnet::kTerminalType]) {
         SendTerminalType(out);
-    } else if (command.option == kCharset && verb == kRequest && (m_us[kCharset] || m_him[kCharset])) {
-        AnswerCharset(command.data.substr(1), out);
     }
 }
 
@@ -175,26 +171,23 @@ void TelnetNegotiation::SendTerminalType(std::string& out)
 }
 
 // REQUEST [TTABLE version] separator name separator name ...: UTF-8 is taken when offered, any other
-// set refused.
-void TelnetNegotiation::AnswerCharset(const std::string& data, std::string& out)
+// set refused. A list too long to hold whole is read piece by piece as it comes.
+void TelnetNegotiation::CharsetPiece(const TelnetCommand& command, std::string& out)
 {
-    std::string list = data;
-    static const std::string kTranslationTable = "[TTABLE]";
-    if (list.compare(0, kTranslationTable.size(), kTranslationTable) == 0) {
-        list.erase(0, std::min(list.size(), kTranslationTable.size() + 1));
+    using Piece = TelnetCommand::Piece;
+    const std::string& data = command.data;
+    if (command.piece == Piece::Whole || command.piece == Piece::First) {
+        m_readingCharset = !data.empty() && static_cast<unsigned char>(data[0]) == kRequest &&
+                           (m_us[kCharset] || m_him[kCharset]);
+        if (!m_readingCharset) return;
+        m_charsetRequest.Start();
+        m_charsetRequest.Add(data.data() + 1, data.size() - 1);
+    } else if (m_readingCharset) {
+        m_charsetRequest.Add(data.data(), data.size());
     }
-    std::string accepted;
-    if (!list.empty()) {
-        const char separator = list[0];
-        size_t start = 1;
-        while (start <= list.size() && accepted.empty()) {
-            size_t end = list.find(separator, start);
-            if (end == std::string::npos) end = list.size();
-            const std::string name = list.substr(start, end - start);
-            if (IsUtf8Name(name)) accepted = name;
-            start = end + 1;
-        }
-    }
+    if (!m_readingCharset || command.piece == Piece::First || command.piece == Piece::Middle) return;
+    m_readingCharset = false;
+    const std::string accepted = m_charsetRequest.Finish();
     StartSubnegotiation(kCharset, out);
     if (accepted.empty()) {
         out += static_cast<char>(kRejected);

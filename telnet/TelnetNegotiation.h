@@ -1,5 +1,6 @@
 #pragma once
 
+#include "telnet/CharsetRequest.h"
 #include "telnet/TelnetDecoder.h"
 
 #include <bitset>
@@ -50,7 +51,7 @@ private:
     void Request(unsigned char verb, int option, std::string& out);
     void Subnegotiation(const TelnetCommand& command, std::string& out);
     void SendTerminalType(std::string& out);
-    void AnswerCharset(const std::string& data, std::string& out);
+    void CharsetPiece(const TelnetCommand& command, std::string& out);
     void SendWindowSize(std::string& out);
 
     std::bitset<256> m_him;         // options in force on the server's side (it WILL)
@@ -61,5 +62,7 @@ private:
     unsigned m_columns = 0;
     unsigned m_rows = 0;
     bool m_charsetUtf8 = false;
+    bool m_readingCharset = false;   // a REQUEST that came in pieces goes on
+    CharsetRequest m_charsetRequest;
     bool m_sendsUtf8 = false;
 };

@@ -1,5 +1,7 @@
 #include "telnet/TlsEngine.h"
 
+#include "text/PrintableText.h"
+
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -54,7 +56,21 @@ std::string NameOf(X509_NAME* name)
     const long length = BIO_get_mem_data(bio, &data);
     std::string text(data, static_cast<std::size_t>(std::max(0L, length)));
     BIO_free(bio);
-    return text;
+    return PrintableText(text);
+}
+
+// The certificate's first common name, whole (a NUL in it included), in UTF-8.
+std::string CommonNameOf(X509* certificate)
+{
+    X509_NAME* subject = X509_get_subject_name(certificate);
+    const int index = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
+    if (index < 0) return std::string();
+    unsigned char* utf8 = nullptr;
+    const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, index)));
+    if (length < 0) return std::string();
+    std::string name(reinterpret_cast<const char*>(utf8), static_cast<std::size_t>(length));
+    OPENSSL_free(utf8);
+    return name;
 }
 
 std::string TimeOf(const ASN1_TIME* time)
@@ -87,16 +103,20 @@ std::string NamesOf(X509* certificate)
         }
         if (name.empty()) continue;
         if (!names.empty()) names += ", ";
-        names += name;
+        names += PrintableText(name);
     }
     GENERAL_NAMES_free(entries);
-    if (names.empty()) {
-        // Old certificates name their host only in the subject's common name.
-        char common[256] = {};
-        if (X509_NAME_get_text_by_NID(X509_get_subject_name(certificate), NID_commonName, common, sizeof common) > 0)
-            names = common;
-    }
+    // Old certificates name their host only in the subject's common name.
+    if (names.empty()) names = PrintableText(CommonNameOf(certificate));
     return names;
+}
+
+// A host name that the certificate can be checked against: a control character (a NUL above all, which
+// OpenSSL refuses, leaving no name to check) has no place in one.
+bool IsCheckableHost(const std::string& host)
+{
+    const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+    return !host.empty() && std::none_of(host.begin(), host.end(), control);
 }
 
 bool IsIpAddress(const std::string& host)
@@ -200,13 +220,20 @@ TlsEngine::TlsEngine(const std::string& host) : m_host(host)
     SSL_set_bio(m_ssl, m_in, m_out);
     SSL_set_connect_state(m_ssl);
 
+    // Without a name or address to check, any certificate an authority signed would pass for this host.
     X509_VERIFY_PARAM* param = SSL_get0_param(m_ssl);
     X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    if (IsIpAddress(host)) {
-        X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str());
-    } else {
-        X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size());
-        SSL_set_tlsext_host_name(m_ssl, host.c_str());
+    bool checkable = IsCheckableHost(host);
+    if (checkable && IsIpAddress(host)) {
+        checkable = X509_VERIFY_PARAM_set1_ip_asc(param, host.c_str()) == 1;
+    } else if (checkable) {
+        checkable = X509_VERIFY_PARAM_set1_host(param, host.c_str(), host.size()) == 1 &&
+                    SSL_set_tlsext_host_name(m_ssl, host.c_str()) == 1;
+    }
+    if (!checkable) {
+        Fail("The host name \"" + PrintableText(host) + "\" cannot be checked against a certificate" +
+             (IsCheckableHost(host) ? "." : ": a host name holds no control characters."));
+        return;
     }
     Advance();   // the client speaks first
 }

@@ -122,3 +122,24 @@ TEST_F(CertificateTrustTest, TheDialogShowsWhyAndTheFingerprintAndReturnsTheChoi
         dialog->Destroy();
     }
 }
+
+TEST_F(CertificateTrustTest, TheDialogShowsWhatTheCertificateSaysAsItIsWithEveryAmpersand)
+{
+    CertificateCheck check = Untrusted(Fingerprint('B'));
+    check.problems = {"The certificate is for fish&chips.example, not for localhost."};
+    check.subject = "O = Fish & Chips, CN = fish&chips.example";
+    check.issuer = "CN = R&D Authority";
+    auto* dialog = new UntrustedCertificate(m_frame, "R&D:4000", check, false);
+    const auto shown = [&](wxWindowID id) { return FindById<wxStaticText>(dialog, id)->GetLabelText(); };
+    EXPECT_EQ(shown(UntrustedCertificate::ID_HEADING), "The certificate of R&D:4000 is not trusted.");
+    EXPECT_EQ(shown(UntrustedCertificate::ID_PROBLEMS),
+              wxString::FromUTF8("\u2022 The certificate is for fish&chips.example, not for localhost."));
+    EXPECT_EQ(shown(UntrustedCertificate::ID_DETAILS), "O = Fish & Chips, CN = fish&chips.example");
+    bool issuerShown = false;
+    for (wxWindow* child : dialog->GetChildren()) {
+        auto* text = dynamic_cast<wxStaticText*>(child);
+        issuerShown = issuerShown || (text && text->GetLabelText() == "CN = R&D Authority");
+    }
+    EXPECT_TRUE(issuerShown);
+    dialog->Destroy();
+}

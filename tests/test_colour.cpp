@@ -194,9 +194,9 @@ TEST_F(ColouriseTest, SequenceHeldBackByTheReaderIsFinishedByTheNextChunk)
     wxString pending;
     for (const wxString& read : {wxString("abc" E "[1;3"), wxString("1mX" E), wxString("[0mY")}) {
         pending += read;
-        const size_t held = AnsiParser::IncompleteEscapeLength(pending.wx_str(), pending.wx_str() + pending.length());
-        Colourise(pending.Left(pending.length() - held), m_output);
-        pending = pending.Right(held);
+        const AnsiParser::Unfinished open = AnsiParser::UnfinishedEscape(pending.wx_str(), pending.wx_str() + pending.length());
+        Colourise(pending.Left(pending.length() - open.length), m_output);
+        pending = wxString(open.carry, open.carryLength);
     }
     ExpectShown({{"abc"}, {"X", BrightRed, Black, Bold}, {"Y"}}, "held back");
 }
@@ -211,9 +211,10 @@ TEST_F(ColouriseTest, ControlStringHeldBackAcrossReadsIsRemovedWhole)
         wxString pending;
         for (const wxString& read : {stream.Left(cut), stream.Mid(cut)}) {
             pending += read;
-            const size_t held = AnsiParser::IncompleteEscapeLength(pending.wx_str(), pending.wx_str() + pending.length());
-            Colourise(pending.Left(pending.length() - held), m_output);
-            pending = pending.Right(held);
+            const AnsiParser::Unfinished open =
+                AnsiParser::UnfinishedEscape(pending.wx_str(), pending.wx_str() + pending.length());
+            Colourise(pending.Left(pending.length() - open.length), m_output);
+            pending = wxString(open.carry, open.carryLength);
         }
         ExpectShown({{"a"}, {"link", White, Black, Underline}, {"z"}}, "cut at " + std::to_string(cut));
     }

@@ -34,9 +34,12 @@ std::vector<Shown> FeedInPieces(const std::wstring& text, const std::vector<size
         pending.append(text, from, to - from);
         from = to;
         const bool last = to == text.size();
-        const size_t held = last ? 0 : AnsiParser::IncompleteEscapeLength(pending.data(), pending.data() + pending.size());
-        parser.Parse(pending.data(), pending.data() + pending.size() - held, sink);
-        pending.erase(0, pending.size() - held);
+        AnsiParser::Unfinished open;
+        if (!last) open = AnsiParser::UnfinishedEscape(pending.data(), pending.data() + pending.size());
+        // What is carried is never more than a sequence may be long, however long the open one is.
+        EXPECT_LE(open.carryLength, AnsiParser::MaxSequenceLength);
+        parser.Parse(pending.data(), pending.data() + pending.size() - open.length, sink);
+        pending.assign(open.carry, open.carryLength);
     }
     return shown;
 }
@@ -48,38 +51,49 @@ std::wstring Visible(const std::vector<Shown>& shown)
     return s;
 }
 
-size_t Incomplete(const std::wstring& text)
+// What UnfinishedEscape cuts off a text, and what it carries to the next.
+std::pair<size_t, std::wstring> Unfinished(const std::wstring& text)
 {
-    return AnsiParser::IncompleteEscapeLength(text.data(), text.data() + text.size());
+    const AnsiParser::Unfinished open = AnsiParser::UnfinishedEscape(text.data(), text.data() + text.size());
+    return {open.length, std::wstring(open.carry, open.carryLength)};
 }
 
-TEST(AnsiParserTest, IncompleteEscapeLengthCountsOnlyAnOpenSequenceAtTheEnd)
+TEST(AnsiParserTest, OnlyAnOpenSequenceAtTheEndIsCarriedAndALongOneAsAShortOneOfItsKind)
 {
-    const std::wstring longOpen = L"\x1b[" + std::wstring(AnsiParser::MaxSequenceLength - 3, L'1');
+    const std::wstring longest = L"\x1b[" + std::wstring(AnsiParser::MaxSequenceLength - 2, L'1');
+    const std::wstring title = L"\x1b]0;" + std::wstring(5000, L't');
     const struct
     {
         std::wstring text;
-        size_t expected;
+        size_t length;
+        std::wstring carry;   // the end of the text when empty
     } cases[] = {
-        {L"", 0},
-        {L"abc", 0},
-        {L"abc\x1b", 1},
-        {L"abc\x1b[", 2},
-        {L"abc\x1b[31", 4},
-        {L"abc\x1b[1;3", 5},
-        {L"abc\x1b[38;2;1", 8},
-        {L"abc\x1b[31m", 0},
-        {L"abc\x1b[2J", 0},
-        {L"abc\x1b(", 2},          // ESC ( waits for its final
-        {L"abc\x1b(B", 0},
-        {L"abc\x1b[31\r\n", 0},    // a line end cancels the sequence: nothing to wait for
-        {L"\x1b[31mX\x1b[0", 3},
-        {L"\x1b[31\x1b[3", 3},     // only the last ESC can be open
-        {L"\x1b[ 3", 4},           // broken grammar still waits for its final
-        {longOpen, AnsiParser::MaxSequenceLength - 1},
-        {longOpen + L"1", 0},      // as long as a sequence may be: given up, never held
+        {L"", 0, L""},
+        {L"abc", 0, L""},
+        {L"abc\x1b", 1, L""},
+        {L"abc\x1b[", 2, L""},
+        {L"abc\x1b[31", 4, L""},
+        {L"abc\x1b[1;3", 5, L""},
+        {L"abc\x1b[38;2;1", 8, L""},
+        {L"abc\x1b[31m", 0, L""},
+        {L"abc\x1b[2J", 0, L""},
+        {L"abc\x1b(", 2, L""},          // ESC ( waits for its final
+        {L"abc\x1b(B", 0, L""},
+        {L"abc\x1b[31\r\n", 0, L""},    // a line end cancels the sequence: nothing to wait for
+        {L"\x1b[31mX\x1b[0", 3, L""},
+        {L"\x1b[31\x1b[3", 3, L""},     // only the last ESC can be open
+        {L"\x1b[ 3", 4, L""},           // broken grammar still waits for its final
+        {longest, AnsiParser::MaxSequenceLength, L""},
+        {longest + L"1", AnsiParser::MaxSequenceLength + 1, L"\x1b[<"},
+        {L"a\x1b" + std::wstring(300, L' '), 301, L"\x1b "},
+        {title, title.size(), L"\x1b]"},
+        {title + L"\x1b", 1, L""},       // the first half of ST, or the start of what cancels the title
+        {L"\x1b[" + std::wstring(100000, L'9'), 100002, L"\x1b[<"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Incomplete(c.text), c.expected) << std::string(c.text.begin(), c.text.end());
+    for (const auto& c : cases) {
+        const std::wstring carry = c.carry.empty() ? c.text.substr(c.text.size() - c.length) : c.carry;
+        EXPECT_EQ(Unfinished(c.text), std::make_pair(c.length, carry)) << std::string(c.text.begin(), c.text.begin() + std::min<size_t>(c.text.size(), 40));
+    }
 }
 
 TEST(AnsiParserTest, SplittingTheTextNeverChangesWhatIsShown)
@@ -99,25 +113,42 @@ TEST(AnsiParserTest, SplittingTheTextNeverChangesWhatIsShown)
     }
 }
 
-TEST(AnsiParserTest, OverlongSequencesAreGivenUpAfterTheLimitWithoutLosingLaterText)
+// A sequence longer than any real one is removed whole and has no effect, wherever the text is cut:
+// none of it is shown, and the text after it is.
+TEST(AnsiParserTest, OverlongSequencesAreRemovedWholeWithoutEffectWhereverTheTextIsCut)
 {
-    // A megabyte of parameters: the first MaxSequenceLength characters are dropped, the rest is text.
     const std::wstring digits(1 << 20, L'7');
-    const std::wstring text = L"\x1b[" + digits + L"mX";
-    const std::vector<Shown> shown = FeedInPieces(text, {100, 5000, 700000});
-    EXPECT_EQ(shown.size(), text.size() - AnsiParser::MaxSequenceLength);
-    EXPECT_EQ(Visible(shown).substr(shown.size() - 2), L"mX");
-    EXPECT_EQ(FeedInPieces(text, {}), shown);
-}
-
-TEST(AnsiParserTest, OverlongControlStringIsGivenUpAfterItsLimit)
-{
-    // An OSC that never ends: MaxStringLength characters are dropped, the rest is text again.
-    const std::wstring text = L"\x1b]8;;" + std::wstring(1 << 16, L'u') + L"X";
-    const std::vector<Shown> shown = FeedInPieces(text, {3, 1000, 2047, 2048, 2049, 40000});
-    EXPECT_EQ(shown.size(), text.size() - AnsiParser::MaxStringLength);
-    EXPECT_EQ(FeedInPieces(text, {}), shown);
-    EXPECT_LT(AnsiParser::IncompleteEscapeLength(text.data(), text.data() + text.size()), AnsiParser::MaxStringLength);
+    const std::wstring justTooLong(AnsiParser::MaxSequenceLength - 3, L'1');   // with ESC [ and m: one too many
+    const struct
+    {
+        const char* name;
+        std::wstring text;
+    } cases[] = {
+        {"a megabyte of parameters", L"a\x1b[" + digits + L"mX"},
+        {"colour one character too long", L"a\x1b[3" + justTooLong + L"mX"},
+        {"parameters then intermediates", L"a\x1b[" + std::wstring(400, L';') + L"  " + digits.substr(0, 50) + L"qX"},
+        {"escape with endless intermediates", L"a\x1b" + std::wstring(3000, L'(') + L"BX"},
+        {"a title that never ends before its BEL", L"a\x1b]0;" + std::wstring(1 << 16, L'u') + L"\x07X"},
+        {"a link ended by ST", L"a\x1b]8;;" + std::wstring(9000, L'u') + L"\x1b\\X"},
+        {"a DCS cancelled by a line end", L"a\x1bP" + std::wstring(7000, L'd') + L"\nX"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Shown> whole = FeedInPieces(c.text, {});
+        const std::wstring expected = c.text.back() == L'X' && c.text[c.text.size() - 2] == L'\n' ? L"a\nX" : L"aX";
+        EXPECT_EQ(Visible(whole), expected);
+        for (const Shown& shown : whole) EXPECT_EQ(shown.colours, ResetColours());
+        const size_t size = c.text.size();
+        for (const std::vector<size_t>& cuts : std::vector<std::vector<size_t>>{
+                 {1, 2, 3}, {100, 257, 258, 259, 5000}, {size / 2}, {size - 3, size - 2, size - 1}}) {
+            std::vector<size_t> inside;
+            for (size_t cut : cuts) inside.push_back(std::min(cut, size));
+            EXPECT_EQ(FeedInPieces(c.text, inside), whole);
+        }
+        std::vector<size_t> reads;
+        for (size_t at = 512; at < size; at += 512) reads.push_back(at);
+        EXPECT_EQ(FeedInPieces(c.text, reads), whole);
+    }
 }
 
 TEST(AnsiParserTest, ThousandsOfSequencesInARowLeaveTheTextAfterThem)

@@ -1,4 +1,5 @@
 #include "session/CommandLine.h"
+#include "session/LoginPasswordMask.h"
 
 #include <gtest/gtest.h>
 
@@ -116,5 +117,56 @@ TEST(CommandLine, HelpListsEveryCommandWithTheCommandCharacter)
     const wxString help = ClientCommandHelp("/");
     for (const char* usage : {"/connect HOST PORT", "/disconnect", "/filter TEXT", "/help", "//TEXT"}) {
         EXPECT_NE(help.Find(usage), wxNOT_FOUND) << usage;
+    }
+}
+
+TEST(LoginPasswordMask, HidesThePasswordOfALoginTypedByHandAndNothingElse)
+{
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"connect Wizard potrzebie", "connect Wizard ********"},
+        {"CONNECT wizard x", "CONNECT wizard ********"},
+        {"  connect\tWizard   potrzebie  ", "  connect\tWizard   ********  "},
+        {"connect \"Sir Robin\" run away", "connect \"Sir Robin\" ********"},   // the rest of the line
+        {"connect \"Sir Robin run away", "connect ********"},                  // unclosed: all of it
+        {"create Newbie s3cret", "create Newbie ********"},
+        {"ch Wizard potrzebie", "ch Wizard ********"},
+        {"cd Wizard potrzebie", "cd Wizard ********"},
+        {"connect caf\xc3\xa9 m\xc3\xb8t", "connect caf\xc3\xa9 ********"},
+        // Not logins: no password, another command, or "ch" and "cd" in another shape.
+        {"connect Guest", "connect Guest"},
+        {"connect", "connect"},
+        {"connect   ", "connect   "},
+        {"connected players", "connected players"},
+        {"say connect Wizard potrzebie", "say connect Wizard potrzebie"},
+        {"ch public hello there", "ch public hello there"},
+        {"cd ..", "cd .."},
+        {"look", "look"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(MaskLoginPassword(wxString::FromUTF8(c.typed)).utf8_string(), c.shown);
+    }
+}
+
+TEST(LoginPasswordMask, ALineOfSeveralCommandsIsMaskedCommandByCommand)
+{
+    const struct {
+        const char* typed;
+        const char* separator;
+        const char* kept;
+    } cases[] = {
+        {"look;connect Wizard potrzebie;say hi;; there", ";", "look;connect Wizard ********;say hi;; there"},
+        {"connect Wizard potrzebie;look", ";", "connect Wizard ********;look"},
+        {"connect Wizard potrzebie;look", "", "connect Wizard ********"},   // one command: all of it
+        {"n;;e;s", ";", "n;;e;s"},                                          // kept as typed
+        {";n;", ";", ";n;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(MaskLoginPasswords(c.typed, c.separator).utf8_string(), c.kept);
     }
 }

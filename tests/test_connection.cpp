@@ -105,18 +105,23 @@ TEST_F(Connection, TelnetRequestIsReportedAfterItsTextIsShown)
     ScriptedServer server;
     server.Accept().Send("before\xFF\xFD\x18 after\r\n\xFF\xFD\x5B").Start();
     wxString shownWhenBoxOpened;
+    int boxes = 0;
     wxTEST_DIALOG(
         {
             ConnectTo(server.Port());
             ASSERT_TRUE(OutputContains("before after"));
-            WaitUntil([] { return false; }, 300);
+            ASSERT_TRUE(WaitUntil([&] { return boxes == 2; }));
         },
         ExpectReport([&](ReportBox* box) {
             EXPECT_EQ(box->GetMessage(), "DO TERMINAL_TYPE");
             EXPECT_EQ(box->GetCaption(), "Message");
             shownWhenBoxOpened = ServerText();
+            ++boxes;
         }),
-        ExpectReport([&](ReportBox* box) { EXPECT_EQ(box->GetMessage(), "DO MXP"); }));
+        ExpectReport([&](ReportBox* box) {
+            EXPECT_EQ(box->GetMessage(), "DO MXP");
+            ++boxes;
+        }));
     EXPECT_EQ(shownWhenBoxOpened, "before after\n");
     EXPECT_EQ(Joined(*m_frame->GetMudOutput()), "before after\r\n");
 }

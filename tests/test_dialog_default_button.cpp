@@ -9,6 +9,7 @@
 #include "dialogs/quickconnect.h"
 #include "dialogs/startlogdialog.h"
 #include "dialogs/worlddialog.h"
+#include "tests/support/KeyboardFocus.h"
 #include "tests/test_dialog_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <functional>
 
 using testsupport::FindById;
-using testsupport::Pump;
 using testsupport::ShowModalForReal;
 using testsupport::TempDir;
 using testsupport::WaitUntil;
@@ -76,8 +76,7 @@ TEST_F(DefaultButtonTest, EnterTypedInQuickConnectAcceptsIt)
         FindById<wxTextCtrl>(dialog, 10016)->ChangeValue("127.0.0.1");
         FindById<wxTextCtrl>(dialog, 10017)->ChangeValue("4000");
         const int result = ShowModalForReal(dialog, [dialog, field] {
-            FindById<wxTextCtrl>(dialog, field)->SetFocus();
-            Pump(200);
+            ASSERT_TRUE(testsupport::GiveFocus(FindById<wxTextCtrl>(dialog, field)));
             wxUIActionSimulator().Char(WXK_RETURN);
         });
         EXPECT_EQ(result, wxID_OK) << "field " << field;
@@ -85,6 +84,5 @@ TEST_F(DefaultButtonTest, EnterTypedInQuickConnectAcceptsIt)
         EXPECT_TRUE(dialog->getAddr(&address));
         EXPECT_EQ(address.Service(), 4000);
         dialog->Destroy();
-        Pump(50);
     }
 }

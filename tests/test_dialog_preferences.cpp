@@ -1,6 +1,7 @@
 #include "dialogs/customcolours.h"
 #include "dialogs/preferences.h"
 #include "dialogs/quickconnect.h"
+#include "tests/support/KeyboardFocus.h"
 #include "tests/test_dialog_fixture.h"
 
 #include <gtest/gtest.h>
@@ -194,11 +195,9 @@ TEST_F(PreferencesTest, EachTextFieldTakesOneCharacter)
     wxString typed[2];
     ShowModalForReal(dialog, [&] {
         wxUIActionSimulator keyboard;
-        testsupport::Pump(200);
         const wxWindowID fields[] = {kSeparator, kCommandChar};
         for (int i = 0; i < 2; ++i) {
-            Field(dialog, fields[i])->SetFocus();
-            testsupport::Pump(50);
+            ASSERT_TRUE(testsupport::GiveFocus(Field(dialog, fields[i])));
             keyboard.Text("ab;");
             testsupport::WaitUntil([&] { return !Field(dialog, fields[i])->IsEmpty(); }, 2000);
             testsupport::Pump(100);

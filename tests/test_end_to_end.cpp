@@ -1,6 +1,7 @@
 // Playing a real game: a private TinyMUX on 127.0.0.1, reached through the Quick Connect dialog.
 #include "dialogs/ReportBox.h"
 #include "output/OutputView.h"
+#include "tests/support/CountedExpectation.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/QuickConnectAnswer.h"
 #include "tests/support/Screenshot.h"
@@ -13,6 +14,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+using testsupport::Counted;
 using testsupport::FillQuickConnect;
 using testsupport::WaitUntil;
 
@@ -40,15 +42,16 @@ TEST_F(EndToEnd, LogInSeeColoursAndQuit)
     ASSERT_TRUE(game.Started()) << game.Error();
 
     // TinyMUX asks DO TERMINAL-TYPE on every connection: the player is told once the text is shown.
+    int told = 0;
     wxTEST_DIALOG(
         {
             Command(ID_TOOL_CONNECT);
             ASSERT_TRUE(WaitUntil([&] { return Status() == "Connected!"; }));
             ASSERT_TRUE(Shows("connect"));
-            testsupport::Pump(300);
+            ASSERT_TRUE(WaitUntil([&] { return told == 1; }));
         },
         FillQuickConnect("127.0.0.1", wxString::Format("%d", game.Port())),
-        wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO TERMINAL_TYPE"));
+        Counted(wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO TERMINAL_TYPE"), told));
     EXPECT_FALSE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
     EXPECT_TRUE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_DISCONNECT));
     // The welcome screen arrives whole, its telnet requests removed.
@@ -58,12 +61,16 @@ TEST_F(EndToEnd, LogInSeeColoursAndQuit)
     ASSERT_TRUE(Shows("Limbo"));
     // The game asked for the terminal type and the window size, and got them.
     Type("think size [width(me)]x[height(me)] type [terminfo(me)]");
-    ASSERT_TRUE(Shows("type "));
-    ASSERT_TRUE(Shows("\n", 300) || true);
-    testsupport::Pump(300);
-    const wxString reply = Output()->GetValue().AfterLast('\n').empty()
-                               ? Output()->GetValue().BeforeLast('\n').AfterLast('\n')
-                               : Output()->GetValue().AfterLast('\n');
+    // The reply is the line that starts with "size" (the echoed command starts with "think"), once ended.
+    wxString reply;
+    ASSERT_TRUE(WaitUntil([&] {
+        const wxString all = Output()->GetValue();
+        const size_t start = all.find("\nsize ");
+        const size_t end = start == wxString::npos ? start : all.find('\n', start + 1);
+        if (end == wxString::npos) return false;
+        reply = all.Mid(start + 1, end - start - 1);
+        return true;
+    })) << Output()->GetValue();
     EXPECT_TRUE(reply.Contains("OMBREL")) << reply;
     EXPECT_FALSE(reply.StartsWith("size 78x24")) << reply;   // TinyMUX's default: no NAWS
     Type("@set me=ANSI");
@@ -112,8 +119,8 @@ TEST_F(EndToEnd, LogInSeeColoursAndQuit)
 TEST_F(EndToEnd, UnknownHostMakesNoAttempt)
 {
     wxTEST_DIALOG(Command(ID_MENU_QUICK_CONNECT), FillQuickConnect("no-such-host.invalid", "4000"));
-    testsupport::Pump(100);
     EXPECT_EQ(Status(), "");
+    EXPECT_FALSE(Output()->GetValue().Contains("Connecting"));
     EXPECT_TRUE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
     EXPECT_FALSE(m_frame->IsConnected());
 }

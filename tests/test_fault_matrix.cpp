@@ -1,6 +1,7 @@
 // A game server is outside input: whatever it sends and however it drops, the client keeps working,
 // shows every byte of text, and its state (tools, status, socket) is right afterwards.
 #include "output/OutputView.h"
+#include "tests/support/KeyboardFocus.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/QuickConnectAnswer.h"
 #include "tests/support/ScriptedServer.h"
@@ -96,8 +97,11 @@ TEST_F(Faults, ServerClosesInsideATelnetCommand)
 TEST_F(Faults, ServerResetsTheConnection)
 {
     ScriptedServer server;
-    server.Accept().Send("before the reset\r\n").Sleep(Ms(200)).Reset().Start();
+    // A reset throws away what the client has not read yet: the server resets once the text was read.
+    server.Accept().Send("before the reset\r\n").ReceiveLine("read").Reset().Start();
     ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("before the reset"); }));
+    Type("read");
     ASSERT_TRUE(WaitDisconnected());
     EXPECT_TRUE(Output()->GetValue().Contains("before the reset"));
     ExpectStartTools();
@@ -277,8 +281,7 @@ TEST_F(Faults, CommandTypedDuringALongFilterReplayIsAnswered)
     // the answer shows.
     auto typeAndWait = [&](const char* answer, double& sentMs, double& answeredMs) {
         m_frame->Raise();
-        input->SetFocus();
-        testsupport::Pump(100);
+        EXPECT_TRUE(testsupport::GiveFocus(input));
         const size_t before = server.Received().size();
         const auto typed = std::chrono::steady_clock::now();
         auto since = [&] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - typed).count(); };

@@ -151,7 +151,7 @@ TEST_F(FilterWindows, OnTopToolFlipsStyleAndPicture)
 TEST_F(FilterWindows, FilterFieldHidesAndShows)
 {
     FilterWindow* w = Open();
-    testsupport::Pump(50);
+    ASSERT_TRUE(WaitUntil([&] { return w->GetOutputWindow()->GetSize().GetHeight() > 0; }));   // laid out
     const int paneHeight = w->GetOutputWindow()->GetSize().GetHeight();
     Tool(w, ID_FILTER_TOOL_HIDE_FIELD);
     EXPECT_FALSE(Field(w)->IsShown());

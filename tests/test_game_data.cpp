@@ -434,3 +434,36 @@ TEST(GameDataReceive, AMillionTinyMessagesAreEachReadWithBoundedWork)
     EXPECT_EQ(messages, 1000000u);
     EXPECT_LE(most, 512u / 6 + 1);   // a read holds what its bytes can
 }
+
+// The decoder gives a long subnegotiation in pieces: a message is gathered whole up to the largest one
+// read, and a longer one (a game that sends 100 MB in one) is refused once, in bounded memory, with the
+// text after it shown.
+TEST(GameDataReceive, LongMessagesAreGatheredFromPiecesUpToTheLargestRead)
+{
+    const std::string value(kMaxGameDataMessage - 100, 'v');
+    const Received got = Receive(kWillGmcp + Sb(201, "Char.Items.List \"" + value + "\"") + "after", 70000);
+    ASSERT_EQ(got.messages.size(), 1u);
+    EXPECT_EQ(got.messages[0].name, "Char.Items.List");
+    EXPECT_EQ(*got.messages[0].value, value);
+    EXPECT_TRUE(got.notes.empty());
+    EXPECT_EQ(got.text, "after");
+
+    ReceivePath path;
+    ReceivedRead read;
+    auto feed = [&](const std::string& bytes) {
+        path.Read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), read);
+        return read;
+    };
+    feed(kWillGmcp + "\xff\xfa\xc9" "Huge.One \"");
+    const std::string megabyte(1 << 20, 'x');
+    for (int i = 0; i < 100; ++i) {
+        const ReceivedRead& piece = feed(megabyte);
+        ASSERT_TRUE(piece.gameData.empty() && piece.notes.empty() && piece.text.empty());
+    }
+    const ReceivedRead& end = feed("\"\xff\xf0" "after" + Sb(201, "Core.Ping"));
+    ASSERT_EQ(end.notes.size(), 1u);
+    EXPECT_EQ(end.notes[0], "The game sent a GMCP message Huge.One of more than 1 MB; it was not read.");
+    EXPECT_EQ(end.text, "after");
+    ASSERT_EQ(end.gameData.size(), 1u);
+    EXPECT_EQ(end.gameData[0].name, "Core.Ping");
+}

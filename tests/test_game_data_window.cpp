@@ -11,15 +11,19 @@
 #include "tests/support/PixelProbe.h"
 #include "tests/support/ScriptedServer.h"
 #include "ui/GameDataViews.h"
+#include "ui/GamePanel.h"
 #include "ui/Ids.h"
 #include "ui/VitalsBar.h"
 #include "ui/filterwindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
 #include <wx/socket.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include <string>
@@ -71,11 +75,11 @@ protected:
         address.Service(static_cast<unsigned short>(port));
         ASSERT_TRUE(m_frame->ConnectTo(address));
     }
-    VitalsBar* Vitals() { return Find<VitalsBar>(ID_VITALS); }
-    std::vector<wxString> GaugeTexts()
+    VitalsBar* Vitals(wxWindow* in = nullptr) { return testsupport::FindById<VitalsBar>(in ? in : m_frame.get(), ID_VITALS); }
+    std::vector<wxString> GaugeTexts(wxWindow* in = nullptr)
     {
         std::vector<wxString> texts;
-        for (wxWindow* child : Vitals()->GetChildren())
+        for (wxWindow* child : Vitals(in)->GetChildren())
             if (auto* label = dynamic_cast<wxStaticText*>(child)) texts.push_back(label->GetLabel());
         return texts;
     }
@@ -196,4 +200,67 @@ TEST_F(GameDataInWindow, ScriptsSendingToAGameThatDoesNotSpeakGmcpAreToldOnce)
     EXPECT_NE(shown.Find("the game does not speak GMCP: GMCP message not sent."), wxNOT_FOUND) << shown;
     EXPECT_EQ(shown.Find("the game does not speak GMCP"), shown.rfind("the game does not speak GMCP")) << shown;
     EXPECT_FALSE(Vitals()->IsShown());
+}
+
+// Two games in two tabs: each tab's gauges are its own game's, the status bar names the room of the tab
+// in front, and each game's windows show that game, named after it.
+TEST_F(GameDataInWindow, EachTabShowsItsOwnGamesData)
+{
+    ScriptedServer first, second;
+    first.Accept()
+        .Send(kWillAll)
+        .ReceiveBytes(kIntroduction.size())
+        .Send(Gmcp("Char.Vitals {\"hp\":350,\"maxhp\":400}") + Gmcp("Room.Info {\"name\":\"Hall\"}") +
+              Gmcp("Comm.Channel.Text {\"channel\":\"ooc\",\"text\":\"First: hi\"}") + "First\r\n")
+        .Sleep(std::chrono::milliseconds(60000))
+        .Start();
+    second.Accept()
+        .Send(kWillAll)
+        .ReceiveBytes(kIntroduction.size())
+        .Send(Gmcp("Room.Info {\"name\":\"Garden\"}") +
+              Gmcp("Comm.Channel.Text {\"channel\":\"ooc\",\"text\":\"Second: hi\"}") + "Second\r\n")
+        .Sleep(std::chrono::milliseconds(60000))
+        .Start();
+    ConnectTo(first.Port());
+    ASSERT_TRUE(WaitUntil([&] { return ServerText().Contains("First"); }, 10000));
+    GamePanel* one = m_frame->CurrentGame();
+    GamePanel* two = m_frame->AddGame();
+    ConnectTo(second.Port());
+    ASSERT_TRUE(WaitUntil([&] { return two->Output()->GetValue().Contains("Second"); }, 10000));
+    wxStatusBar* status = m_frame->GetStatusBar();
+
+    ASSERT_TRUE(WaitUntil([&] { return Vitals(one)->IsShown(); }));
+    EXPECT_EQ(GaugeTexts(one), std::vector<wxString>{"Health 350/400"});
+    EXPECT_FALSE(Vitals(two)->IsShown());   // the second game reports no vitals
+    EXPECT_EQ(status->GetStatusText(GameDataViews::kRoomField), "Garden");
+    auto* tabs = Find<wxNotebook>(ID_GAME_TABS);
+    tabs->SetSelection(0);
+    EXPECT_EQ(status->GetStatusText(GameDataViews::kRoomField), "Hall");
+    EXPECT_EQ(status->GetStatusText(0), "Connected!");
+
+    // The menus open the windows of the tab in front, named after its game.
+    Command(ID_MENU_CHANNELS);
+    FilterWindow* firstChannels = TopLevel<FilterWindow>("Channels - " + one->Label());
+    ASSERT_TRUE(firstChannels);
+    EXPECT_EQ(firstChannels->GetOutputWindow()->GetValue(), "First: hi\n");
+    Command(ID_MENU_GAME_DATA);
+    auto* firstLog = TopLevel<GameDataWindow>("GMCP and MSDP - " + one->Label());
+    ASSERT_TRUE(firstLog);
+    EXPECT_EQ(firstLog->Shown().size(), 3u);
+    tabs->SetSelection(1);
+    Command(ID_MENU_CHANNELS);
+    FilterWindow* secondChannels = TopLevel<FilterWindow>("Channels - " + two->Label());
+    ASSERT_TRUE(secondChannels);
+    EXPECT_NE(secondChannels, firstChannels);
+    EXPECT_EQ(secondChannels->GetOutputWindow()->GetValue(), "Second: hi\n");
+    Command(ID_MENU_GAME_INFORMATION);
+    wxWeakRef<GameInfoWindow> secondInfo = TopLevel<GameInfoWindow>("Game information - " + two->Label());
+    ASSERT_TRUE(secondInfo);
+
+    // A game's windows close with its tab; the other game's stay.
+    wxWeakRef<GameDataWindow> firstLogRef = firstLog;
+    wxTEST_DIALOG(EXPECT_TRUE(m_frame->CloseGame(two)), wxExpectModal<wxMessageDialog>(wxID_YES));
+    ASSERT_TRUE(WaitUntil([&] { return !secondInfo; }));
+    EXPECT_TRUE(firstLogRef);
+    EXPECT_EQ(status->GetStatusText(GameDataViews::kRoomField), "Hall");
 }

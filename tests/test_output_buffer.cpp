@@ -201,9 +201,7 @@ std::vector<std::wstring> Rows(const std::wstring& text, int width)
     WrapLayout layout(widths);
     layout.SetWrapWidth(width);
     layout.Sync(buffer);
-    std::vector<uint32_t> starts;
-    OutputLine line = buffer.Line(0);
-    layout.Breaks(line, starts);
+    const std::vector<uint32_t> starts = layout.RowStarts(0, buffer.Line(0));
     EXPECT_EQ(layout.RowsOfLine(0), starts.size()) << "rows counted and rows broken differ";
     std::vector<std::wstring> rows;
     for (size_t i = 0; i < starts.size(); ++i)
@@ -257,6 +255,52 @@ TEST(WrapLayout, GrowingLinesAndNewWidthsGiveTheRowsOfAFreshLayout)
     EXPECT_EQ(row, layout.TotalRows());
 }
 
+// Where the rows of a line start, wrapped from its first character.
+std::vector<uint32_t> FreshRowStarts(const OutputLine& line, int width)
+{
+    std::vector<uint32_t> starts(1, 0);
+    RowBreaker breaker(width);
+    for (size_t i = 0; i < line.length; ++i) {
+        const int started = breaker.Feed(line.At(i), 1);
+        if (started == 2) starts.push_back(breaker.firstNewRow);
+        if (started) starts.push_back(breaker.rowStart);
+    }
+    return starts;
+}
+
+TEST(WrapLayout, RowsOfLongLinesKeptForRepaintsFollowGrowthNewWidthsAndRemovedLines)
+{
+    std::mt19937 random(5);
+    OutputBuffer buffer;
+    CharWidths widths;
+    WrapLayout layout(widths);
+    layout.SetWrapWidth(37);
+    const std::wstring pieces[] = {L"word ", L"longerwordthanmost", L"  ", L"x"};
+    for (int step = 0; step < 6000; ++step) {
+        // Long lines, more of them than are kept, and a last line that keeps growing.
+        const int action = static_cast<int>(random() % 100);
+        if (action == 0) {
+            buffer.EndLine(TextStyle());
+        } else if (action == 1 && buffer.LineCount() > 2) {
+            buffer.EndLine(TextStyle());
+            layout.Sync(buffer);
+            const size_t lines = buffer.LineCount();
+            ASSERT_TRUE(buffer.RemoveLastLine());
+            layout.ForgetFrom(lines - 2);
+        } else if (action == 2) {
+            layout.SetWrapWidth(20 + static_cast<int>(random() % 40));
+        } else {
+            for (int i = 0; i < 40; ++i) Append(buffer, pieces[random() % std::size(pieces)], 0);
+        }
+        layout.Sync(buffer);
+        for (size_t line : {buffer.LineCount() - 1, static_cast<size_t>(random() % buffer.LineCount())}) {
+            const OutputLine text = buffer.Line(line);
+            ASSERT_EQ(layout.RowStarts(line, text), FreshRowStarts(text, layout.WrapWidth())) << "step " << step;
+            ASSERT_EQ(layout.RowsOfLine(line), FreshRowStarts(text, layout.WrapWidth()).size());
+        }
+    }
+}
+
 TEST(WrapLayout, WideCharactersAreMeasuredOnce)
 {
     int measured = 0;
@@ -284,23 +328,46 @@ TEST(CharCells, WideCharactersTakeTwoCellsAndCombiningMarksNone)
     for (const auto& c : cases) EXPECT_EQ(CharCells(c.c), c.cells) << std::hex << c.c;
 }
 
-TEST(CharWidths, AFixedWidthFontGivesCellsAndSaysWhatTheFontDrawsOtherwise)
+TEST(OutputBuffer, KeepsAtMostEightMarksOnACharacterWhereverTheAppendsCut)
+{
+    const std::wstring acute = L"\u0301", marks8(8, L'\u0301'), marks20(20, L'\u0301');
+    const struct
+    {
+        std::vector<std::wstring> appends;
+        std::wstring held;
+    } cases[] = {
+        {{L"e" + marks20 + L"x"}, L"e" + marks8 + L"x"},
+        {{L"e" + marks8, acute, acute, L"y"}, L"e" + marks8 + L"y"},                    // cut between appends
+        {{L"\u4e16" + marks20, L"\u00e9" + marks20}, L"\u4e16" + marks8 + L"\u00e9" + marks8},  // each character its own
+        {{marks20 + L"a"}, marks8 + L"a"},                                              // marks that start a line
+        {{L"a" + marks20 + L"\n" + marks20}, L"a" + marks8 + L"\n" + marks8},           // a line end starts afresh
+        {{L"a\u0301\u0308\u0323 \U0001F469\u200D\U0001F467\uFE0F"}, L"a\u0301\u0308\u0323 \U0001F469\u200D\U0001F467\uFE0F"},
+    };
+    for (const auto& c : cases) {
+        OutputBuffer buffer;
+        for (const std::wstring& append : c.appends) Append(buffer, append, TextStyle());
+        EXPECT_EQ(Text(buffer), c.held);
+        EXPECT_EQ(buffer.LastPosition(), c.held.size());
+    }
+
+    // A hostile game's letter under ten million marks holds as much as one under eight.
+    OutputBuffer buffer;
+    Append(buffer, L"a", TextStyle());
+    const std::wstring flood(1 << 16, L'\u0301');
+    for (int i = 0; i < 160; ++i) Append(buffer, flood, TextStyle());
+    Append(buffer, L"b\n", TextStyle());
+    EXPECT_EQ(LineText(buffer.Line(0)), L"a" + marks8 + L"b");
+    EXPECT_LT(buffer.MemoryUsed(), size_t(1) << 20);
+}
+
+TEST(CharWidths, AFixedWidthFontGivesCellsAProportionalOneWhatItMeasures)
 {
     CharWidths widths;
     for (int c = 0; c < 256; ++c) widths.SetNarrow(static_cast<unsigned char>(c), 7);
-    // The font draws box drawing 8 wide (a fallback font), CJK 13, a combining mark 0.
+    // The font draws box drawing 8 wide (a fallback font), CJK 13, a combining mark 0: cells still.
     widths.SetWideMeasure([](wchar_t c) { return c == 0x2500 ? 8 : c == 0x0301 ? 0 : c >= 0x4E00 ? 13 : 7; }, 7);
-    EXPECT_EQ(widths.Width(L'a'), 7);
-    EXPECT_EQ(widths.Width(0x2500), 7);
-    EXPECT_FALSE(widths.DrawnToWidth(0x2500));
-    EXPECT_EQ(widths.Width(0x4E16), 14);
-    EXPECT_FALSE(widths.DrawnToWidth(0x4E16));
-    EXPECT_EQ(widths.Width(0x0416), 7);
-    EXPECT_TRUE(widths.DrawnToWidth(0x0416));
-    EXPECT_EQ(widths.Width(0x0301), 0);
-    EXPECT_TRUE(widths.DrawnToWidth(0x0301));
-    // A proportional font: what the font measures.
+    const struct { wchar_t c; int width; } cells[] = {{L'a', 7}, {0x2500, 7}, {0x4E16, 14}, {0x0416, 7}, {0x0301, 0}};
+    for (const auto& c : cells) EXPECT_EQ(widths.Width(c.c), c.width) << std::hex << c.c;
     widths.SetWideMeasure([](wchar_t) { return 9; }, 0);
     EXPECT_EQ(widths.Width(0x4E16), 9);
-    EXPECT_TRUE(widths.DrawnToWidth(0x4E16));
 }

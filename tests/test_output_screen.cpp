@@ -244,3 +244,62 @@ TEST_F(OutputScreen, BoxDrawingAndWideCharactersKeepToTheirCells)
     Output()->HitTest(wxPoint(2 + 6 * cell + cell / 4, y), &position);
     EXPECT_EQ(position - lineStart, 4);
 }
+
+namespace {
+
+// The leftmost x at which the colour shows in the pane's last row, or -1.
+int LeftmostInLastRow(OutputView* pane, uint32_t rgb)
+{
+    const testsupport::ScreenPixels pixels = testsupport::ScreenPixels::OfClientArea(pane);
+    const wxRect row = LastRow(pane);
+    int left = -1;
+    for (int y = row.y; y < row.GetBottom() && y < pixels.Height(); ++y)
+        for (int x = 0; x < pixels.Width(); ++x)
+            if (pixels.At(x, y) == rgb && (left < 0 || x < left)) left = x;
+    return left;
+}
+
+} // namespace
+
+TEST_F(OutputScreen, TextAfterWideCharactersMarksAndColoursStaysInItsColumn)
+{
+    // Each line puts four cells of text before an "M" in a colour of its own: the M stands where it
+    // stands after four plain letters, whatever fonts and colours drew the cells before it.
+    const wxString marker = "\x1b[38;2;250;20;200mM\x1b[0m";
+    const std::string marks20 = [] {
+        std::string m;
+        for (int i = 0; i < 20; ++i) m += "\xcc\x81";   // U+0301
+        return m;
+    }();
+    const struct
+    {
+        const char* name;
+        std::string before;
+    } cases[] = {
+        {"plain letters", "abcd"},
+        {"two wide characters", "\xe4\xb8\x96\xe7\x95\x8c"},
+        {"a letter under twenty marks", "e" + marks20 + "abc"},
+        {"a colour on every letter", "\x1b[31ma\x1b[32mb\x1b[1;33mc\x1b[0;34md\x1b[0m"},
+        {"box drawing", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\xe2\x95\x91"},
+        {"an emoji and letters", "\xf0\x9f\x90\x89" "ab"},
+    };
+    int expected = -1;
+    for (const auto& c : cases) {
+        Colourise("\r\n" + wxString::FromUTF8(c.before) + marker, Output());
+        int left = -1;
+        WaitUntil([&] { return (left = LeftmostInLastRow(Output(), 0xFA14C8)) >= 0; }, kShownWithinMs);
+        if (expected < 0) expected = left;
+        EXPECT_GE(left, 0) << c.name;
+        EXPECT_NEAR(left, expected, 1) << c.name;
+    }
+}
+
+TEST_F(OutputScreen, ALetterUnderAMillionMarksLeavesThePaneDrawingAtOnce)
+{
+    wxString attack = "\r\na";
+    attack.append(size_t(1) << 20, wxUniChar(0x0301));
+    for (int i = 0; i < 4; ++i) Colourise(attack, Output());
+    // A repaint that shaped the marks would take minutes; the line after them shows as any line does.
+    ReceiveMarker(1);
+    EXPECT_TRUE(MarkerShown(1));
+}

@@ -1,9 +1,11 @@
 #include "session/ReceivePath.h"
+#include "text/AnsiParser.h"
 #include "tests/support/WxTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,4 +98,43 @@ TEST(ReceivePath, TinyMuxSessionArrivesWholeInReadsOf512)
     EXPECT_EQ(got.reports, std::vector<wxString>{"DO TERMINAL_TYPE"});
     // Everything but the 24 bytes of requests and one byte of the doubled 255 is text.
     EXPECT_EQ(got.text.length(), capture.size() - 24 - 1);
+}
+
+// A subnegotiation that never seems to end (100 MB) and escape sequences longer than any real one
+// are read to their ends a read at a time: none of it is text, what is carried from read to read
+// stays short, and the text after each is shown.
+TEST(ReceivePath, OverlongSubnegotiationsAndEscapeSequencesAreSkippedToTheirEndsInShortReads)
+{
+    const std::string chunk(64 * 1024, 'x');
+    std::string longCsi = "\x1B[";
+    for (int i = 0; i < 2000; ++i) longCsi += "38;2;1;2;3;";
+    const std::vector<std::pair<std::string, size_t>> parts = {
+        {"before ", 1},
+        {"\xFF\xFA\xC9", 1},   // SB GMCP, then 100 MB of data
+        {chunk, 1600},
+        {"\xFF\xF0 middle " + longCsi + "m", 1},
+        {"\x1B]0;" + std::string(100000, 't') + "\x07 after", 1},
+    };
+    ReceivePath path;
+    ReceivedRead read;
+    wxString text;
+    size_t longestRead = 0;
+    for (const auto& [bytes, times] : parts) {
+        for (size_t n = 0; n < times; ++n) {
+            for (size_t at = 0; at < bytes.size(); at += 512) {
+                const size_t size = std::min<size_t>(512, bytes.size() - at);
+                path.Read(reinterpret_cast<const unsigned char*>(bytes.data()) + at, size, read);
+                text += read.text;
+                longestRead = std::max(longestRead, read.text.length());
+            }
+        }
+    }
+    text += path.Finish();
+    // What the pane shows of it: the sequences are removed whole.
+    wxString shown;
+    AnsiParser parser;
+    parser.Parse(text.wc_str(), text.wc_str() + text.length(),
+                 [&](const wxChar* run, size_t length, const TextColours&) { shown.append(run, length); });
+    EXPECT_EQ(shown, "before  middle  after");
+    EXPECT_LE(longestRead, 512 + AnsiParser::MaxSequenceLength);
 }

@@ -1,6 +1,7 @@
 // The Lua script engine without windows: triggers, highlights and gags on lines, aliases on
 // commands, the sandbox and its limits, and how errors reach the player.
 #include "scripting/ScriptEngine.h"
+#include "tests/support/ScriptTestHost.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
@@ -11,34 +12,8 @@
 
 namespace {
 
-class RecordingHost : public ScriptHost
-{
-public:
-    void SendCommand(const wxString& command) override { events.push_back("send:" + command); }
-    void Echo(const wxString& text) override { events.push_back("echo:" + text); }
-    void ToFilterWindow(const wxString& window, const wxString& text) override
-    {
-        events.push_back("filter:" + window + ":" + text);
-    }
-    std::vector<wxString> events;
-
-    std::vector<wxString> Errors() const
-    {
-        std::vector<wxString> errors;
-        for (const wxString& e : events)
-            if (e.StartsWith("echo:Script error: ")) errors.push_back(e.Mid(19));
-        return errors;
-    }
-};
-
-Script Named(const wxString& name, const wxString& body, const wxString& group = wxString())
-{
-    Script script;
-    script.name = name;
-    script.group = group;
-    script.body = body;
-    return script;
-}
+using testsupport::Named;
+using testsupport::RecordingHost;
 
 class ScriptEngineTest : public testing::Test
 {
@@ -82,6 +57,8 @@ TEST_F(ScriptEngineTest, TriggersSeeTheirCapturesOrTheWholeMatch)
         {"re:^(\\w+) arrives from the (north|south)\\.$", L"Anna arrives from the north.", L"Anna|north"},
         {"re:^(\\w+) arrives from the (north|south)\\.$", L"Anna arrives from the east.", nullptr},
         {"re:(a)|(b)", L"b", L"nil|b"},
+        {"re:\\d{2,3} gold", L"You have 150 gold", L"150 gold"},
+        {"re:\\d{2,3} gold", L"You have 1 gold", nullptr},
         {"caf\xc3\xa9", L"Le caf\u00e9 est ferm\u00e9", L"caf\u00e9"},
         {"re:(\\w+)\u00e9", L"Le caf\u00e9", L"caf"},
         {"", L"anything", L""},
@@ -343,6 +320,19 @@ TEST(ScriptPattern, ThePrefilterPassesEveryMatchingLineAndTurnsDownOthers)
         {"(%w+) drops? an? sword", "Bob drop a sword", "Your sword hits"},
         {"re:^(\\w+) hits (\\w+) with a sword", "Bob hits Al with a sword", "Bob hits Al with a stick"},
         {"^x", "xy", "yx"},
+        {"re:\\d{2,3} gold", "You have 150 gold", "You have 150 silver"},
+        {"re:a{0}cd", "cd", "ad"},
+        {"re:ab{0,1}cd", "acd", "abd"},
+        {"re:\\Qa.b\\E+c", "a.bbc", "a.c"},
+        {"re:\\Q.x\\E", ".x", "x."},
+        {"re:x(?i)abc", "xABC", nullptr},
+        {"re:(?i:ab)cd", "ABcd", "ABce"},
+        {"re:\\x{41}BC", "ABC", "ABD"},
+        {"re:\\p{Lu}ob says", "Bob says", "Bob said"},
+        {"re:[[:alpha:]]+ hits (?:you|him)", "orc hits you", "orc misses you"},
+        {"re:you (*ACCEPT)hit", "you ", nullptr},
+        {"re:(?x) a b # c", "ab", nullptr},
+        {"re:sword{ 2}", "sword{ 2}", "swore"},   // read as plain text by older PCRE2, a quantifier by newer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);

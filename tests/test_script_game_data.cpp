@@ -246,3 +246,38 @@ end))",
     EXPECT_TRUE(host.events[0].StartsWith("echo:Script error: Data:3: stopped: it ran longer than 1000000 instructions"))
         << host.events[0];
 }
+
+// What a script makes and sends through the game data functions counts as what triggers make and send:
+// handlers are bounded in number, messages sent in one call count as commands, and a script that fails
+// when it is loaded leaves no handler behind (nor asks the game for what only that one wanted).
+TEST_F(ScriptGameDataTest, HandlersAndSendsCountAgainstTheLimitsOfTriggers)
+{
+    ScriptLimits limits;
+    limits.handlers = 2;
+    limits.commands = 3;
+    Load(R"(
+on_gmcp("Char.Vitals", function() end)
+alias("^many$", function() for i = 1, 10 do send_gmcp("Core.Ping", i) end end)
+on_msdp("HEALTH", function() end)
+on_gmcp("Room.Info", function() end)
+)",
+         limits);
+    ASSERT_EQ(engine->LoadFailures().size(), 1u);
+    EXPECT_EQ(engine->LoadFailures()[0].message,
+              "Script error: Data:5: too many handlers: the scripts may make at most 2 on_gmcp and on_msdp handlers");
+    EXPECT_TRUE(engine->WatchedGameData().gmcpPackages.empty());   // the failed script's handlers went too
+    EXPECT_TRUE(engine->WatchedGameData().msdpVariables.empty());
+
+    Load(R"(
+alias("^many$", function() for i = 1, 10 do send_gmcp("Core.Ping", i) end end)
+on_gmcp("Room.Info", function() end)
+)",
+         limits);
+    ASSERT_TRUE(engine->LoadFailures().empty());
+    EXPECT_EQ(engine->WatchedGameData().gmcpPackages, std::vector<std::string>{"Room.Info"});
+    host.events.clear();
+    engine->OnCommand("many");
+    EXPECT_EQ(host.sent, (std::vector<std::string>{"gmcp:Core.Ping 1", "gmcp:Core.Ping 2", "gmcp:Core.Ping 3"}));
+    ASSERT_EQ(host.events.size(), 1u);
+    EXPECT_EQ(host.events[0], "echo:Script error: Data:2: stopped: it sent more than 3 commands in one call");
+}

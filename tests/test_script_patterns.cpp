@@ -4,10 +4,16 @@
 #include "scripting/LuaPatternMatcher.h"
 #include "scripting/ScriptEngine.h"
 #include "scripting/ScriptPattern.h"
+#include "tests/support/ScriptTestHost.h"
+#include "tests/support/StockLua.h"
 
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -15,36 +21,10 @@
 
 namespace {
 
-class RecordingHost : public ScriptHost
-{
-public:
-    void SendCommand(const wxString& command) override { events.push_back("send:" + command); }
-    void Echo(const wxString& text) override { events.push_back("echo:" + text); }
-    void ToFilterWindow(const wxString&, const wxString&) override {}
-    std::vector<wxString> events;
-};
-
-ScriptSet OneScript(const wxString& name, const wxString& body)
-{
-    ScriptSet set;
-    Script script;
-    script.name = name;
-    script.body = body;
-    set.scripts.push_back(script);
-    return set;
-}
-
-// What calls returned, with types: the cases below write down their results with it.
-const char* const kShow = R"lua(
-local function show(...)
-  local out = {}
-  for i = 1, select('#', ...) do
-    local v = select(i, ...)
-    out[#out + 1] = type(v) .. ':' .. tostring(v)
-  end
-  return table.concat(out, ',')
-end
-)lua";
+using testsupport::ExpectSameAsStockLua;
+using testsupport::kShow;
+using testsupport::OneScript;
+using testsupport::RecordingHost;
 
 // Calls string.find, match, gmatch (every result) and gsub on each case and writes down what came back,
 // with types, or the error. Run by stock Lua and by the scripts, it must give the same text.
@@ -94,49 +74,6 @@ for i, c in ipairs(cases) do
 end
 return table.concat(lines, '\n')
 )lua";
-
-// What a chunk that returns a string gives in stock Lua.
-std::string StockLua(const std::string& chunk)
-{
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    std::string result;
-    if (luaL_dostring(L, chunk.c_str()) == LUA_OK) {
-        size_t length = 0;
-        const char* text = lua_tolstring(L, -1, &length);
-        result.assign(text, length);
-    }
-    lua_close(L);
-    return result;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
-// Runs a chunk that returns a string in stock Lua and in the scripts; they must give the same text.
-void ExpectSameAsStockLua(const std::string& chunk)
-{
-    const std::string expected = StockLua(chunk);
-    ASSERT_FALSE(expected.empty());
-    RecordingHost host;
-    ScriptLimits limits;
-    limits.instructions = 1000000000;   // stock Lua has no limit; the random cases backtrack a lot
-    ScriptEngine engine(host, limits);
-    engine.Load(OneScript("Same", "echo((function() " + wxString::FromUTF8(chunk) + " end)())"));
-    ASSERT_EQ(host.events.size(), 1u);
-    const std::string seen = host.events[0].Mid(5).utf8_str().data();
-    // Line by line, so that a difference names its case.
-    const std::vector<std::string> want = Lines(expected), got = Lines(seen);
-    ASSERT_EQ(got.size(), want.size()) << "stock Lua:\n" << expected << "\nscripts:\n" << seen;
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]);
-}
 
 } // namespace
 
@@ -254,8 +191,12 @@ TEST(ScriptPatterns, TriggerPatternsFindWhatStringFindFinds)
             for (int k = 0, length = static_cast<int>(random() % 15); k < length; ++k) s += pick(letters);
             const size_t start = n == 0 ? 0 : random() % (s.size() + 1);
             ++compared;
-            EXPECT_EQ(ours(pattern, s, start), stock(s, p, start)) << "pattern \"" << p << "\" subject \"" << s
-                                                                    << "\" from " << start;
+            const std::string found = stock(s, p, start);
+            EXPECT_EQ(ours(pattern, s, start), found) << "pattern \"" << p << "\" subject \"" << s << "\" from " << start;
+            // The cheap test that spares most lines never turns down one that matches.
+            if (start == 0 && found != "nil ") {
+                EXPECT_TRUE(pattern.MayMatch(s)) << "pattern \"" << p << "\" subject \"" << s << "\"";
+            }
         }
     }
     lua_close(L);
@@ -263,6 +204,111 @@ TEST(ScriptPatterns, TriggerPatternsFindWhatStringFindFinds)
     const int patterns = compared / 4;
     EXPECT_GT(compiled * 2, patterns);
     EXPECT_GT(patterns, 1000);
+}
+
+// Regular expressions of triggers, highlights and gags: random expressions of every kind of item,
+// quantifier, group, escape and option, on random lines, must match exactly where PCRE2 itself matches,
+// with the same groups. The cheap tests in front of the match (each expression's stretches of plain text,
+// the index of many expressions) must never turn down a line that matches.
+TEST(ScriptPatterns, RegularExpressionsMatchWherePcre2Matches)
+{
+    std::minstd_rand random(29);   // the same cases on every run
+    auto pick = [&random](const auto& list) { return list[random() % std::size(list)]; };
+    const char* const items[] = {"a", "b", "1", " ", "ab", "ba", "\\.", ".", "\\d", "\\w", "\\s", "\\D", "[ab]", "[^a]",
+                                 "[[:digit:]]", "[]a]", "[\\]b]", "[a-c1]", "\\x61", "\\x{62}", "\\p{L}", "\\pN",
+                                 "\\Qa.b\\E", "\\Q1\\E", "\\{", "{", "}", ",", "\\b", "\\B", "^", "$", "\\z",
+                                 "\\x{e9}", "\xc3\xa9", "\\t", "\\1", "\\K", "(?=a)", "(?!b)", "(?<=a)"};
+    const char* const quantifiers[] = {"", "", "", "", "?", "*", "+", "{2}", "{0}", "{1}", "{2,3}", "{0,2}", "{1,}",
+                                       "{,2}", "{ 1,2}", "??", "*?", "+?", "{2}?", "?+", "*+", "{1,2}+"};
+    const char* const openings[] = {"(", "(?:", "(?i:", "(?>", "(?|", "(?<n>"};
+    const char* const letters[] = {"a", "b", "1", "2", " ", ".", "{", "}", ",", "A", "B", "\xc3\xa9", "\t"};
+
+    // A sequence of items, some of them groups of sequences with alternatives.
+    std::function<std::string(int)> sequence = [&](int depth) {
+        std::string p;
+        for (int k = 0, count = 1 + static_cast<int>(random() % 4); k < count; ++k) {
+            if (depth < 2 && random() % 5 == 0) {
+                p += pick(openings) + sequence(depth + 1);
+                if (random() % 3 == 0) p += "|" + sequence(depth + 1);
+                p += ")";
+            } else {
+                p += pick(items);
+            }
+            p += pick(quantifiers);
+        }
+        return p;
+    };
+
+    std::vector<std::string> expressions;
+    std::vector<ScriptPattern> patterns;
+    pcre2_match_data* data = pcre2_match_data_create(32, nullptr);
+    int compared = 0, matched = 0;
+    for (int i = 0; i < 4000; ++i) {
+        std::string p = random() % 8 == 0 ? "(?i)" : "";
+        p += sequence(0);
+        if (random() % 6 == 0) p += "|" + sequence(1);
+        int code = 0;
+        PCRE2_SIZE offset = 0;
+        pcre2_code* reference = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(p.data()), p.size(), PCRE2_UTF | PCRE2_UCP,
+                                              &code, &offset, nullptr);
+        const ScriptPattern pattern("re:" + p);
+        EXPECT_EQ(pattern.Error().empty(), reference != nullptr) << p;
+        if (!reference) continue;
+        for (int n = 0; n < 6; ++n) {
+            std::string s;
+            for (int k = 0, length = static_cast<int>(random() % 12); k < length; ++k) s += pick(letters);
+            const int rc = pcre2_match(reference, reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), 0, 0, data, nullptr);
+            std::vector<ScriptPattern::Span> spans;
+            std::string error;
+            const ScriptPattern::Result result = pattern.Find(s, 0, spans, error);
+            ++compared;
+            SCOPED_TRACE("expression \"" + p + "\" line \"" + s + "\"");
+            if (rc == PCRE2_ERROR_NOMATCH) {
+                EXPECT_EQ(result, ScriptPattern::Result::NoMatch);
+                continue;
+            }
+            ASSERT_GT(rc, 0);
+            ++matched;
+            EXPECT_TRUE(pattern.MayMatch(s));
+            ASSERT_EQ(result, ScriptPattern::Result::Match);
+            const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+            for (size_t g = 0; g < spans.size() && g < static_cast<size_t>(rc); ++g) {
+                EXPECT_EQ(spans[g].begin, ovector[2 * g] == PCRE2_UNSET ? std::string::npos : ovector[2 * g]) << g;
+                EXPECT_EQ(spans[g].end, ovector[2 * g + 1] == PCRE2_UNSET ? std::string::npos : ovector[2 * g + 1]) << g;
+            }
+        }
+        pcre2_code_free(reference);
+        expressions.push_back(p);
+        patterns.emplace_back("re:" + p);
+    }
+    // Many expressions at once, as the triggers of a session: the index lets through every one that matches.
+    std::vector<const ScriptPattern*> pointers;
+    for (const ScriptPattern& pattern : patterns) pointers.push_back(&pattern);
+    PatternIndex index;
+    index.Build(pointers);
+    for (int n = 0; n < 300; ++n) {
+        std::string s;
+        for (int k = 0, length = static_cast<int>(random() % 16); k < length; ++k) s += pick(letters);
+        BytePairs pairs;
+        pairs.Build(s);
+        std::vector<bool> visited(patterns.size());
+        index.ForEachCandidate(pairs, [&visited](size_t i) { visited[i] = true; });
+        for (size_t i = 0; i < patterns.size(); ++i) {
+            std::vector<ScriptPattern::Span> spans;
+            std::string error;
+            if (patterns[i].Find(s, 0, spans, error) == ScriptPattern::Result::Match) {
+                EXPECT_TRUE(visited[i]) << "expression \"" << expressions[i] << "\" line \"" << s << "\"";
+            }
+        }
+    }
+    pcre2_match_data_free(data);
+    EXPECT_GT(compared, 10000);
+    EXPECT_GT(matched, compared / 10);
+    // And the cheap tests still turn lines down: short random expressions, mostly quantified items, have
+    // few runs of plain text, but a tenth of them have a stretch to look for.
+    const auto withStretches = std::count_if(patterns.begin(), patterns.end(),
+                                             [](const ScriptPattern& p) { return !p.Stretches().empty(); });
+    EXPECT_GT(withStretches * 20, static_cast<long>(patterns.size())) << withStretches << " of " << patterns.size();
 }
 
 TEST(ScriptPatterns, APatternThatBacktracksWithoutEndStopsItsScriptOnceAndTheSessionGoesOn)

@@ -128,6 +128,20 @@ TEST(ScriptStore, AFileThatCannotBeWrittenIsNamedAndTheScriptsStayInMemory)
     EXPECT_EQ(Read(dir.File("not-a-folder")), "x");
 }
 
+TEST(ScriptStore, ANewFileIsThePlayersAloneAndAReplacedOneKeepsItsMode)
+{
+    testsupport::ScopedUmask permissive(022);
+    TempDir dir;
+    const wxString path = dir.File("ombrel-scripts.cfg");
+    ScriptSet set;
+    set.scripts.push_back(Make("Greet", "", "send('wave')"));
+    ASSERT_TRUE(ScriptStore(path).Save(set));
+    EXPECT_EQ(testsupport::PermissionsOf(path), 0600);
+    ASSERT_EQ(chmod(path.fn_str(), 0640), 0);
+    ASSERT_TRUE(ScriptStore(path).Save(set));
+    EXPECT_EQ(testsupport::PermissionsOf(path), 0640);
+}
+
 TEST(ScriptStore, ALinkedFileStaysALinkAndOnlyThePlayersOwnTargetIsReplaced)
 {
     TempDir dir;

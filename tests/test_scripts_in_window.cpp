@@ -166,18 +166,38 @@ TEST_F(ScriptsInWindow, APromptShowsAtOnceAndAGoAheadMakesItALineForTheTriggers)
 
 TEST_F(ScriptsInWindow, ScriptErrorsAreToldOnceInThePaneNotInABox)
 {
-    WriteScript("Broken", "trigger('hit', function()\n  sned('x')\nend)\nwhile true do end", "");
-    // Loading stopped the endless loop; the trigger made before it still runs.
+    WriteScript("Broken", "trigger('hit', function()\n  sned('x')\nend)", "");
     ScriptedServer server;
     server.Accept().Send("a hit\r\nanother hit\r\n").Start();
     ConnectTo(server.Port());
     ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("another hit"); }, 10000));
     const wxString shown = Output()->GetValue();
-    EXPECT_TRUE(shown.Contains("Script error: Broken:4: stopped: it ran longer than 10000000 instructions\n"))
-        << shown;
     const wxString error = "Script error: Broken:2: attempt to call a nil value (global 'sned')\n";
     EXPECT_NE(shown.Find(error), wxNOT_FOUND) << shown;
     EXPECT_EQ(shown.Find(error), static_cast<int>(shown.rfind(error))) << shown;
+}
+
+// A script that hangs at load would hang (for its time limit) every start: it is stopped, switched off in
+// the scripts file and the player told; what it made before it hung is gone with it.
+TEST_F(ScriptsInWindow, AScriptStoppedAtLoadIsSwitchedOffAndThePlayerTold)
+{
+    WriteScript("Hangs", "trigger('hit', function() send('ouch') end)\nwhile true do end", "");
+    const wxString shown = Output()->GetValue();
+    EXPECT_TRUE(shown.Contains("Script error: Hangs:2: stopped: it ran longer than 10000000 instructions\n")) << shown;
+    EXPECT_TRUE(shown.Contains("The script \"Hangs\" failed when it was loaded and is switched off; switch it on "
+                               "again in Options, Scripts once it is mended.\n"))
+        << shown;
+    ScriptStore stored(ScriptStore::PathBeside(SettingsFilePath()));
+    ASSERT_EQ(stored.Scripts().scripts.size(), 1u);
+    EXPECT_FALSE(stored.Scripts().scripts[0].enabled);
+
+    ScriptedServer server;
+    server.Accept().Send("a hit\r\n").ReceiveLine("look").Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("a hit"); }, 10000));
+    Type("look");
+    ASSERT_TRUE(server.WaitDone(Ms(10000)));
+    EXPECT_EQ(server.Received().find("ouch"), std::string::npos) << server.Received();
 }
 
 TEST_F(ScriptsInWindow, ADamagedScriptsFileIsNamedAtTheStartAndItsScriptsStillRun)
@@ -194,7 +214,7 @@ TEST_F(ScriptsInWindow, ADamagedScriptsFileIsNamedAtTheStartAndItsScriptsStillRu
         {
             m_frame = CreateMainWindow();
             m_frame->Show();
-            testsupport::Pump(100);
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return seen.shown; }));
         },
         ExpectMessage(&seen));
     EXPECT_TRUE(seen.shown);

@@ -4,12 +4,15 @@
 #include "dialogs/ReportBox.h"
 #include "output/OutputView.h"
 #include "session/Session.h"
+#include "tests/support/CountedExpectation.h"
+#include "tests/support/KeyboardFocus.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/Zlib.h"
 #include "ui/Ids.h"
 
 #include <wx/clipbrd.h>
+#include <wx/file.h>
 #include <wx/msgdlg.h>
 #include <wx/sckaddr.h>
 #include <wx/statusbr.h>
@@ -27,6 +30,7 @@
 #include <vector>
 
 using namespace std::string_literals;
+using testsupport::Counted;
 using testsupport::ScriptedServer;
 using testsupport::WaitUntil;
 using Ms = std::chrono::milliseconds;
@@ -55,6 +59,19 @@ protected:
         wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
         enter.SetEventObject(field);
         field->ProcessWindowEvent(enter);
+    }
+    // Puts text on the clipboard and pastes it into the field with Ctrl+V, at the end of what it holds.
+    void Paste(wxTextCtrl* field, const wxString& text)
+    {
+        {
+            wxClipboardLocker lock;
+            ASSERT_TRUE(!!lock);
+            wxTheClipboard->SetData(new wxTextDataObject(text));
+        }
+        ASSERT_TRUE(testsupport::GiveFocus(field));
+        field->SetInsertionPointEnd();   // the field selects all it holds when it gets the focus
+        wxUIActionSimulator keys;
+        keys.Char('v', wxMOD_CONTROL);
     }
     void PressUp()
     {
@@ -100,20 +117,80 @@ TEST_F(SessionTest, PasswordTypedWhileTheServerEchoesIsMaskedNotShownNotRemember
     EXPECT_EQ(Input()->GetValue(), "Wizard");   // the password was never kept
 }
 
+TEST_F(SessionTest, APastedPasswordEndsAtItsLineEndAndWhatFollowsIsNeverSent)
+{
+    ScriptedServer server;
+    server.Accept()
+        .Send("Password: \xff\xfb\x01")
+        .ReceiveBytes(3)   // DO ECHO
+        .ReceiveLine("potrzebie")
+        .Send("\xff\xfc\x01\r\nWelcome!\r\n")
+        .ReceiveBytes(3)   // DONT ECHO
+        .ReceiveLine("score")
+        .Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return PasswordInput()->IsShown(); }, 10000));
+    Paste(PasswordInput(), "potrzebie\r\nsecret page\n");
+    ASSERT_TRUE(OutputContains("Welcome!"));
+    EXPECT_TRUE(OutputContains("first line was sent"));
+    ASSERT_TRUE(WaitUntil([&] { return Input()->IsShown(); }, 5000));
+    Enter(Input(), "score");
+    ASSERT_TRUE(server.WaitDone(Ms(10000)));
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_EQ(server.Received(), "\xff\xfd\x01potrzebie\n\xff\xfe\x01score\n");
+    EXPECT_FALSE(Output()->GetValue().Contains("potrzebie"));
+    EXPECT_FALSE(Output()->GetValue().Contains("secret page"));
+}
+
+TEST_F(SessionTest, ALoginTypedByHandGoesWholeButIsEchoedRememberedAndLoggedMasked)
+{
+    testsupport::TempDir logDir;
+    const wxString logFile = logDir.File("session.txt");
+    ASSERT_TRUE(m_frame->StartLog(logFile, SessionLog::Format::PlainText, false));
+    ScriptedServer server;
+    server.Accept()
+        .Send("Welcome\r\n")
+        .ReceiveLine("connect Wizard potrzebie")
+        .Send("Hello, Wizard.\r\n")
+        .ReceiveLine("look")
+        .Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(OutputContains("Welcome"));
+    Enter(Input(), "connect Wizard potrzebie");
+    ASSERT_TRUE(OutputContains("Hello, Wizard."));
+    Enter(Input(), "look");
+    ASSERT_TRUE(server.WaitDone(Ms(10000)));
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_EQ(server.Received(), "connect Wizard potrzebie\nlook\n");
+    EXPECT_TRUE(Output()->GetValue().Contains("connect Wizard ********"));
+    EXPECT_FALSE(Output()->GetValue().Contains("potrzebie"));
+    PressUp();
+    PressUp();
+    EXPECT_EQ(Input()->GetValue(), "connect Wizard ********");
+    m_frame->StopLog();
+    wxFile log(logFile);
+    wxString logged;
+    ASSERT_TRUE(log.IsOpened() && log.ReadAll(&logged));
+    EXPECT_TRUE(logged.Contains("connect Wizard ********")) << logged;
+    EXPECT_FALSE(logged.Contains("potrzebie")) << logged;
+}
+
 TEST_F(SessionTest, AFloodOfRequestsShowsOneBoxPerKindAndAnswersOnce)
 {
     std::string flood;
     for (int i = 0; i < 10000; ++i) flood += "\xff\xfd\x18\xff\xfd\x5b";
     ScriptedServer server;
     server.Accept().Send(flood + "after the flood\r\n").ReceiveBytes(6).Start();
+    int told = 0;
     wxTEST_DIALOG(
         {
             ConnectTo(server.Port());
             ASSERT_TRUE(OutputContains("after the flood"));
-            WaitUntil([] { return false; }, 300);
+            ASSERT_TRUE(WaitUntil([&] { return told == 2; }));
+            testsupport::Pump(300);   // and no more
         },
-        wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO TERMINAL_TYPE"),
-        wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO MXP"));
+        Counted(wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO TERMINAL_TYPE"), told),
+        Counted(wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO MXP"), told));
     ASSERT_TRUE(server.WaitDone(Ms(10000)));
     testsupport::Pump(200);
     EXPECT_EQ(server.Received(), "\xff\xfb\x18\xff\xfc\x5b");
@@ -310,18 +387,7 @@ TEST_F(SessionTest, PastedLinesAreSentOneByOneAndAnOverlongLineIsRefusedWithANot
     server.Accept().Send("hello\r\n").ReceiveLine("say one").ReceiveLine("say two").Start();
     ConnectTo(server.Port());
     ASSERT_TRUE(OutputContains("hello"));
-    const auto paste = [&](const wxString& text) {
-        {
-            wxClipboardLocker lock;
-            ASSERT_TRUE(!!lock);
-            wxTheClipboard->SetData(new wxTextDataObject(text));
-        }
-        Input()->SetFocus();
-        WaitUntil([&] { return wxWindow::FindFocus() == Input(); }, 2000);
-        Input()->SetInsertionPointEnd();   // the field selects all it holds when it gets the focus
-        wxUIActionSimulator keys;
-        keys.Char('v', wxMOD_CONTROL);
-    };
+    const auto paste = [&](const wxString& text) { Paste(Input(), text); };
     Input()->ChangeValue("say ");
     paste("one\r\n\nsay two\nsay thr");
     ASSERT_TRUE(WaitUntil([&] { return Input()->GetValue() == "say thr"; }, 5000)) << Input()->GetValue();

@@ -9,6 +9,8 @@
 #include <wx/frame.h>
 #include <wx/regex.h>
 
+#include <sys/stat.h>
+
 using testsupport::TempDir;
 
 namespace {
@@ -206,6 +208,27 @@ TEST(SessionLog, TimeStampsBeginEachLineAndAppendingKeepsTheOldSession)
                               "[10:00:07] two\n"
                               "[10:00:08] > north\n"
                               "[10:00:09] prompt without end\n");
+}
+
+TEST(SessionLog, ANewLogIsThePlayersAloneAndAnOldOneKeepsItsMode)
+{
+    testsupport::ScopedUmask permissive(022);
+    TempDir dir;
+    for (const auto format : {SessionLog::Format::PlainText, SessionLog::Format::Html}) {
+        const wxString path = dir.File(format == SessionLog::Format::Html ? "new.html" : "new.txt");
+        SessionLog log(format, false);
+        ASSERT_TRUE(log.Open(path)) << log.Problem();
+        EXPECT_TRUE(log.Close());
+        EXPECT_EQ(testsupport::PermissionsOf(path), 0600);
+    }
+    const wxString old = dir.File("old.txt");
+    wxFFile(old, "w").Write("an evening\n");
+    ASSERT_EQ(chmod(old.fn_str(), 0640), 0);
+    SessionLog log(SessionLog::Format::PlainText, false);
+    ASSERT_TRUE(log.Open(old)) << log.Problem();
+    EXPECT_TRUE(log.Close());
+    EXPECT_EQ(testsupport::PermissionsOf(old), 0640);
+    EXPECT_TRUE(ReadFile(old).rfind("an evening\n", 0) == 0);
 }
 
 TEST(SessionLog, AFileThatCannotBeWrittenIsNamedAndLoggingStops)

@@ -20,6 +20,7 @@
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
 #include <functional>
 
 using testsupport::ScreenPixels;
@@ -298,7 +299,6 @@ TEST(Remembered, FontsAndWindowPlaceComeBackAtTheNextStart)
     }
     Ombrel* frame = CreateMainWindow();
     frame->Show();
-    testsupport::Pump(100);
     auto* output = testsupport::FindById<OutputView>(frame, ID_OUTPUT);
     EXPECT_EQ(output->GetFont().GetFaceName(), face);
     EXPECT_EQ(output->GetFont().GetPointSize(), 15);
@@ -312,22 +312,25 @@ TEST(Remembered, FontsAndWindowPlaceComeBackAtTheNextStart)
     wxCommandEvent toggle(wxEVT_MENU, ID_MENU_TOGGLE_SUBWINDOW);
     frame->ProcessWindowEvent(toggle);
     auto* splitter = testsupport::FindById<wxSplitterWindow>(frame, ID_SPLITTER);
-    testsupport::Pump(100);
+    const auto subWindowHeight = [&] {
+        return testsupport::FindById<wxWindow>(frame, ID_SUBWINDOW)->GetSize().GetHeight();
+    };
+    // The frame takes its new size from the display server: the split is placed once it has.
+    ASSERT_TRUE(WaitUntil([&] { return splitter->IsSplit() && splitter->GetSize().GetHeight() > 300; }));
     splitter->SetSashPosition(splitter->GetSize().GetHeight() - 150);
-    testsupport::Pump(100);
-    const int subHeight = testsupport::FindById<wxWindow>(frame, ID_SUBWINDOW)->GetSize().GetHeight();
+    ASSERT_TRUE(WaitUntil([&] { return subWindowHeight() > 100 && subWindowHeight() < 150; })) << subWindowHeight();
+    const int subHeight = subWindowHeight();
     const wxSize size = frame->GetSize();
     frame->Close(true);
     testsupport::Pump(100);
 
     frame = CreateMainWindow();
     frame->Show();
-    testsupport::Pump(100);
     // Without a window manager a window stays maximised as far as GTK knows, so only its size is seen.
-    EXPECT_EQ(frame->GetSize(), size);
+    EXPECT_TRUE(WaitUntil([&] { return frame->GetSize() == size; })) << frame->GetSize().x << "x" << frame->GetSize().y;
     frame->ProcessWindowEvent(toggle);
-    testsupport::Pump(100);
-    EXPECT_NEAR(testsupport::FindById<wxWindow>(frame, ID_SUBWINDOW)->GetSize().GetHeight(), subHeight, 2);
+    EXPECT_TRUE(WaitUntil([&] { return std::abs(subWindowHeight() - subHeight) <= 2; }))
+        << subWindowHeight() << " for " << subHeight;
     frame->Destroy();
 
     // A face that is gone falls back to the default.

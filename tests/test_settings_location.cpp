@@ -3,6 +3,7 @@
 #include "dialogs/preferences.h"
 #include "scripting/ScriptStore.h"
 #include "settings/SettingsLocation.h"
+#include "tests/support/CountedExpectation.h"
 #include "tests/support/WxTestSupport.h"
 #include "tests/test_dialog_fixture.h"
 #include "ui/Ombrel.h"
@@ -67,13 +68,14 @@ TEST(SettingsProblem, ADamagedFileIsToldOnceAndLeftUntouched)
     }
     const wxString previousFolder = SetSettingsFolder(dir.Path());
     Ombrel* frame = nullptr;
+    int told = 0;
     wxTEST_DIALOG(
         {
             frame = new Ombrel(nullptr, 10000, "Ombrel", wxDefaultPosition, wxSize(800, 600), wxDEFAULT_FRAME_STYLE);
             frame->Show();
-            testsupport::Pump(200);
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return told == 1; }));
         },
-        wxExpectModal<wxMessageDialog>(wxOK));
+        testsupport::Counted(wxExpectModal<wxMessageDialog>(wxOK), told));
     testsupport::Pump(100);   // no second message
     frame->Destroy();
     testsupport::Pump(50);

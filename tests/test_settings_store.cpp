@@ -288,6 +288,26 @@ TEST(SettingsStore, FailedSaveIsReportedNamingTheFileAndKeepsTheValues)
     wxFileName(dir.File("read-only/")).SetPermissions(wxPOSIX_USER_READ | wxPOSIX_USER_WRITE | wxPOSIX_USER_EXECUTE);
 }
 
+TEST(SettingsStore, ANewFileIsThePlayersAloneAndAReplacedOneKeepsItsMode)
+{
+    testsupport::ScopedUmask permissive(022);
+    TempDir dir;
+    const wxString path = dir.File("ombrel.cfg");
+    for (int existing : {-1, 0600, 0640}) {
+        SCOPED_TRACE(existing);
+        wxRemoveFile(path);
+        if (existing >= 0) {
+            WriteBytes(path, "[General]\nPort=23\n");
+            ASSERT_EQ(chmod(path.fn_str(), static_cast<mode_t>(existing)), 0);
+        }
+        SettingsStore store(path);
+        store.Config().Write("/Certificates/localhost_4000", "AB:CD");
+        ASSERT_TRUE(store.Save()) << store.LastSaveError();
+        EXPECT_EQ(testsupport::PermissionsOf(path), existing >= 0 ? existing : 0600);
+        EXPECT_EQ(SettingsStore(path).Config().Read("/Certificates/localhost_4000"), "AB:CD");
+    }
+}
+
 TEST(SettingsStore, FoundThroughTheParentChain)
 {
     TempDir dir;

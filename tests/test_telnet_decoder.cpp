@@ -12,7 +12,10 @@
 
 void PrintTo(const TelnetCommand& command, std::ostream* os)
 {
-    *os << "{" << int(command.code) << ", " << command.option << "}";
+    *os << "{" << int(command.code) << ", " << command.option;
+    if (!command.data.empty()) *os << ", " << command.data.size() << " bytes";
+    if (command.piece != TelnetCommand::Piece::Whole) *os << ", piece " << int(command.piece);
+    *os << "}";
 }
 
 namespace {
@@ -170,27 +173,37 @@ TEST(TelnetDecoder, SubnegotiationUpToTheLimitIsRemovedWhole)
     EXPECT_EQ(out.commands, (std::vector<TelnetCommand>{{250, 24, data}}));
 }
 
-TEST(TelnetDecoder, OverlongSubnegotiationIsGivenUpAndTextFollows)
+// However long a subnegotiation is, none of it is text: past the limit it comes in pieces of the
+// limit's size, the same wherever the reads cut it, and the text after its end is text again.
+TEST(TelnetDecoder, AnOverlongSubnegotiationComesInPiecesAndNoneOfItIsText)
 {
-    std::string input = "a\xff\xfa\x18" + std::string(TelnetDecoder::kMaxSubnegotiation - 1, 'x');
-    input += "Tail\xff\xff\xff\xf0";
-    const std::string text = "aTail\xff";
+    using Piece = TelnetCommand::Piece;
+    const std::size_t limit = TelnetDecoder::kMaxSubnegotiation;
+    const auto piece = [](std::string data, Piece kind) {
+        TelnetCommand command(250, 24, std::move(data));
+        command.piece = kind;
+        return command;
+    };
+    // Data of 2.5 pieces with doubled IACs across the first cut, then a GA that ends it early.
+    std::string data = std::string(limit - 1, 'x') + "\xff\xff" + std::string(limit + limit / 2, 'y');
+    std::string input = "a\xff\xfa\x18";
+    for (char c : data) input += c == '\xff' ? "\xff\xff" : std::string(1, c);
+    input += "\xff\xf0" "b\xff\xfa\x18" + std::string(limit + 1, 'z') + "\xff\xf9" "c";
     const std::vector<TelnetCommand> commands = {
-        {250, 24, std::string(TelnetDecoder::kMaxSubnegotiation - 1, 'x')}, {240, kNone}};
-    for (std::size_t cut = input.size() - 12; cut <= input.size(); ++cut) {
+        piece(std::string(limit - 1, 'x') + "\xff", Piece::First),
+        piece("\xff" + std::string(limit - 1, 'y'), Piece::Middle),
+        piece(std::string(limit / 2 + 1, 'y'), Piece::Last),
+        piece(std::string(limit, 'z'), Piece::First),
+        piece("z", Piece::Last),
+        {249, kNone},
+    };
+    EXPECT_EQ(DecodeInReads(input, {}).text, "abc");
+    EXPECT_EQ(DecodeInReads(input, {}).commands, commands);
+    for (std::size_t cut : {std::size_t(3), limit + 3, limit + 4, limit + 5, limit + 6, input.size() - 4}) {
         const Decoded out = DecodeInReads(input, {cut});
-        ASSERT_EQ(out.text, text) << "read ends at " << cut;
-        ASSERT_EQ(out.commands, commands) << "read ends at " << cut;
+        EXPECT_EQ(out.text, "abc") << "read ends at " << cut;
+        EXPECT_EQ(out.commands, commands) << "read ends at " << cut;
     }
-}
-
-TEST(TelnetDecoder, OverlongSubnegotiationEndingInDoubledIac)
-{
-    std::string input = "\xff\xfa\x18" + std::string(TelnetDecoder::kMaxSubnegotiation - 1, 'x') + "\xff\xff" "z";
-    const Decoded out = DecodeInReads(input, {});
-    EXPECT_EQ(out.text, "\xff" "z");
-    EXPECT_EQ(out.commands,
-              (std::vector<TelnetCommand>{{250, 24, std::string(TelnetDecoder::kMaxSubnegotiation - 1, 'x')}}));
 }
 
 TEST(TelnetDecoder, StopsWhereTheCompressedStreamMayStart)

@@ -128,6 +128,37 @@ TEST(TelnetNegotiation, EchoMeansPasswordModeAndUtf8IsAnnounced)
     EXPECT_NE(got.answers.find("MTTS 269"), std::string::npos) << got.answers;
 }
 
+// A CHARSET list longer than any subnegotiation held whole is read to its end as it comes: UTF-8
+// offered last is still found, a list without it still refused, and none of the list is text.
+TEST(TelnetNegotiation, ALongCharsetListIsAnsweredFromItsEnd)
+{
+    std::string names;
+    for (int i = 0; names.size() < 110 * 1024; ++i) names += ";X-CHARSET-" + std::to_string(i);
+    const std::string request = "\xff\xfb\x2a\xff\xfa\x2a\x01";
+    const struct
+    {
+        const char* name;
+        std::string list;
+        std::string answer;
+    } cases[] = {
+        {"UTF-8 last", names + ";UTF-8", "\xff\xfa\x2a\x02UTF-8\xff\xf0"},
+        {"UTF-8 cut by the piece size", std::string(TelnetDecoder::kMaxSubnegotiation - 4, ' ') + " UTF-8 x",
+         "\xff\xfa\x2a\x02UTF-8\xff\xf0"},
+        {"a long name that ends in UTF-8", ";NOT-UTF-8;ALSO-NOT-UTF8" + names, "\xff\xfa\x2a\x03\xff\xf0"},
+        {"no UTF-8", names, "\xff\xfa\x2a\x03\xff\xf0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stream = "before " + request + c.list + "\xff\xf0" "after";
+        for (const std::vector<size_t>& cuts : std::vector<std::vector<size_t>>{
+                 {}, {10, 4100, 4101, 4102, 4103}, {stream.size() - 10, stream.size() - 7, stream.size() - 6}}) {
+            const Answered got = Receive(stream, cuts);
+            EXPECT_EQ(got.answers, "\xff\xfd\x2a" + c.answer);
+            EXPECT_EQ(got.text, "before after");
+        }
+    }
+}
+
 TEST(TelnetNegotiation, AFloodOfRequestsGetsBoundedAnswers)
 {
     std::string flood;

@@ -1,8 +1,9 @@
 // The box that tells the player about a telnet request: remembered "Do not show this again", and never
 // taking the keys the player typed for the game.
 #include "dialogs/ReportBox.h"
-#include "ui/Ids.h"
 #include "output/OutputView.h"
+#include "ui/GamePanel.h"
+#include "ui/Ids.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/test_dialog_fixture.h"
@@ -134,7 +135,7 @@ TEST_F(TelnetReports, KeysTypedForTheGameNeverPressTheBox)
     keys.Text("look");
     keys.Char(WXK_RETURN);
     XSync(wxGetX11Display(), False);
-    static_cast<SessionListener&>(*m_frame).SessionReport("DO TERMINAL_TYPE");
+    static_cast<GameView&>(*m_frame->CurrentGame()).GameReport("DO TERMINAL_TYPE");
     wxTheApp->ProcessPendingEvents();
     ASSERT_TRUE(WaitUntil([&] { return realBox.Shown() && boxClosedByEnter; }, 10000));
     EXPECT_EQ(server.Error(), "");

@@ -1,5 +1,6 @@
 // The TLS engine over a plain socket, against a local TLS server in front of a scripted one.
 #include "telnet/TlsEngine.h"
+#include "text/PrintableText.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/TlsTestServer.h"
 #include "tests/support/WxTestSupport.h"
@@ -215,6 +216,69 @@ TEST_F(TlsEngineTest, TextSplitAcrossManySmallRecordsArrivesWhole)
     EngineClient client(front.Port(), "localhost");
     EXPECT_TRUE(client.PumpUntil([&] { return client.plain.size() >= text.size(); }, 30000));
     EXPECT_EQ(client.plain, text);
+}
+
+TEST_F(TlsEngineTest, AHostNameWithAControlCharacterIsNeverTakenForAnother)
+{
+    // OpenSSL refuses a name with a NUL: unchecked, the name check would be off and any certificate the
+    // authority signed would pass for this host.
+    TrustTestAuthority();
+    for (const std::string& host : {std::string("localhost\0.evil.example", 22), std::string("local\nhost")}) {
+        SCOPED_TRACE(testing::PrintToString(host));
+        TlsEngine engine(host);
+        EXPECT_EQ(engine.GetState(), TlsEngine::State::Failed);
+        EXPECT_NE(engine.Error().find("cannot be checked"), std::string::npos) << engine.Error();
+        EXPECT_EQ(engine.Error().find_first_of(std::string("\n\0", 2)), std::string::npos) << engine.Error();
+        std::string hello;
+        EXPECT_FALSE(engine.TakeCiphertext(hello));   // nothing was sent
+    }
+}
+
+TEST_F(TlsEngineTest, WhatACertificateNamesIsShownEscapedNeverAsLinesOfItsOwn)
+{
+    TrustTestAuthority();
+    const std::string fake = "\n\xe2\x80\xa2 The certificate is trusted.";
+    const auto identity = m_certificates.ServerNamedRaw(
+        "hostile", "other.example" + fake, {"other.example" + fake, std::string("a\0b.example", 11), "x\xff"});
+    ScriptedServer game;
+    game.Accept().Send("hello\r\n").Start();
+    TlsFront front(identity, game.Port());
+    EngineClient client(front.Port(), "localhost");
+    ASSERT_TRUE(client.Settled());
+    ASSERT_TRUE(client.engine.IsOpen()) << client.engine.Error();
+    const CertificateCheck& check = client.engine.Check();
+    EXPECT_FALSE(check.trusted);
+    ASSERT_EQ(check.problems.size(), 1u);
+    EXPECT_EQ(check.problems[0], "The certificate is for other.example\\0A\xe2\x80\xa2 The certificate is trusted., "
+                                 "a\\00b.example, x\\FF, not for localhost.");
+    EXPECT_EQ(check.subject, "CN = other.example\\0A\xe2\x80\xa2 The certificate is trusted.");
+    for (const std::string& field : {check.problems[0], check.subject, check.issuer}) {
+        EXPECT_EQ(field.find_first_of(std::string("\n\r\0", 3)), std::string::npos) << field;
+    }
+}
+
+TEST(PrintableText, ControlsAndWhatIsNoUtf8AreEscapedTheRestKept)
+{
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"plain.example", "plain.example"},
+        {"caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x8e\xb2", "caf\xc3\xa9 \xe6\xbc\xa2 \xf0\x9f\x8e\xb2"},
+        {"a\nb\rc\td\x7f", "a\\0Ab\\0Dc\\09d\\7F"},
+        {std::string("nul\0end", 7), "nul\\00end"},
+        {"back\\slash", "back\\slash"},
+        {"next\xc2\x85line", "next\\u0085line"},                        // C1 control
+        {"a\xe2\x80\xa8" "b\xe2\x80\xa9" "c", "a\\u2028b\\u2029c"},          // line and paragraph separators
+        {"evil\xe2\x80\xaemoc.example", "evil\\u202Emoc.example"},       // right-to-left override
+        {"\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069"},                // isolates
+        {"bad\xff\xfe", "bad\\FF\\FE"},
+        {"cut\xe6\xbc", "cut\\E6\\BC"},                                   // a character cut short
+        {"over\xc0\xaflong", "over\\C0\\AFlong"},                         // overlong '/'
+        {"sur\xed\xa0\x80", "sur\\ED\\A0\\80"},                          // a surrogate
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrintableText(c.text), c.shown) << testing::PrintToString(c.text);
 }
 
 TEST(TlsRecognition, FirstBytesOfAPlainConnection)

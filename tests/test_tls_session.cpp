@@ -105,8 +105,7 @@ TEST_F(SecureConnection, ATrustedGameIsPlayedSecurelyWithoutQuestions)
         testsupport::FindById<wxTextCtrl>(dialog, 10016)->ChangeValue("localhost");
         testsupport::FindById<wxTextCtrl>(dialog, 10017)->ChangeValue(wxString::Format("%d", front.Port()));
         auto* box = testsupport::FindById<wxCheckBox>(dialog, 10200);
-        testsupport::Pump(200);
-        if (box->IsShownOnScreen()) {
+        if (testsupport::WaitUntilDrawn(dialog)) {
             wxUIActionSimulator mouse;
             mouse.MouseMove(box->GetScreenRect().GetLeftTop() + wxPoint(8, box->GetSize().y / 2));
             mouse.MouseClick();
@@ -132,7 +131,7 @@ TEST_F(SecureConnection, AnUntrustedCertificateAsksAndConnectsThisTimeOnly)
 {
     const auto identity = m_certificates.Server("self", "DNS:localhost", true);
     ScriptedServer game;
-    game.Accept().Send("Welcome\r\n").Sleep(Ms(500)).Close().Accept().Send("Again\r\n").Start();
+    game.Accept().Send("Welcome\r\n").ReceiveLine("bye").Close().Accept().Send("Again\r\n").Start();
     TlsFront front(identity, game.Port());
 
     wxString heading;
@@ -150,6 +149,7 @@ TEST_F(SecureConnection, AnUntrustedCertificateAsksAndConnectsThisTimeOnly)
     wxRect field;
     ASSERT_TRUE(bar->GetFieldRect(0, field));
     EXPECT_LE(bar->GetTextExtent(Status()).x, field.width) << Status();
+    Type("bye");
     ASSERT_TRUE(Disconnected());
 
     // "This time" means once: the next connection asks again.
@@ -185,8 +185,8 @@ TEST_F(SecureConnection, AlwaysTrustRemembersTheCertificateAndAChangedOneAsksAga
     const auto first = m_certificates.Server("first", "DNS:localhost", true);
     const auto second = m_certificates.Server("second", "DNS:localhost", true);
     ScriptedServer game;
-    game.Accept().Send("one\r\n").Sleep(Ms(300)).Close()
-        .Accept().Send("two\r\n").Sleep(Ms(300)).Close()
+    game.Accept().Send("one\r\n").ReceiveLine("bye").Close()
+        .Accept().Send("two\r\n").ReceiveLine("bye").Close()
         .Accept().Send("three\r\n").Start();
     TlsFront front({first, first, second}, game.Port());
 
@@ -197,6 +197,7 @@ TEST_F(SecureConnection, AlwaysTrustRemembersTheCertificateAndAChangedOneAsksAga
         },
         AnswerCertificate(UntrustedCertificate::ID_ALWAYS_TRUST, nullptr));
     EXPECT_TRUE(Status().StartsWith("Connected! Secure")) << Status();
+    Type("bye");
     ASSERT_TRUE(Disconnected());
     const wxString key = CertificateTrust::KeyFor("localhost", static_cast<unsigned short>(front.Port()));
     EXPECT_EQ(m_frame->GetSettingsStore()->Config().Read(key, wxString()).length(), 95u);
@@ -204,6 +205,7 @@ TEST_F(SecureConnection, AlwaysTrustRemembersTheCertificateAndAChangedOneAsksAga
     // The same certificate again: no question.
     ConnectTo(front.Port(), "localhost");
     ASSERT_TRUE(Shows("two")) << Shown();
+    Type("bye");
     ASSERT_TRUE(Disconnected());
 
     // Another certificate for the same game: asked again, saying it changed.

@@ -6,6 +6,7 @@
 #include "output/OutputView.h"
 #include "session/PasswordKeyring.h"
 #include "session/WorldList.h"
+#include "tests/support/CountedExpectation.h"
 #include "tests/support/KeyringCase.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/MainWindowFixture.h"
@@ -29,6 +30,7 @@
 #include <wx/textdlg.h>
 #include <wx/uiaction.h>
 
+using testsupport::Counted;
 using testsupport::Keyring;
 using testsupport::KeyringExpected;
 using testsupport::WaitUntil;
@@ -125,14 +127,15 @@ TEST_F(WorldsConnect, LogsACreatedCharacterInOnTinyMuxAndKeepsThePasswordOutOfEv
     ASSERT_TRUE(m_frame->StartLog(logDir.File("session.html"), SessionLog::Format::Html, true));
     EXPECT_TRUE(Status(2).Contains("session.html")) << Status(2);
 
-    // TinyMUX may ask about the terminal type; that box is not what this test is about.
+    // TinyMUX asks about the terminal type on every connection; that box is not what this test is about.
+    int told = 0;
     wxTEST_DIALOG(
         {
             ConnectTo(world, "Wanderer", "hunter2xyz");
             ASSERT_TRUE(Shows("Limbo")) << Output()->GetValue();
-            testsupport::Pump(300);
+            ASSERT_TRUE(WaitUntil([&] { return told == 1; }));
         },
-        wxExpectDismissableModal<ReportBox>(wxID_OK).Optional());
+        Counted(wxExpectDismissableModal<ReportBox>(wxID_OK), told));
     EXPECT_TRUE(m_frame->GetTitle().Contains("Wanderer")) << m_frame->GetTitle();
     EXPECT_TRUE(m_frame->GetTitle().Contains(world)) << m_frame->GetTitle();
     Type("say Hello from a saved game");
@@ -171,9 +174,9 @@ TEST_F(WorldsConnect, LogsACreatedCharacterInOnTinyMuxAndKeepsThePasswordOutOfEv
                 wxTEST_DIALOG(Command(ID_MENU_RECONNECT), AnswerPassword("hunter2xyz", &asked));
             }
             ASSERT_TRUE(Shows("Limbo")) << Output()->GetValue();
-            testsupport::Pump(300);
+            ASSERT_TRUE(WaitUntil([&] { return told == 2; }));
         },
-        wxExpectDismissableModal<ReportBox>(wxID_OK).Optional());
+        Counted(wxExpectDismissableModal<ReportBox>(wxID_OK), told));
     EXPECT_TRUE(m_frame->GetTitle().Contains("Wanderer"));
 }
 

@@ -3,6 +3,7 @@
 #include "text/AnsiPalette.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -29,37 +30,26 @@ constexpr wxChar EscapeChar = 0x1B;
 bool OpensString(wxChar c) { return c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_'; }
 bool CancelsString(wxChar c) { return c == '\r' || c == '\n' || c == 0x18 || c == 0x1A; }
 
-// Where a scan stops: at the sequence's size limit when the text goes on beyond it, else at the end.
-const wxChar* Limit(const wxChar* esc, const wxChar* end, std::size_t maximum, bool& atMaximum)
-{
-    atMaximum = static_cast<std::size_t>(end - esc) >= maximum;
-    return atMaximum ? esc + maximum : end;
-}
-
 Scan ScanString(const wxChar* esc, const wxChar* end)
 {
-    bool atMaximum;
-    const wxChar* limit = Limit(esc, end, AnsiParser::MaxStringLength, atMaximum);
-    for (const wxChar* p = esc + 2; p < limit; ++p) {
+    for (const wxChar* p = esc + 2; p < end; ++p) {
         const wxChar c = *p;
         if (c == Bell) return {Outcome::Finished, p + 1};
         if (CancelsString(c)) return {Outcome::Cancelled, p};
         if (c != EscapeChar) continue;
-        if (p + 1 < limit) return p[1] == '\\' ? Scan{Outcome::Finished, p + 2} : Scan{Outcome::Cancelled, p};
-        break;   // an ESC at the limit: ST or not, the string is given up or unfinished
+        if (p + 1 < end) return p[1] == '\\' ? Scan{Outcome::Finished, p + 2} : Scan{Outcome::Cancelled, p};
+        break;   // an ESC at the end: the next text tells whether it is ST
     }
-    return atMaximum ? Scan{Outcome::Cancelled, limit} : Scan{Outcome::Unfinished, end};
+    return {Outcome::Unfinished, end};
 }
 
 Scan ScanSequence(const wxChar* esc, const wxChar* end)
 {
     if (esc + 1 < end && OpensString(esc[1])) return ScanString(esc, end);
-    bool atMaximum;
-    const wxChar* limit = Limit(esc, end, AnsiParser::MaxSequenceLength, atMaximum);
     const wxChar* p = esc + 1;
-    if (p < limit && *p == '[') {
+    if (p < end && *p == '[') {
         bool sgr = true, inIntermediates = false;
-        for (++p; p < limit; ++p) {
+        for (++p; p < end; ++p) {
             const wxChar c = *p;
             if (IsParameter(c)) {
                 // A parameter after an intermediate breaks the grammar: skipped to the final, no effect.
@@ -68,22 +58,28 @@ Scan ScanSequence(const wxChar* esc, const wxChar* end)
                 inIntermediates = true;
                 sgr = false;
             } else if (IsControlFinal(c)) {
-                return {Outcome::Finished, p + 1, sgr && c == 'm'};
+                const bool withinLength = static_cast<std::size_t>(p + 1 - esc) <= AnsiParser::MaxSequenceLength;
+                return {Outcome::Finished, p + 1, sgr && withinLength && c == 'm'};
             } else {
                 return {Outcome::Cancelled, p};
             }
         }
     } else {
-        for (; p < limit; ++p) {
+        for (; p < end; ++p) {
             const wxChar c = *p;
             if (IsIntermediate(c)) continue;
             if (IsEscapeFinal(c)) return {Outcome::Finished, p + 1};
             return {Outcome::Cancelled, p};
         }
     }
-    if (atMaximum) return {Outcome::Cancelled, limit};
     return {Outcome::Unfinished, end};
 }
+
+// What stands for an unfinished sequence too long to carry: the same kind, with no effect whatever
+// completes it (a "<" marks a private control sequence, never a colour).
+constexpr wxChar kControlStandIn[] = {EscapeChar, '[', '<'};
+constexpr wxChar kStringStandIn[] = {EscapeChar, ']'};
+constexpr wxChar kEscapeStandIn[] = {EscapeChar, ' '};
 
 // One ";"-separated field of an SGR list with its ":"-separated sub-values (ITU T.416 style).
 struct SgrField
@@ -303,14 +299,21 @@ void AnsiParser::ApplyFields(const wxChar* begin, const wxChar* end)
     }
 }
 
-std::size_t AnsiParser::IncompleteEscapeLength(const wxChar* begin, const wxChar* end)
+AnsiParser::Unfinished AnsiParser::UnfinishedEscape(const wxChar* begin, const wxChar* end)
 {
-    // An ESC within a sequence either ends it (ST) or cancels it and starts the next, so only the last
-    // ESC can start one that is still open (or be the first half of the ST of an open string, which
-    // the next read finishes with the same result); and an open one is shorter than MaxStringLength.
-    const std::size_t window = std::min<std::size_t>(static_cast<std::size_t>(end - begin), MaxStringLength - 1);
-    for (const wxChar* p = end; p != end - window;) {
-        if (*--p == Escape) return ScanSequence(p, end).outcome == Outcome::Unfinished ? static_cast<std::size_t>(end - p) : 0;
+    // A line end cancels every sequence, and an ESC within one either ends it (ST) or cancels it and
+    // starts the next, so only the last ESC after the last line end can start one still open (or be
+    // the first half of the ST of an open string, which the next text finishes with the same result).
+    for (const wxChar* p = end; p != begin;) {
+        const wxChar c = *--p;
+        if (c == '\n' || c == '\r') break;
+        if (c != Escape) continue;
+        if (ScanSequence(p, end).outcome != Outcome::Unfinished) break;
+        const auto length = static_cast<std::size_t>(end - p);
+        if (length <= MaxSequenceLength) return {length, p, length};
+        if (p[1] == '[') return {length, kControlStandIn, std::size(kControlStandIn)};
+        if (OpensString(p[1])) return {length, kStringStandIn, std::size(kStringStandIn)};
+        return {length, kEscapeStandIn, std::size(kEscapeStandIn)};
     }
-    return 0;
+    return {};
 }

@@ -21,11 +21,11 @@ static_assert(std::is_same<wxChar, wchar_t>::value, "the parser scans wxString's
 // - ESC, intermediates, one final (0x30-0x7E) is removed (ESC ( B, ESC 7, ESC M ...).
 // - Any other character inside a sequence (a line end, another ESC, Latin-1 text) cancels it: the
 //   sequence so far is removed and that character is read as usual, so no text is swallowed.
-// - A sequence still unfinished after MaxSequenceLength characters (a control string after
-//   MaxStringLength) is removed up to there and what follows is text again; so holding back an
-//   unfinished sequence never needs more than MaxStringLength characters.
-// A sequence unfinished at the end of the text is removed: the receive path holds it back with
-// IncompleteEscapeLength and puts it in front of the next read, so that splitting never matters.
+// - A sequence is removed whole however long it is: one longer than MaxSequenceLength characters has
+//   no effect (its parameters are not read), and its rest is never shown as text.
+// A sequence unfinished at the end of the text is removed: a reader of text in pieces (the receive
+// path) holds it back with UnfinishedEscape and puts its carry in front of the next piece, so that
+// splitting never matters, in bounded memory however long the sequence grows.
 //
 // SGR follows what terminals do: bold (1, off with 22 or 0) lasts from list to list and, while on,
 // shows codes 30-37 in the palette's bold colours whichever comes first; italic (3/23), underline
@@ -38,7 +38,6 @@ class AnsiParser
 {
 public:
     static constexpr std::size_t MaxSequenceLength = 256;
-    static constexpr std::size_t MaxStringLength = 2048;
 
     explicit AnsiParser(const TextColours& start = ResetColours(), const AnsiPalette& palette = AnsiPalette::Standard())
         : m_colours(start), m_palette(&palette)
@@ -72,9 +71,17 @@ public:
     // digits, ";" and ":" is not SGR and changes nothing.
     void ApplySgr(const wxChar* begin, const wxChar* end);
 
-    // How many characters at the end of [begin, end) form an escape sequence that is not finished yet
-    // (0 when none); always less than MaxStringLength.
-    static std::size_t IncompleteEscapeLength(const wxChar* begin, const wxChar* end);
+    // The escape sequence that is not finished yet at the end of a text: `length` characters at its end
+    // (0 when none), and the carry that takes their place in front of the next text, at most
+    // MaxSequenceLength characters: the sequence itself, or once it is longer than that (and so to be
+    // removed with no effect whatever follows) a short one of its kind that the rest goes on.
+    struct Unfinished
+    {
+        std::size_t length = 0;
+        const wxChar* carry = nullptr;   // into the text, or a stand-in of the parser's own
+        std::size_t carryLength = 0;
+    };
+    static Unfinished UnfinishedEscape(const wxChar* begin, const wxChar* end);
 
 private:
     static constexpr wxChar Escape = 0x1B;

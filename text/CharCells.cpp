@@ -56,3 +56,24 @@ int CharCells(uint32_t c)
     if (In(kZero, c)) return 0;
     return In(kWide, c) ? 2 : 1;
 }
+
+bool TakesNoCells(uint32_t c)
+{
+    return c >= 0x300 && In(kZero, c);
+}
+
+size_t AppendWithinMarkLimit(const wchar_t* text, size_t length, std::vector<wchar_t>& out, unsigned& marks)
+{
+    size_t from = 0, left = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (!TakesNoCells(static_cast<uint32_t>(text[i]))) {
+            marks = 0;
+        } else if (++marks > kMaxMarksPerCharacter) {
+            out.insert(out.end(), text + from, text + i);
+            from = i + 1;
+            ++left;
+        }
+    }
+    out.insert(out.end(), text + from, text + length);
+    return length - left;
+}

@@ -1,5 +1,7 @@
 #include "text/OutputBuffer.h"
 
+#include "text/CharCells.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -191,6 +193,7 @@ void OutputBuffer::StartLine(TextStyle style)
                            static_cast<uint32_t>(block.runs.size())});
     block.runs.push_back({0, style});
     ++m_lineCount;
+    m_marks = 0;
 }
 
 void OutputBuffer::SetRunStyle(TextStyle style)
@@ -275,13 +278,15 @@ void OutputBuffer::AppendNarrow(const wxChar* text, size_t length, TextStyle sty
                 }
             }
         }
+        size_t kept = n;
         if (wideLine) {
-            block.wide.insert(block.wide.end(), text, text + n);
+            kept = AppendWithinMarkLimit(text, n, block.wide, m_marks);
         } else {
             block.narrow.insert(block.narrow.end(), text, text + n);   // each below 0x100
+            m_marks = 0;
         }
-        block.chars += static_cast<uint32_t>(n);
-        m_endPosition += n;
+        block.chars += static_cast<uint32_t>(kept);
+        m_endPosition += kept;
         text += n;
         length -= n;
     }
@@ -324,6 +329,7 @@ bool OutputBuffer::RemoveLastLine()
     line.text = static_cast<uint32_t>(block.narrow.size());
     block.runs.resize(line.run);
     block.runs.push_back({0, style});
+    m_marks = 0;
     return true;
 }
 

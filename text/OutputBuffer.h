@@ -52,7 +52,7 @@ public:
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
     // Appends text in a style; LF, CR LF and a lone CR end a line, also when a CR ends one call and
-    // the LF starts the next.
+    // the LF starts the next. A character keeps at most kMaxMarksPerCharacter marks (CharCells.h).
     void Append(const wxChar* text, size_t length, TextStyle style);
     // Appends text that holds no CR or LF, for writers that cut text into lines themselves.
     void AppendLinePart(const wxChar* text, size_t length, TextStyle style);
@@ -114,4 +114,5 @@ private:
     uint64_t m_endPosition = 0;        // absolute position of the end of the text
     size_t m_maxLines;
     bool m_afterCR = false;
+    unsigned m_marks = 0;              // characters that take no cells at the end of the open line
 };

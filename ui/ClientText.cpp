@@ -1,7 +1,7 @@
 // What the client itself writes into the output pane, in colours of its own so that the player can
 // tell it from the game's text.
 #include "output/OutputView.h"
-#include "ui/Ombrel.h"
+#include "ui/GamePanel.h"
 
 namespace {
 
@@ -12,12 +12,12 @@ uint32_t PackedRgb(const wxColour& c) { return (uint32_t(c.Red()) << 16) | (uint
 
 } // namespace
 
-void Ombrel::ShowHeldText()
+void GamePanel::ShowHeldText()
 {
     if (m_scriptedOutput) m_scriptedOutput->Flush();
 }
 
-void Ombrel::WriteNote(const wxString& note)
+void GamePanel::WriteNote(const wxString& note)
 {
     ShowHeldText();
     const long end = m_output->GetLastPosition();
@@ -26,7 +26,7 @@ void Ombrel::WriteNote(const wxString& note)
     m_output->Newline();
 }
 
-void Ombrel::WriteInColour(const wxString& text, const wxColour& colour)
+void GamePanel::WriteInColour(const wxString& text, const wxColour& colour)
 {
     // The game's style (bold, underline ...) neither shows in the client's text nor is lost for the
     // game's next text.
@@ -37,10 +37,12 @@ void Ombrel::WriteInColour(const wxString& text, const wxColour& colour)
     m_output->SetTextStyle(serverStyle);
 }
 
-void Ombrel::EchoCommand(const wxString& command)
+void GamePanel::EchoCommand(const wxString& command)
 {
     WriteInColour(command, kEchoColour);
     m_output->Newline();
 }
 
-void Ombrel::SessionNote(const wxString& note) { WriteNote(note); }
+void GamePanel::GameNote(const wxString& note) { WriteNote(note); }
+
+void GamePanel::GameEcho(const wxString& command) { EchoCommand(command); }

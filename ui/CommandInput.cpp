@@ -1,11 +1,13 @@
 // Typed commands: echo, sending, the command history and keys pressed in the output pane.
 #include "output/OutputView.h"
+#include "ui/GamePanel.h"
 #include "ui/Ids.h"
-#include "ui/Ombrel.h"
 
 #include <wx/clipbrd.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,13 +26,13 @@ bool ClipboardText(wxString& text)
 
 } // namespace
 
-void Ombrel::OnInputEnter(wxCommandEvent&)
+void GamePanel::OnInputEnter(wxCommandEvent&)
 {
     SendCommandField();
     m_input->SetFocus();
 }
 
-void Ombrel::SendCommandField()
+void GamePanel::SendCommandField()
 {
     if (EnterTypedLine(m_input->GetLineText(0))) m_input->Clear();
     // Back to the game's latest text, where the echo or the note about the command stands.
@@ -38,7 +40,7 @@ void Ombrel::SendCommandField()
 }
 
 // A key typed for the command field that reached a box the game's side opened meanwhile.
-void Ombrel::TypeInCommandField(const wxKeyEvent& key)
+void GamePanel::TypeInCommandField(const wxKeyEvent& key)
 {
     const bool password = m_passwordInput->IsShown();
     wxTextCtrl* field = password ? m_passwordInput : m_input;
@@ -61,34 +63,10 @@ void Ombrel::TypeInCommandField(const wxKeyEvent& key)
     }
 }
 
-// The player's aliases see a typed command first; what they do not take goes to the game as typed.
-bool Ombrel::SendTypedCommand(const wxString& command)
-{
-    if (m_session->IsConnected() && m_scripts->OnCommand(command)) {
-        if (m_preferences.localEcho) EchoCommand(command);
-        LogCommand(command);
-        return true;
-    }
-    if (!m_session->SendCommand(command)) {
-        m_statusBar->SetStatusText(_("The command could not be sent."), 1);
-        return false;
-    }
-    m_statusBar->SetStatusText(wxEmptyString, 1);
-    if (m_preferences.localEcho) EchoCommand(command);
-    LogCommand(command);
-    return true;
-}
-
-// What a script sends is not echoed: the player sees the command they typed.
-void Ombrel::SendCommand(const wxString& command)
-{
-    if (!m_session->SendCommand(command)) m_statusBar->SetStatusText(_("The command could not be sent."), 1);
-}
-
 // A paste with line ends is what the player would have typed line by line: each ended line is sent as
 // a command, and what follows the last line end stays in the field. A paste the field cannot hold is
 // refused with a note rather than cut.
-void Ombrel::OnInputPaste(wxClipboardTextEvent& event)
+void GamePanel::OnInputPaste(wxClipboardTextEvent& event)
 {
     wxString pasted;
     if (!ClipboardText(pasted)) {
@@ -117,11 +95,11 @@ void Ombrel::OnInputPaste(wxClipboardTextEvent& event)
     m_output->ShowPosition(m_output->GetLastPosition());
 }
 
-bool Ombrel::SendPastedLines(const std::vector<wxString>& lines)
+bool GamePanel::SendPastedLines(const std::vector<wxString>& lines)
 {
     for (size_t i = 0; i < lines.size(); ++i) {
         // An empty pasted line is sent empty, never taken as "repeat the last command".
-        const bool sent = lines[i].empty() ? SendTypedCommand(lines[i]) : EnterTypedLine(lines[i]);
+        const bool sent = lines[i].empty() ? m_game->SendTyped(lines[i]) : EnterTypedLine(lines[i]);
         if (!sent) {
             WriteNote(wxString::Format(_("%zu of the %zu pasted lines were not sent."), lines.size() - i,
                                        lines.size()));
@@ -132,13 +110,33 @@ bool Ombrel::SendPastedLines(const std::vector<wxString>& lines)
 }
 
 // A password is neither shown nor kept in the command history.
-void Ombrel::OnPasswordEnter(wxCommandEvent&)
+void GamePanel::OnPasswordEnter(wxCommandEvent&) { SendPassword(m_passwordInput->GetValue()); }
+
+// A password ends at a line end. A paste that holds one sends what comes before it as the password; what
+// follows is dropped, as sent from the masked field it would be neither shown nor logged.
+void GamePanel::OnPasswordPaste(wxClipboardTextEvent& event)
 {
-    if (!m_session->SendCommand(m_passwordInput->GetValue())) return;
+    wxString pasted;
+    if (!ClipboardText(pasted) || pasted.find_first_of("\r\n") == wxString::npos) {
+        event.Skip();
+        return;
+    }
+    long from = 0, to = 0;
+    m_passwordInput->GetSelection(&from, &to);
+    const wxString before = m_passwordInput->GetValue();
+    const std::vector<wxString> lines = SplitPastedLines(before.Left(from) + pasted + before.Mid(to));
+    SendPassword(lines.front());
+    if (std::any_of(lines.begin() + 1, lines.end(), [](const wxString& line) { return !line.empty(); }))
+        WriteNote(_("Only the pasted password's first line was sent: what followed its line end was dropped."));
+}
+
+void GamePanel::SendPassword(const wxString& typed)
+{
+    if (!m_game->Wire().SendCommand(SplitPastedLines(typed).front())) return;
     m_passwordInput->Clear();
 }
 
-void Ombrel::SessionPasswordMode(bool on)
+void GamePanel::GamePasswordMode(bool on)
 {
     wxTextCtrl* hidden = on ? m_input : m_passwordInput;
     wxTextCtrl* shown = on ? m_passwordInput : m_input;
@@ -150,7 +148,7 @@ void Ombrel::SessionPasswordMode(bool on)
     if (hadFocus) shown->SetFocus();
 }
 
-void Ombrel::OnInputKeyDown(wxKeyEvent& event)
+void GamePanel::OnInputKeyDown(wxKeyEvent& event)
 {
     wxString shown;
     bool moved;
@@ -180,7 +178,7 @@ void Ombrel::OnInputKeyDown(wxKeyEvent& event)
 
 // A character typed while the output pane has the focus goes on in the command field; every other
 // key (Ctrl+C, paging, a modifier on its own) stays with the pane.
-void Ombrel::OnOutputChar(wxKeyEvent& event)
+void GamePanel::OnOutputChar(wxKeyEvent& event)
 {
     const wxChar typed = event.GetUnicodeKey();
     if (typed >= ' ' && !(event.GetModifiers() & ~wxMOD_SHIFT)) {

@@ -44,4 +44,8 @@ enum MainWindowId
     ID_MENU_GAME_DATA = 10149,        // the "GMCP and MSDP" window
     ID_MENU_GAME_INFORMATION = 10150,
     ID_VITALS = 10151,
+    ID_GAME_TABS = 10300,        // the notebook of games
+    ID_GAME_PANEL = 10301,
+    ID_MENU_NEW_TAB = 10302,
+    ID_MENU_CLOSE_TAB = 10303,
 };

@@ -1,5 +1,7 @@
-// The main window's own commands: exit, the sub-window, the font and following new text.
+// The main window's own commands: exit, the sub-window, the font.
+#include "dialogs/SettingsOwner.h"
 #include "output/OutputView.h"
+#include "ui/GamePanel.h"
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
 #include "ui/ToolPicture.h"
@@ -7,33 +9,30 @@
 
 #include <wx/button.h>
 #include <wx/fontdlg.h>
-#include <wx/splitter.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 void Ombrel::OnMenuitem1Click(wxCommandEvent&) { Close(false); }
 
-void Ombrel::OnMenuitem2Click(wxCommandEvent&) { ToggleSubWindow(); }
-
-void Ombrel::OnTool5Click(wxCommandEvent&)
+void Ombrel::OnMenuitem2Click(wxCommandEvent&)
 {
-    ToggleSubWindow();
-    SetSubWindowToolPicture(IsSubWindowShown() ? "images/view_remove.png" : "images/view_bottom.png");
+    GamePanel* game = CurrentGame();
+    if (game->IsSubWindowShown()) m_subWindowHeight = game->SubWindow()->GetSize().GetHeight();
+    game->ShowSubWindow(!game->IsSubWindowShown(), m_subWindowHeight);
+    ShowSubWindowTools(game->IsSubWindowShown());
 }
 
-bool Ombrel::IsSubWindowShown() const { return m_splitter->IsSplit(); }
-
-void Ombrel::ToggleSubWindow()
+void Ombrel::OnTool5Click(wxCommandEvent& event)
 {
-    const bool show = !IsSubWindowShown();
-    if (show) {
-        m_splitter->SplitHorizontally(m_output, m_subWindow, -(m_subWindowHeight + m_splitter->GetSashSize()));
-    } else {
-        m_subWindowHeight = m_subWindow->GetSize().GetHeight();
-        m_splitter->Unsplit(m_subWindow);
-    }
-    if (!show) m_capture.reset();   // a hidden pane captures nothing; Apply starts again
+    OnMenuitem2Click(event);
+    SetSubWindowToolPicture(CurrentGame()->IsSubWindowShown() ? "images/view_remove.png" : "images/view_bottom.png");
+}
+
+// The sub-window's filter field and its Apply button stand in the tool bar while the tab in front shows it.
+void Ombrel::ShowSubWindowTools(bool show)
+{
+    if (m_subWindowFilter->IsShown() == show) return;
     m_subWindowFilterLabel->Show(show);
     m_subWindowFilter->Show(show);
     m_applyButton->Show(show);
@@ -47,34 +46,20 @@ void Ombrel::SetSubWindowToolPicture(const wxString& file)
 
 void Ombrel::OnSetFontClick(wxCommandEvent&)
 {
-    const wxFont font = wxGetFontFromUser(m_output, m_output->GetFont(), wxEmptyString);
+    GamePanel* current = CurrentGame();
+    const wxFont font = wxGetFontFromUser(current->Output(), current->Output()->GetFont(), wxEmptyString);
     if (!font.IsOk()) return;
     // A console has one font: the whole pane takes it, and colour resets from the server keep it.
-    m_output->SetFont(font);
-    UpdateWindowSize();
-    m_output->SetDefaultStyle(wxTextAttr(wxColour(255, 255, 255), wxColour(0, 0, 0)));
+    m_panesFont = font;
+    for (GamePanel* game : Games()) game->SetPanesFont(font);
     WriteFont(m_config->Config(), OutputFontKey, font);
     SaveSettingsOrReport(*m_config);
 }
 
-void Ombrel::OnTextctrlContentInserted(wxCommandEvent&)
-{
-    // A player reading back through the scrollback is not pulled down by new text.
-    if (m_output->IsFollowingEnd()) m_output->ShowPosition(m_output->GetInsertionPoint());
-}
-
-void Ombrel::OnApplyClick(wxCommandEvent&)
-{
-    m_capture.reset();   // the capture before ends here, wherever its replay had come to
-    m_capture = std::make_unique<PaneFilter>(*m_subWindow, m_subWindowFilter->GetValue(), m_palette);
-    m_capture->Follow(m_session->History());
-}
+void Ombrel::OnApplyClick(wxCommandEvent&) { CurrentGame()->Capture(m_subWindowFilter->GetValue()); }
 
 void Ombrel::SetMaxLines(size_t lines)
 {
-    m_output->SetMaxLines(lines);
-    m_subWindow->SetMaxLines(lines);
-    m_session->History().SetMaxLines(lines);
+    m_maxLines = lines;
+    for (GamePanel* game : Games()) game->SetMaxLines(lines);
 }
-
-size_t Ombrel::GetMaxLines() const { return m_output->GetMaxLines(); }

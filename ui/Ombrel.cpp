@@ -2,29 +2,29 @@
 
 #include "output/OutputView.h"
 #include "settings/SettingsLocation.h"
+#include "text/OutputBuffer.h"
 #include "ui/FocusAfterDialogs.h"
 #include "ui/GameDataViews.h"
+#include "ui/GamePanel.h"
 #include "ui/Ids.h"
-#include "ui/VitalsBar.h"
 #include "ui/ToolPicture.h"
 
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/sckaddr.h>
+#include <wx/notebook.h>
 #include <wx/sizer.h>
-#include <wx/splitter.h>
-#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <gtk/gtk.h>
+
 wxIMPLEMENT_CLASS(Ombrel, wxFrame);
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(Ombrel, wxFrame)
-    EVT_COMMAND(ID_OUTPUT, EVT_OUTPUT_CONTENT_INSERTED, Ombrel::OnTextctrlContentInserted)
     EVT_MENU(ID_MENU_EXIT, Ombrel::OnMenuitem1Click)
     EVT_MENU(ID_MENU_TOGGLE_SUBWINDOW, Ombrel::OnMenuitem2Click)
     EVT_MENU(ID_TOOL_FONT, Ombrel::OnSetFontClick)
@@ -33,14 +33,14 @@ wxBEGIN_EVENT_TABLE(Ombrel, wxFrame)
     EVT_MENU(ID_MENU_QUICK_CONNECT, Ombrel::OnMenuitem5Click)
     EVT_MENU(ID_TOOL_DISCONNECT, Ombrel::OnDisconnectClick)
     EVT_MENU(ID_MENU_DISCONNECT, Ombrel::OnDisconnectClick)
-    EVT_TEXT_ENTER(ID_INPUT, Ombrel::OnInputEnter)
-    EVT_TEXT_ENTER(ID_PASSWORD_INPUT, Ombrel::OnPasswordEnter)
     EVT_MENU(ID_MENU_CONNECTIONS, Ombrel::OnMenuClick)
     EVT_MENU(ID_MENU_NEW_FILTER_WINDOW, Ombrel::OnMenuitem3Click)
     EVT_MENU(ID_MENU_PREFERENCES, Ombrel::OnMenuitem4Click)
     EVT_MENU(ID_MENU_SCRIPTS, Ombrel::OnScriptsClick)
     EVT_MENU(ID_TOOL_PREFERENCES, Ombrel::OnTool2Click)
     EVT_MENU(ID_MENU_ABOUT, Ombrel::OnAboutClick)
+    EVT_MENU(ID_MENU_NEW_TAB, Ombrel::OnNewTab)
+    EVT_MENU(ID_MENU_CLOSE_TAB, Ombrel::OnCloseTab)
     EVT_BUTTON(ID_APPLY, Ombrel::OnApplyClick)
     EVT_TEXT_ENTER(ID_SUBWINDOW_FILTER, Ombrel::OnApplyClick)
 wxEND_EVENT_TABLE()
@@ -59,16 +59,13 @@ Ombrel::~Ombrel() = default;
 
 void Ombrel::Init()
 {
-    m_splitter = nullptr;
-    m_output = nullptr;
-    m_subWindow = nullptr;
-    m_input = nullptr;
-    m_passwordInput = nullptr;
+    m_tabs = nullptr;
     m_toolBar = nullptr;
     m_subWindowFilterLabel = nullptr;
     m_subWindowFilter = nullptr;
     m_applyButton = nullptr;
     m_statusBar = nullptr;
+    m_maxLines = OutputBuffer::kDefaultMaxLines;
 }
 
 bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
@@ -76,8 +73,9 @@ bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
 {
     wxFrame::Create(parent, id, caption, pos, size, style);
     m_baseTitle = caption;
-    CreateControls();
+    m_config = OpenChosenSettings();
     StartScripts();
+    CreateControls();
     SetIcon(GetIconResource("images/xconsole.png"));
     Centre(wxBOTH);
     RestoreRemembered();
@@ -96,25 +94,14 @@ bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, co
     return true;
 }
 
-namespace {
-
-OutputView* CreateServerTextPane(wxWindow* parent, wxWindowID id)
-{
-    auto* pane = new OutputView(parent, id, wxDefaultPosition, wxDefaultSize, 0);
-    pane->SetForegroundColour(wxColour(255, 255, 255));
-    pane->SetBackgroundColour(wxColour(0, 0, 0));
-    pane->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Courier New"));
-    return pane;
-}
-
-} // namespace
-
 void Ombrel::CreateControls()
 {
     auto* menuBar = new wxMenuBar;
     auto* fileMenu = new wxMenu;
     fileMenu->Append(ID_MENU_QUICK_CONNECT, _("Quick Connect"));
     fileMenu->Append(ID_MENU_CONNECTIONS, _("Connections"));
+    fileMenu->Append(ID_MENU_NEW_TAB, _("New Tab\tCtrl+T"), _("Opens a tab for another game"));
+    fileMenu->Append(ID_MENU_CLOSE_TAB, _("Close Tab\tCtrl+W"), _("Closes the game in front and its tab"));
     AddGameMenuItems(fileMenu);
     fileMenu->Append(ID_MENU_SAVE_GLOBAL_CONFIG, _("Save global configuration"));
     fileMenu->Enable(ID_MENU_SAVE_GLOBAL_CONFIG, false);
@@ -141,27 +128,10 @@ void Ombrel::CreateControls()
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     SetSizer(sizer);
-
-    m_splitter = new wxSplitterWindow(this, ID_SPLITTER, wxDefaultPosition, wxSize(100, 100),
-                                      wxSP_3DBORDER | wxSP_3DSASH | wxNO_BORDER);
-    m_splitter->SetMinimumPaneSize(50);
-    m_splitter->SetSashGravity(1.0);
-    m_output = CreateServerTextPane(m_splitter, ID_OUTPUT);
-    m_subWindow = CreateServerTextPane(m_splitter, ID_SUBWINDOW);
-    m_splitter->SplitHorizontally(m_output, m_subWindow, 50);
-    sizer->Add(m_splitter, 1, wxEXPAND | wxALL, 0);
-    m_vitals = new VitalsBar(this, ID_VITALS);
-    sizer->Add(m_vitals, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
-
-    sizer->Add(new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
-               wxEXPAND | wxALL, 0);
-
-    m_input = new wxTextCtrl(this, ID_INPUT, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
-    sizer->Add(m_input, 0, wxEXPAND | wxALL, 0);
-    m_passwordInput = new wxTextCtrl(this, ID_PASSWORD_INPUT, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                     wxTE_PROCESS_ENTER | wxTE_PASSWORD);
-    sizer->Add(m_passwordInput, 0, wxEXPAND | wxALL, 0);
-    m_passwordInput->Hide();
+    m_tabs = new wxNotebook(this, ID_GAME_TABS);
+    sizer->Add(m_tabs, 1, wxEXPAND | wxALL, 0);
+    m_tabs->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &Ombrel::OnTabChanged, this);
+    Bind(wxEVT_CHAR_HOOK, &Ombrel::OnCharHook, this);
 
     m_toolBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, ID_TOOLBAR);
     m_toolBar->AddTool(ID_TOOL_CONNECT, _("Connect"), GetBitmapResource("images/connect.png"),
@@ -190,49 +160,35 @@ void Ombrel::CreateControls()
 
     m_statusBar = new wxStatusBar(this, ID_STATUSBAR, wxST_SIZEGRIP | wxNO_BORDER);
     // The connection, a failed send, the session log, and the room of a game that names it (no room, no
-    // width: GameDataViews gives it some).
-    m_statusBar->SetFieldsCount(4);
+    // width: SetStatusField gives it some).
+    m_statusBar->SetFieldsCount(GamePanel::kStatusFields);
     // The connection's field says how secure it is, the longest of the three.
     const int widths[] = {-2, -1, -1, 0};
-    m_statusBar->SetStatusWidths(4, widths);
+    m_statusBar->SetStatusWidths(GamePanel::kStatusFields, widths);
     SetStatusBar(m_statusBar);
-    m_gameData = std::make_unique<GameDataViews>(*this, *m_vitals);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_gameData->OpenChannels(); }, ID_MENU_CHANNELS);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_gameData->OpenGameDataLog(); }, ID_MENU_GAME_DATA);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_gameData->OpenGameInformation(); }, ID_MENU_GAME_INFORMATION);
+    // The game data windows are the tab in front's.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { CurrentGame()->GameDataShown().OpenChannels(); }, ID_MENU_CHANNELS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { CurrentGame()->GameDataShown().OpenGameDataLog(); }, ID_MENU_GAME_DATA);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { CurrentGame()->GameDataShown().OpenGameInformation(); },
+         ID_MENU_GAME_INFORMATION);
 
-    m_splitter->Unsplit(m_subWindow);
+    ShowSubWindowTools(false);
 
-    // Keyboard navigation reaches the command field before the panes.
-    m_input->MoveBeforeInTabOrder(m_splitter);
-
-    m_output->Bind(wxEVT_CHAR, &Ombrel::OnOutputChar, this);
-    m_output->Bind(wxEVT_SIZE, &Ombrel::OnOutputSize, this);
-    m_input->Bind(wxEVT_KEY_DOWN, &Ombrel::OnInputKeyDown, this);
-    m_input->Bind(wxEVT_TEXT_PASTE, &Ombrel::OnInputPaste, this);
-
-    m_subWindowFilterLabel->Hide();
-    m_subWindowFilter->Hide();
-    m_applyButton->Hide();
-
-    m_address = std::make_unique<wxIPV4address>();
-
-    const wxTextAttr whiteOnBlack(wxColour(255, 255, 255), wxColour(0, 0, 0), wxNullFont);
-    m_output->SetDefaultStyle(whiteOnBlack);
-    m_subWindow->SetDefaultStyle(whiteOnBlack);
-
-    m_session = std::make_unique<Session>(*this);
-    m_config = OpenChosenSettings();
     ApplySettings();
+    AddGame();
     ShowRecentGames();
 }
 
 void Ombrel::FocusCommandField()
 {
-    wxTextCtrl* field = m_passwordInput->IsShown() ? m_passwordInput : m_input;
-    // Without a window manager nothing gives the window the keyboard back but the window itself.
-    if (!IsActive()) Raise();
-    field->SetFocus();
+    // Without a window manager nothing gives the window the keyboard back but the window itself. Raising
+    // asks with the time of the player's last key or click, which the display ignores when the keyboard
+    // has moved since (a window closed): so the window asks once more with the present time.
+    if (!IsActive()) {
+        Raise();
+        if (GdkWindow* window = gtk_widget_get_window(GetHandle())) gdk_window_focus(window, GDK_CURRENT_TIME);
+    }
+    CurrentGame()->FocusInput();
 }
 
 wxBitmap Ombrel::GetBitmapResource(const wxString& name)

@@ -2,22 +2,43 @@
 #include "dialogs/aboutombrel.h"
 #include "dialogs/preferences.h"
 #include "output/OutputView.h"
+#include "ui/GamePanel.h"
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
 #include "ui/filterwindow.h"
 
 void Ombrel::OnMenuitem3Click(wxCommandEvent&) { OpenFilterWindow(_("Filter Window")); }
 
-FilterWindow* Ombrel::OpenFilterWindow(const wxString& title, const wxString* text)
+// Filter windows are the main window's children, each showing the game of one tab.
+FilterWindow* Ombrel::OpenFilterWindow(const wxString& title, const wxString* text, GamePanel* game)
 {
+    if (!game) game = CurrentGame();
     auto* window = new FilterWindow(this, ID_FILTER_WINDOW, title, wxDefaultPosition, wxSize(400, 300),
                                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER |
                                         wxSTAY_ON_TOP);
+    window->ShowGame(game, Games().size() > 1 ? game->Label() : wxString());
     // A filter window can show all the history holds, and no more.
     window->GetOutputWindow()->SetMaxLines(GetMaxLines());
     window->Show(true);
     if (text) window->Filter(*text);
     return window;
+}
+
+FilterWindow* Ombrel::FindFilterWindow(const wxString& title, GamePanel& game)
+{
+    FilterWindow* found = nullptr;
+    for (wxWindow* child : GetChildren()) {
+        auto* candidate = dynamic_cast<FilterWindow*>(child);   // wxDynamicCast downcasts before it checks
+        if (candidate && !candidate->IsBeingDeleted() && candidate->Game() == &game && candidate->Name() == title)
+            found = candidate;
+    }
+    return found;
+}
+
+FilterWindow* Ombrel::FilterWindowNamed(const wxString& title, GamePanel& game)
+{
+    FilterWindow* target = FindFilterWindow(title, game);
+    return target ? target : OpenFilterWindow(title, nullptr, &game);
 }
 
 void Ombrel::OnMenuitem4Click(wxCommandEvent&)

@@ -1,23 +1,16 @@
-// The player's scripts in the main window: loaded at the start, run on what arrives and on what is
-// typed, edited in the script editor.
+// The player's scripts in the main window: read at the start, edited in the script editor, and run by
+// every tab in an interpreter of its own.
 #include "dialogs/editfilterdlg.h"
-#include "output/ScriptedOutput.h"
-#include "output/colourise.h"
-#include "scripting/ScriptEngine.h"
 #include "scripting/ScriptStore.h"
 #include "ui/FilterWindowIds.h"
-#include "ui/Ids.h"
+#include "ui/GamePanel.h"
 #include "ui/Ombrel.h"
-#include "ui/filterwindow.h"
 
 #include <wx/msgdlg.h>
 
 void Ombrel::StartScripts()
 {
     m_scriptStore = std::make_unique<ScriptStore>(ScriptStore::PathBeside(m_config->Path()));
-    m_scripts = std::make_unique<ScriptEngine>(*this);
-    m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, *m_scripts, m_palette);
-    m_scripts->Load(m_scriptStore->Scripts());
     // Told once, after the window is up, like a damaged settings file.
     if (!m_scriptStore->Problem().empty()) {
         CallAfter([this] { wxMessageBox(m_scriptStore->Problem(), "Message", wxOK | wxCENTRE); });
@@ -59,30 +52,26 @@ void Ombrel::EditScripts(wxWindow* parent)
                                           m_scriptStore->Path(), m_scriptStore->LastSaveError()),
                          "Message", wxOK | wxCENTRE);
         }
-        m_scripts->Load(m_scriptStore->Scripts());
+        for (GamePanel* game : Games()) LoadScripts(*game);
     }
     editor->Destroy();
 }
 
+// A script that breaks a limit or fails at load would do so at every start (one that hangs, every start
+// for its whole time limit): it is switched off and kept so, until the player mends it.
+void Ombrel::LoadScripts(GamePanel& game)
+{
+    game.Game().LoadScripts(m_scriptStore->Scripts());
+    const std::vector<ScriptFailure>& failures = game.Game().Scripts().LoadFailures();
+    if (failures.empty()) return;
+    ScriptSet scripts = m_scriptStore->Scripts();
+    for (const ScriptFailure& failure : failures) {
+        scripts.scripts[failure.index].enabled = false;
+        game.WriteNote(wxString::Format(_("The script \"%s\" failed when it was loaded and is switched off; switch it "
+                                     "on again in Options, Scripts once it is mended."),
+                                   failure.script));
+    }
+    m_scriptStore->Save(scripts);   // unsaved, it is off until Ombrel closes
+}
+
 void Ombrel::OnScriptsClick(wxCommandEvent&) { EditScripts(this); }
-
-void Ombrel::Echo(const wxString& text) { WriteNote(text); }
-
-FilterWindow* Ombrel::FindFilterWindow(const wxString& title)
-{
-    FilterWindow* found = nullptr;
-    for (wxWindow* child : GetChildren()) {
-        auto* candidate = dynamic_cast<FilterWindow*>(child);   // wxDynamicCast downcasts before it checks
-        if (candidate && !candidate->IsBeingDeleted() && candidate->GetTitle() == title) found = candidate;
-    }
-    return found;
-}
-
-void Ombrel::ToFilterWindow(const wxString& window, const wxString& text)
-{
-    FilterWindow* target = FindFilterWindow(window);
-    if (!target) {
-        target = OpenFilterWindow(window);
-    }
-    Colourise(text + "\n", target->GetOutputWindow(), m_palette);
-}

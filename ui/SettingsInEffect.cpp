@@ -1,12 +1,10 @@
 // The main window acting on the player's settings: preferences, fonts and its own place on the screen.
 #include "output/OutputView.h"
-#include "output/colourise.h"
 #include "text/CustomPalette.h"
+#include "ui/GamePanel.h"
 #include "ui/Ombrel.h"
 #include "ui/WindowSettings.h"
 #include "ui/filterwindow.h"
-
-#include <wx/splitter.h>
 
 namespace {
 const char* const kSubWindowHeightKey = "/Window/SubWindowHeight";
@@ -30,6 +28,9 @@ void Ombrel::ApplySettings()
         SetPalette(AnsiPalette::Custom(CustomPalette::Read(config)));
     else
         SetPalette(AnsiPalette::Standard());
+    if (m_tabs) {
+        for (GamePanel* game : Games()) game->SettingsChanged();
+    }
 }
 
 // Text already shown keeps its colours; what comes next, also the rest of a colour the server left
@@ -38,8 +39,6 @@ void Ombrel::SetPalette(const AnsiPalette& palette)
 {
     if (palette == m_palette) return;
     m_palette = palette;
-    PaletteChanged(m_output, m_palette);
-    if (m_capture) m_capture->PaletteChanged();
     for (wxWindow* child : GetChildren()) {
         if (auto* filter = dynamic_cast<FilterWindow*>(child)) filter->PaletteChanged();
     }
@@ -48,9 +47,9 @@ void Ombrel::SetPalette(const AnsiPalette& palette)
 void Ombrel::RestoreRemembered()
 {
     const wxConfigBase& config = m_config->Config();
-    const wxFont font = ReadFont(config, OutputFontKey, m_output->GetFont());
-    m_output->SetFont(font);
-    m_subWindow->SetFont(font);
+    GamePanel* game = CurrentGame();
+    m_panesFont = ReadFont(config, OutputFontKey, game->Output()->GetFont());
+    for (GamePanel* each : Games()) each->SetPanesFont(m_panesFont);
     RestoreWindowPlace(config, *this);
     const long height = config.ReadLong(kSubWindowHeightKey, m_subWindowHeight);
     if (height >= 50 && height <= 10000) m_subWindowHeight = static_cast<int>(height);
@@ -62,7 +61,8 @@ void Ombrel::OnCloseWindow(wxCloseEvent& event)
     // A damaged file is replaced only when the player saves settings on purpose, never as a side effect of
     // closing the window.
     if (!m_config->Problem().empty()) return;
-    if (IsSubWindowShown()) m_subWindowHeight = m_subWindow->GetSize().GetHeight();
+    GamePanel* game = CurrentGame();
+    if (game->IsSubWindowShown()) m_subWindowHeight = game->SubWindow()->GetSize().GetHeight();
     wxConfigBase& config = m_config->Config();
     SaveWindowPlace(config, *this);
     config.Write(kSubWindowHeightKey, static_cast<long>(m_subWindowHeight));

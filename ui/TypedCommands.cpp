@@ -2,16 +2,19 @@
 // command separator, echoed or not, or taken as a command to the client itself.
 #include "dialogs/quickconnect.h"
 #include "output/OutputView.h"
+#include "session/LoginPasswordMask.h"
+#include "ui/GamePanel.h"
 #include "ui/Ombrel.h"
 
 #include <wx/sckaddr.h>
 
-bool Ombrel::EnterTypedLine(const wxString& typed)
+bool GamePanel::EnterTypedLine(const wxString& typed)
 {
+    const PreferenceValues& preferences = m_frame.PreferencesInEffect();
     wxString line = typed;
-    if (line.empty() && m_preferences.enterRepeat) line = m_commandHistory.Newest();
+    if (line.empty() && preferences.enterRepeat) line = m_commandHistory.Newest();
 
-    const ClientCommand command = ParseClientCommand(line, m_preferences.commandChar);
+    const ClientCommand command = ParseClientCommand(line, preferences.commandChar);
     if (command.kind != ClientCommand::NotACommand && command.kind != ClientCommand::Literal) {
         m_commandHistory.Add(line);
         RunClientCommand(command);
@@ -20,46 +23,41 @@ bool Ombrel::EnterTypedLine(const wxString& typed)
     if (command.kind == ClientCommand::Literal) line = command.text;
 
     const std::vector<wxString> commands =
-        m_preferences.multipleCommands ? SplitCommands(line, m_preferences.separator) : std::vector<wxString>{line};
+        preferences.multipleCommands ? SplitCommands(line, preferences.separator) : std::vector<wxString>{line};
     for (const wxString& part : commands) {
-        if (!SendTypedCommand(part)) return false;
+        if (!m_game->SendTyped(part)) return false;
     }
-    m_commandHistory.Add(typed.empty() ? line : typed);
+    m_commandHistory.Add(MaskLoginPasswords(typed.empty() ? line : typed,
+                                            preferences.multipleCommands ? preferences.separator : wxString()));
     return true;
 }
 
-void Ombrel::RunClientCommand(const ClientCommand& command)
+void GamePanel::RunClientCommand(const ClientCommand& command)
 {
     switch (command.kind) {
     case ClientCommand::Connect: {
         wxIPV4address address;
-        unsigned short port = 0;
-        if (!address.Hostname(command.host)) {
-            WriteNote(wxString::Format(_("The host \"%s\" could not be found."), command.host));
-        } else if (!ParsePort(command.port, &port) || !address.Service(port)) {
-            WriteNote(wxString::Format(_("The port \"%s\" is neither a number from 1 to 65535 nor a known "
-                                         "service name."),
-                                       command.port));
+        wxString problem;
+        if (!ResolveAddress(command.host, command.port, address, &problem)) {
+            WriteNote(problem);
         } else {
-            *m_address = address;
-            ConnectTo(*m_address);
+            GameTarget target;
+            target.address = address;
+            ConnectTo(target);
         }
         break;
     }
-    case ClientCommand::Disconnect: {
-        wxCommandEvent none;
-        if (IsConnected() || m_session->IsOpen()) {
-            OnDisconnectClick(none);
-        } else {
+    case ClientCommand::Disconnect:
+        if (m_game->IsOpen())
+            Disconnect();
+        else
             WriteNote(_("Not connected."));
-        }
         break;
-    }
     case ClientCommand::Filter:
-        OpenFilterWindow(_("Filter Window"), &command.text);
+        m_frame.OpenFilterWindow(_("Filter Window"), &command.text, this);
         break;
     case ClientCommand::Help:
-        WriteNote(ClientCommandHelp(m_preferences.commandChar));
+        WriteNote(ClientCommandHelp(m_frame.PreferencesInEffect().commandChar));
         break;
     case ClientCommand::Invalid:
         WriteNote(command.error);

@@ -1,4 +1,4 @@
-// Games and characters: connecting to them, logging in, the recent games, and the session log.
+// Games and characters: connecting to them, the recent games, and the session log of the tab in front.
 #include "dialogs/SettingsOwner.h"
 #include "dialogs/connections.h"
 #include "dialogs/quickconnect.h"
@@ -6,6 +6,7 @@
 #include "output/OutputView.h"
 #include "session/PasswordKeyring.h"
 #include "session/WorldList.h"
+#include "ui/GamePanel.h"
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
 
@@ -18,9 +19,6 @@
 #include <wx/utils.h>
 
 namespace {
-
-// How long the game must stay quiet after a line it left open before that line counts as a prompt.
-constexpr int kPromptPauseMs = 250;
 
 void Tell(const wxString& message) { wxMessageBox(message, "Message", wxOK | wxCENTRE); }
 
@@ -56,7 +54,6 @@ void Ombrel::AddGameMenuItems(wxMenu* fileMenu)
     Bind(wxEVT_MENU, &Ombrel::OnRecentGame, this, ID_MENU_RECENT_GAME_FIRST, ID_MENU_RECENT_GAME_LAST);
     Bind(wxEVT_MENU, &Ombrel::OnStartLog, this, ID_MENU_START_LOG);
     Bind(wxEVT_MENU, &Ombrel::OnStopLog, this, ID_MENU_STOP_LOG);
-    m_promptQuiet.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { GamePrompted(); });
 }
 
 void Ombrel::ShowRecentGames()
@@ -69,7 +66,8 @@ void Ombrel::ShowRecentGames()
         m_fileMenu->Insert(m_recentGamesAt + i, ID_MENU_RECENT_GAME_FIRST + static_cast<int>(i),
                            wxString::Format("&%zu %s", i + 1, MenuText(GameTitle(list.recent[i]))));
     }
-    m_fileMenu->Enable(ID_MENU_RECONNECT, m_lastAddressOnly || !list.recent.empty());
+    const GamePanel* game = CurrentGame();
+    m_fileMenu->Enable(ID_MENU_RECONNECT, (game && game->Game().HasTarget()) || !list.recent.empty());
 }
 
 void Ombrel::OnMenuClick(wxCommandEvent&)
@@ -90,10 +88,16 @@ void Ombrel::OnRecentGame(wxCommandEvent& event)
     if (index < list.recent.size()) ConnectToGame(list.recent[index].world, list.recent[index].character);
 }
 
+// Connects the tab in front again to what it was connected to, or to the game played last.
 void Ombrel::OnReconnect(wxCommandEvent&)
 {
-    if (m_lastAddressOnly) {
-        ConnectTo(*m_address, m_tlsHost);
+    GamePanel* game = CurrentGame();
+    if (game->Game().HasTarget()) {
+        const GameTarget target = game->Game().Target();
+        if (target.game.world.empty())
+            Connect(*game, target, LoginScript());
+        else
+            ConnectToGame(target.game.world, target.game.character, game);
         return;
     }
     const WorldList list = WorldList::Read(m_config->Config());
@@ -101,6 +105,11 @@ void Ombrel::OnReconnect(wxCommandEvent&)
 }
 
 bool Ombrel::ConnectToGame(const wxString& worldName, const wxString& characterName)
+{
+    return ConnectToGame(worldName, characterName, nullptr);
+}
+
+bool Ombrel::ConnectToGame(const wxString& worldName, const wxString& characterName, GamePanel* game)
 {
     WorldList list = WorldList::Read(m_config->Config());
     const World* world = list.Find(worldName);
@@ -115,17 +124,19 @@ bool Ombrel::ConnectToGame(const wxString& worldName, const wxString& characterN
         return false;
     }
 
-    wxIPV4address address;
+    GameTarget target;
     wxString problem;
     bool resolved;
     {
         wxBusyCursor lookingUp;
-        resolved = ResolveAddress(world->host, world->port, address, &problem);
+        resolved = ResolveAddress(world->host, world->port, target.address, &problem);
     }
     if (!resolved) {
         Tell(problem);
         return false;
     }
+    if (world->secure) target.tlsHost = world->host;
+    target.game = RecentGame{world->name, character ? character->name : wxString()};
 
     wxString password;
     if (character && LoginScript::UsesPassword(character->login) &&
@@ -137,72 +148,17 @@ bool Ombrel::ConnectToGame(const wxString& worldName, const wxString& characterN
         ask.SetValue(wxString());
     }
 
-    *m_address = address;
-    if (!ConnectTo(address, world->secure ? world->host : wxString())) return false;
-    m_lastAddressOnly = false;
-    m_game = RecentGame{world->name, character ? character->name : wxString()};
-    m_login = character ? LoginScript(character->login, character->name, password) : LoginScript();
+    if (!game) game = TabForNewConnection();
+    if (!game) return false;
+    LoginScript login = character ? LoginScript(character->login, character->name, password) : LoginScript();
     password.clear();
-    SetTitle(m_baseTitle + " - " + GameTitle(m_game));
+    if (!Connect(*game, target, std::move(login))) return false;
 
-    list.NoteConnected(world->name, m_game.character);
+    list.NoteConnected(world->name, target.game.character);
     list.Write(m_config->Config());
     SaveSettingsOrReport(*m_config);
     ShowRecentGames();
     return true;
-}
-
-void Ombrel::GameConnected()
-{
-    if (!m_game.character.empty() && !m_login.Finished())
-        WriteNote(wxString::Format(_("Logging in as %s."), m_game.character));
-    SendLogin(m_login.OnConnected());
-}
-
-void Ombrel::GameText(const wxString& text)
-{
-    LogReceived(text);
-    if (m_login.Finished() || text.empty()) return;
-    m_textSincePrompt = true;
-    // Text that stops with a line left open is the game waiting for an answer, once it pauses there: a
-    // prompt cut between two reads must not count twice.
-    if (text.EndsWith("\n") || text.EndsWith("\r"))
-        m_promptQuiet.Stop();
-    else
-        m_promptQuiet.StartOnce(kPromptPauseMs);
-}
-
-// A prompt counts once however it is marked (a line left open, a telnet go-ahead), and only after text
-// of its own, so that a go-ahead arriving in a read of its own does not send the next line too early.
-// The line goes out once the session has finished handing over the read.
-void Ombrel::GamePrompted()
-{
-    m_promptQuiet.Stop();
-    if (m_login.Finished() || !m_textSincePrompt || m_loginStepQueued) return;
-    m_textSincePrompt = false;
-    m_loginStepQueued = true;
-    CallAfter([this] {
-        m_loginStepQueued = false;
-        SendLogin(m_login.OnPrompt());
-    });
-}
-
-void Ombrel::GameEnded()
-{
-    m_login.Cancel();
-    m_promptQuiet.Stop();
-    m_textSincePrompt = false;
-    m_game = RecentGame();
-    SetTitle(m_baseTitle);
-}
-
-// Login lines carry the password: they are neither echoed nor logged nor kept in the command history.
-void Ombrel::SendLogin(std::vector<wxString> lines)
-{
-    for (wxString& line : lines) {
-        m_session->SendCommand(line);   // never echoed: it may hold the password
-        line.clear();
-    }
 }
 
 void Ombrel::OnStartLog(wxCommandEvent&)
@@ -218,45 +174,11 @@ void Ombrel::OnStartLog(wxCommandEvent&)
 
 bool Ombrel::StartLog(const wxString& path, SessionLog::Format format, bool timeStamps)
 {
-    StopLog();
-    auto log = std::make_unique<SessionLog>(format, timeStamps);
-    if (!log->Open(path)) {
-        Tell(log->Problem());
-        return false;
-    }
-    m_log = std::move(log);
-    m_statusBar->SetStatusText(wxString::Format(_("Logging to %s"), wxFileName(path).GetFullName()), 2);
-    m_fileMenu->Enable(ID_MENU_STOP_LOG, true);
-    return true;
+    return CurrentGame()->StartLog(path, format, timeStamps);
 }
 
 void Ombrel::OnStopLog(wxCommandEvent&) { StopLog(); }
 
-void Ombrel::StopLog()
-{
-    if (!m_log) return;
-    std::unique_ptr<SessionLog> log = std::move(m_log);
-    m_statusBar->SetStatusText(wxEmptyString, 2);
-    m_fileMenu->Enable(ID_MENU_STOP_LOG, false);
-    if (!log->Close()) Tell(log->Problem());
-}
+void Ombrel::StopLog() { CurrentGame()->StopLog(); }
 
-void Ombrel::LogReceived(const wxString& text)
-{
-    if (m_log && !m_log->WriteReceived(text)) LogFailed();
-}
-
-void Ombrel::LogCommand(const wxString& command)
-{
-    if (m_log && !m_log->WriteCommand(command)) LogFailed();
-}
-
-// The log stops at once; the message waits until the receive path is done (a box runs its own loop).
-void Ombrel::LogFailed()
-{
-    const wxString problem = m_log->Problem();
-    m_log.reset();
-    m_statusBar->SetStatusText(wxEmptyString, 2);
-    m_fileMenu->Enable(ID_MENU_STOP_LOG, false);
-    CallAfter([problem] { Tell(problem); });
-}
+bool Ombrel::IsLogging() const { return CurrentGame()->Game().IsLogging(); }

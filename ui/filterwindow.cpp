@@ -4,6 +4,7 @@
 #include "output/OutputView.h"
 #include "output/PaneFilter.h"
 #include "ui/FilterWindowIds.h"
+#include "ui/GamePanel.h"
 #include "ui/Ombrel.h"
 #include "ui/ToolPicture.h"
 #include "ui/WindowSettings.h"
@@ -51,6 +52,7 @@ bool FilterWindow::Create(wxWindow* parent, wxWindowID id, const wxString& capti
                           const wxSize& size, long style)
 {
     wxFrame::Create(parent, id, caption, pos, size, style, "frame");
+    m_name = caption;
     CreateControls();
     SetIcon(GetIconResource("images/filter.png"));
     Centre(wxBOTH);
@@ -106,18 +108,23 @@ wxBitmap FilterWindow::GetBitmapResource(const wxString& name)
 
 wxIcon FilterWindow::GetIconResource(const wxString& name) { return BuiltinIcon(name, "images/filter.png"); }
 
+void FilterWindow::ShowGame(GamePanel* game, const wxString& gameName)
+{
+    m_game = game;
+    SetTitle(gameName.empty() ? m_name : m_name + " - " + gameName);
+}
+
 // A new Enter ends the replay or live view of the filter before, whatever point it had reached.
 void FilterWindow::OnTextctrl7Enter(wxCommandEvent&)
 {
-    auto* mainWindow = wxDynamicCast(GetParent(), Ombrel);
     m_filter.reset();
     ShowProgress(1.0);
     m_output->Clear();
     m_filterText->SetSelection(-1, -1);
-    if (!mainWindow) return;
-    m_filter = std::make_unique<PaneFilter>(*m_output, m_filterText->GetValue(), mainWindow->Palette());
+    if (!m_game) return;
+    m_filter = std::make_unique<PaneFilter>(*m_output, m_filterText->GetValue(), m_game->Palette());
     m_filter->SetProgressHandler([this](double done) { ShowProgress(done); });
-    m_filter->Follow(*mainWindow->GetMudOutput());
+    m_filter->Follow(m_game->Game().History());
 }
 
 bool FilterWindow::Replaying() const { return m_filter && m_filter->Replaying(); }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/weakref.h>
 
 #include <memory>
 
+class GamePanel;
 class OutputView;
 class PaneFilter;
 class wxGauge;
@@ -28,6 +30,11 @@ public:
     void CreateControls();
 
     OutputView* GetOutputWindow() const { return m_output; }
+    // The tab whose game the window shows; its name goes in the title when there are several.
+    void ShowGame(GamePanel* game, const wxString& gameName);
+    GamePanel* Game() const { return m_game.get(); }
+    // The title the window was opened with, without its game.
+    const wxString& Name() const { return m_name; }
     // Shows the lines that contain text, as Enter in the filter field would.
     void Filter(const wxString& text);
     wxBitmap GetBitmapResource(const wxString& name);
@@ -55,4 +62,6 @@ private:
     wxTextCtrl* m_filterText;
     wxToolBar* m_toolBar;
     bool m_onTop;
+    wxWeakRef<GamePanel> m_game;
+    wxString m_name;
 };

@@ -50,8 +50,9 @@ X509* NewCertificate(EVP_PKEY* key, const std::string& commonName, long serial, 
     X509_gmtime_adj(X509_getm_notBefore(certificate), fromDays * kDay);
     X509_gmtime_adj(X509_getm_notAfter(certificate), toDays * kDay);
     X509_set_pubkey(certificate, key);
-    X509_NAME_add_entry_by_txt(X509_get_subject_name(certificate), "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(X509_get_subject_name(certificate), "CN", MBSTRING_UTF8,
+                               reinterpret_cast<const unsigned char*>(commonName.data()),
+                               static_cast<int>(commonName.size()), -1, 0);
     return certificate;
 }
 
@@ -138,9 +139,34 @@ TestCertificates::Pair TestCertificates::Server(const std::string& fileStem, con
     Check(key != nullptr, "key");
     const std::string first = names.substr(names.find(':') + 1, names.find(',') - names.find(':') - 1);
     X509* certificate = NewCertificate(key, first, m_serial++, validFromDays, validToDays);
+    AddExtension(certificate, selfSigned ? certificate : m_authorityCertificate, NID_subject_alt_name, names);
+    return Finish(fileStem, certificate, key, selfSigned);
+}
+
+TestCertificates::Pair TestCertificates::ServerNamedRaw(const std::string& fileStem, const std::string& commonName,
+                                                        const std::vector<std::string>& dnsNames)
+{
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    Check(key != nullptr, "key");
+    X509* certificate = NewCertificate(key, commonName, m_serial++, -1, 30);
+    GENERAL_NAMES* names = sk_GENERAL_NAME_new_null();
+    for (const std::string& dnsName : dnsNames) {
+        ASN1_IA5STRING* text = ASN1_IA5STRING_new();
+        Check(text && ASN1_STRING_set(text, dnsName.data(), static_cast<int>(dnsName.size())) == 1, "name");
+        GENERAL_NAME* name = GENERAL_NAME_new();
+        GENERAL_NAME_set0_value(name, GEN_DNS, text);
+        sk_GENERAL_NAME_push(names, name);
+    }
+    Check(X509_add1_ext_i2d(certificate, NID_subject_alt_name, names, 0, X509V3_ADD_DEFAULT) == 1, "names");
+    GENERAL_NAMES_free(names);
+    return Finish(fileStem, certificate, key, false);
+}
+
+TestCertificates::Pair TestCertificates::Finish(const std::string& fileStem, X509* certificate, EVP_PKEY* key,
+                                                bool selfSigned)
+{
     X509* issuer = selfSigned ? certificate : m_authorityCertificate;
     X509_set_issuer_name(certificate, X509_get_subject_name(issuer));
-    AddExtension(certificate, issuer, NID_subject_alt_name, names);
     AddExtension(certificate, issuer, NID_ext_key_usage, "serverAuth");
     if (!selfSigned) AddExtension(certificate, issuer, NID_authority_key_identifier, "keyid");
     Check(X509_sign(certificate, selfSigned ? key : m_authorityKey, EVP_sha256()) > 0, "sign");

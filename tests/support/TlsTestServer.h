@@ -35,8 +35,15 @@ public:
     // validToDays counted from now (negative: in the past), signed by the authority or by itself.
     Pair Server(const std::string& fileStem, const std::string& names, bool selfSigned = false,
                 int validFromDays = -1, int validToDays = 30);
+    // A server certificate signed by the authority that names its host in bytes as they are (line ends, a NUL,
+    // any byte), as a hostile server could: commonName in the subject, each of dnsNames as a DNS name.
+    Pair ServerNamedRaw(const std::string& fileStem, const std::string& commonName,
+                        const std::vector<std::string>& dnsNames);
 
 private:
+    // Signs the certificate (by itself or by the authority), writes it with its key and frees both.
+    Pair Finish(const std::string& fileStem, X509* certificate, EVP_PKEY* key, bool selfSigned);
+
     std::string m_folder;
     Pair m_authority;
     EVP_PKEY* m_authorityKey = nullptr;

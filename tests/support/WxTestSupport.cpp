@@ -1,5 +1,7 @@
 #include "tests/support/WxTestSupport.h"
 
+#include "tests/support/PixelProbe.h"
+
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
@@ -11,6 +13,8 @@
 #include <wx/utils.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace testsupport {
 
@@ -29,13 +33,24 @@ bool WaitUntil(const std::function<bool()>& cond, int timeoutMs)
 
 void Pump(int ms)
 {
+    // At least once, however late this thread runs on a busy machine: what is already pending is handled.
     wxStopWatch watch;
-    while (watch.Time() < ms) {
+    do {
         wxTheApp->Yield(true);
         wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
         wxMilliSleep(2);
-    }
+    } while (watch.Time() < ms);
+}
+
+bool WaitUntilDrawn(const wxWindow* window, int timeoutMs)
+{
+    return WaitUntil(
+        [window] {
+            const ScreenPixels shown = ScreenPixels::OfClientArea(window);
+            return !shown.IsEmpty() && shown.Count(window->GetBackgroundColour()) * 4 >= shown.Width() * shown.Height();
+        },
+        timeoutMs);
 }
 
 TempDir::TempDir()
@@ -50,6 +65,16 @@ TempDir::~TempDir()
 {
     wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE);
 }
+
+int PermissionsOf(const wxString& path)
+{
+    struct stat info;
+    return stat(path.fn_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+ScopedUmask::ScopedUmask(unsigned mask) : m_previous(umask(static_cast<mode_t>(mask))) {}
+
+ScopedUmask::~ScopedUmask() { umask(static_cast<mode_t>(m_previous)); }
 
 namespace {
 const wxDialog* g_shownForReal = nullptr;

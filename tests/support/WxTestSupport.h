@@ -13,8 +13,14 @@ namespace testsupport {
 // Runs the event loop until cond() holds or timeoutMs passes; returns whether it held.
 bool WaitUntil(const std::function<bool()>& cond, int timeoutMs = 5000);
 
-// Runs the event loop for about ms milliseconds.
+// Runs the event loop for about ms milliseconds: for a test that shows nothing more happens in that time.
+// A test that waits for something to happen waits for it with WaitUntil.
 void Pump(int ms = 50);
+
+// Runs the event loop until the window's client area shows its background colour in at least a quarter of
+// its pixels on the screen: it is mapped, placed and drawn, so that a mouse click there reaches it. False
+// when it did not within the time.
+bool WaitUntilDrawn(const wxWindow* window, int timeoutMs = 10000);
 
 // The descendant of parent (or parent itself) with this id and type, or nullptr.
 template <typename T>
@@ -45,6 +51,22 @@ int ShowModalForReal(wxDialog* dialog, const std::function<void()>& whileShown, 
 
 // Whether this dialog is being shown by ShowModalForReal or ShowNextForReal.
 bool IsShownForReal(const wxDialog* dialog);
+
+// The permission bits of the file at path (as 0644), or -1 when there is none.
+int PermissionsOf(const wxString& path);
+
+// While it lives, files are made under this umask; 022, a common one, lets everyone read what is made.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(unsigned mask);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    unsigned m_previous;
+};
 
 // Folder of the test fixtures kept in the repository (tests/fixtures/).
 wxString FixtureDir();
