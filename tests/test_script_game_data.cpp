@@ -2,6 +2,7 @@
 // parents, what send_gmcp and send_msdp give the game, what the scripts listen to, and the limits and
 // error reports the handlers share with triggers.
 #include "scripting/ScriptEngine.h"
+#include "tests/support/ScriptTestHost.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,22 +14,15 @@
 
 namespace {
 
-class GameDataHost : public ScriptHost
+class GameDataHost : public testsupport::RecordingHost
 {
 public:
-    void SendCommand(const wxString& command) override { events.push_back("send:" + command); }
-    void Echo(const wxString& text) override { events.push_back("echo:" + text); }
-    void ToFilterWindow(const wxString& window, const wxString& text) override
-    {
-        events.push_back("filter:" + window + ":" + text);
-    }
     void SendGameData(GameDataProtocol protocol, const std::string& data) override
     {
         sent.push_back((protocol == GameDataProtocol::Gmcp ? "gmcp:" : "msdp:") + data);
     }
     void GameDataInterestsChanged(const GameDataInterests& now) override { interests.push_back(now); }
 
-    std::vector<wxString> events;
     std::vector<std::string> sent;
     std::vector<GameDataInterests> interests;
 };
