@@ -3,7 +3,7 @@
 // CPU seconds and its peak RSS.
 //
 //   bench_ingest [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour | --utf8 | --gmcp]
-//                [--mccp2] [--max-lines N] [--scripts] [--tls]
+//                [--mccp2] [--max-lines N] [--scripts] [--tls] [--tabs N] [--idle-tabs]
 //
 // CORPUS is a file, or SIZE (default 20M) a corpus made on demand (bench/BenchCorpus.h); --truecolour
 // makes it with a 24-bit colour on every character, --utf8 with text heavy in UTF-8. --mccp2 offers
@@ -16,7 +16,9 @@
 // agreed, sends a corpus with a GMCP message after every 20th line (Char.Vitals mostly), to a script
 // with a handler on Char.Vitals. --tls measures the same stream twice
 // in one run, plain and then over TLS (a certificate made for the run, trusted as an authority), each
-// into a fresh window, and prints the TLS figures as a share of the plain ones.
+// into a fresh window, and prints the TLS figures as a share of the plain ones. --tabs N plays N games at once,
+// each in a tab of its own streaming the corpus from a server of its own, and prints their figures together.
+// --idle-tabs prints what an extra tab with nothing in it costs in memory, and nothing else.
 // Under xvfb-run when there is no display.
 #include "app/OmbrelApp.h"
 #include "bench/BenchCorpus.h"
@@ -26,6 +28,7 @@
 #include "settings/SettingsLocation.h"
 #include "telnet/TlsEngine.h"
 #include "tests/support/TlsTestServer.h"
+#include "ui/GamePanel.h"
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
 
@@ -58,6 +61,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +82,8 @@ struct Options
     size_t maxLines = 0;  // 0: the window's own
     bool scripts = false;
     bool tls = false;
+    int tabs = 1;
+    bool idleTabs = false;
 };
 
 uint64_t ParseSize(const char* text)
@@ -110,6 +116,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.tls = true;
         } else if (arg == "--total" && i + 1 < argc) {
             options.total = ParseSize(argv[++i]);
+        } else if (arg == "--tabs" && i + 1 < argc) {
+            options.tabs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--idle-tabs") {
+            options.idleTabs = true;
         } else if (arg == "--max-lines" && i + 1 < argc) {
             options.maxLines = static_cast<size_t>(ParseSize(argv[++i]));
         } else if (arg.rfind("--", 0) == 0) {
@@ -307,27 +317,62 @@ struct Figures
     uint64_t received = 0;   // characters of text that reached the history
 };
 
-// Streams the corpus from the server at port into a fresh main window until the server has closed,
-// and prints what it took. With tlsHost the connection is secured as a player's would be.
-Figures Ingest(const Options& options, int port, uint64_t total, const wxString& tlsHost)
+Ombrel* ShowMainWindow(const Options& options)
 {
     auto* frame = new Ombrel(nullptr, 10000, "Ombrel", wxDefaultPosition, wxSize(1280, 1000), wxDEFAULT_FRAME_STYLE);
     if (options.maxLines) frame->SetMaxLines(options.maxLines);
     frame->Show();
     for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
+    return frame;
+}
+
+void NewTab(Ombrel& frame)
+{
+    wxCommandEvent command(wxEVT_MENU, ID_MENU_NEW_TAB);
+    command.SetEventObject(&frame);
+    frame.ProcessWindowEvent(command);
+}
+
+// What a tab that plays nothing costs: the memory of many, opened in a window already shown.
+void MeasureIdleTabs(const Options& options)
+{
+    constexpr int kTabs = 20;
+    Ombrel* frame = ShowMainWindow(options);
+    NewTab(*frame);   // the first extra tab also makes the tab strip and its first label
+    for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
+    const double before = RssMegabytes();
+    for (int i = 0; i < kTabs; ++i) NewTab(*frame);
+    for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
+    const double after = RssMegabytes();
+    std::printf("idle tabs: %d more tabs took RSS from %.1f MB to %.1f MB, %.2f MB a tab\n", kTabs, before, after,
+                (after - before) / kTabs);
+    frame->Destroy();
+    wxTheApp->Yield(true);
+}
+
+// Streams the corpus from the servers at ports, one tab each, into a fresh main window until every
+// server has closed, and prints what it took. With tlsHost the connections are secured as a player's would be.
+Figures Ingest(const Options& options, const std::vector<int>& ports, uint64_t total, const wxString& tlsHost)
+{
+    Ombrel* frame = ShowMainWindow(options);
 
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     const double rssAtStart = RssMegabytes();
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    wxIPV4address address;
-    address.Hostname("127.0.0.1");
-    address.Service(static_cast<unsigned short>(port));
-    frame->ConnectTo(address, tlsHost);
+    for (size_t i = 0; i < ports.size(); ++i) {
+        if (i > 0) NewTab(*frame);
+        wxIPV4address address;
+        address.Hostname("127.0.0.1");
+        address.Service(static_cast<unsigned short>(ports[i]));
+        frame->ConnectTo(address, tlsHost);
+    }
+    const std::vector<GamePanel*> games = frame->Games();
 
-    const ReceivedHistory& history = *frame->GetMudOutput();
-    const auto* pane = static_cast<OutputView*>(wxWindow::FindWindowById(ID_OUTPUT, frame));
+    // The first tab's, printed over time in a flood.
+    const ReceivedHistory& history = games.front()->Game().History();
+    const OutputView* pane = games.front()->Output();
     wxTimer report;   // RSS over time, for floods
     report.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         std::printf("%6.1f s  %8.1f MB received  RSS %6.1f MB  history %6.1f MB, %zu lines  pane %6.1f MB, "
@@ -342,7 +387,11 @@ Figures Ingest(const Options& options, int port, uint64_t total, const wxString&
     wxTimer tick;   // wakes the loop now and then, so the end is seen without input
     tick.Start(20);
     wxString connected;   // what the status bar said while connected
-    for (wxString status; (status = frame->GetStatusBar()->GetStatusText(0)) != "Disconnected!";) {
+    auto playing = [&] {
+        return std::any_of(games.begin(), games.end(), [](GamePanel* game) { return game->Game().IsOpen(); });
+    };
+    while (playing()) {
+        const wxString status = games.front()->StatusText(0);
         if (status.StartsWith("Connected!")) connected = status;
         loop->Dispatch();
     }
@@ -354,17 +403,18 @@ Figures Ingest(const Options& options, int port, uint64_t total, const wxString&
     getrusage(RUSAGE_SELF, &after);
     report.Stop();
 
-    figures.received = history.AddedCharacters();
+    for (GamePanel* game : games) figures.received += game->Game().History().AddedCharacters();
     figures.cpuSeconds = CpuSeconds(after) - CpuSeconds(before);
     figures.systemSeconds = Seconds(after.ru_stime) - Seconds(before.ru_stime);
-    const double mb = total / 1e6;
+    const double mb = total / 1e6 * static_cast<double>(games.size());
     const std::string over = tlsHost.empty() ? std::string() : " over TLS (" + connected.utf8_string() + ")";
-    std::printf("ingest%s%s%s%s%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s (%.2f s in the kernel) = %.1f MB per CPU-second, RSS at the "
+    const std::string tabs = games.size() > 1 ? " in " + std::to_string(games.size()) + " tabs at once" : std::string();
+    std::printf("ingest%s%s%s%s%s%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s (%.2f s in the kernel) = %.1f MB per CPU-second, RSS at the "
                 "start %.0f MB, peak %.0f MB, at the end %.0f MB, %zu history entries (%.1f MB), pane %.1f MB, "
                 "%.1f M characters of text received, %ld page faults\n",
                 options.scripts ? " with 100 triggers and 20 highlights" : "",
                 options.gmcp ? " with a Char.Vitals handler" : "", options.mccp2 ? " MCCP2" : "",
-                options.variant.empty() ? "" : (" " + options.variant).c_str(), over.c_str(), mb, figures.seconds,
+                options.variant.empty() ? "" : (" " + options.variant).c_str(), over.c_str(), tabs.c_str(), mb, figures.seconds,
                 mb / figures.seconds, figures.cpuSeconds, figures.systemSeconds, mb / figures.cpuSeconds, rssAtStart,
                 after.ru_maxrss / 1024.0, RssMegabytes(), history.size(), history.MemoryUsed() / 1e6,
                 pane->GetMemoryUsed() / 1e6, figures.received / 1e6, after.ru_minflt - before.ru_minflt);
@@ -386,7 +436,7 @@ int main(int argc, char** argv)
     const std::string path = parsed ? bench::CorpusFile(options.corpus, options.variant) : std::string();
     if (path.empty()) {
         std::fprintf(stderr, "usage: %s [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour | --utf8 | "
-                             "--gmcp] [--mccp2] [--max-lines N] [--scripts] [--tls]\n", argv[0]);
+                             "--gmcp] [--mccp2] [--max-lines N] [--scripts] [--tls] [--tabs N] [--idle-tabs]\n", argv[0]);
         return 2;
     }
     std::ifstream file(path, std::ios::binary | std::ios::ate);
@@ -406,13 +456,19 @@ int main(int argc, char** argv)
         certificates = std::make_unique<testsupport::TestCertificates>(folder.utf8_string());
         identity = certificates->Server("bench", "DNS:localhost");
     }
-    pid_t child = 0, tlsChild = 0;
+    std::vector<pid_t> children;
+    std::vector<int> ports;
+    pid_t tlsChild = 0;
     // 64 KB is small beside the kernel's own (megabytes), so a slow client is not hidden; a few KB
     // would measure loopback's delayed acknowledgements instead of the client.
     // The servers start before wx starts any thread.
-    const int port = StartServer(path, options, total, &child);
+    for (int i = 0; i < options.tabs && !options.idleTabs; ++i) {
+        pid_t child = 0;
+        ports.push_back(StartServer(path, options, total, &child));
+        children.push_back(child);
+    }
     const int tlsPort = options.tls ? StartServer(path, options, total, &tlsChild, &identity) : 0;
-    if (port < 0 || tlsPort < 0) return 1;
+    if (std::count(ports.begin(), ports.end(), -1) > 0 || tlsPort < 0) return 1;
 
     PrepareToolkit();   // as the program starts
     if (!wxEntryStart(argc, argv)) return 2;
@@ -430,15 +486,16 @@ int main(int argc, char** argv)
     int rc = 0;
     {
         wxEventLoopGuarantor loopGuard;
-        const Figures plain = Ingest(options, port, total, wxString());
-        if (plain.received == 0) rc = 1;
+        const Figures plain = options.idleTabs ? Figures() : Ingest(options, ports, total, wxString());
+        if (options.idleTabs) MeasureIdleTabs(options);
+        else if (plain.received == 0) rc = 1;
         if (options.tls) {
             std::string error;
             if (!TlsEngine::TrustAuthorityFile(certificates->AuthorityFile(), &error)) {
                 std::fprintf(stderr, "%s\n", error.c_str());
                 rc = 1;
             } else {
-                const Figures tls = Ingest(options, tlsPort, total, "localhost");
+                const Figures tls = Ingest(options, {tlsPort}, total, "localhost");
                 if (tls.received != plain.received) rc = 1;
                 std::printf("TLS beside plain: %.0f%% of the MB/s, %.0f%% of the MB per CPU-second%s\n",
                             100.0 * plain.seconds / tls.seconds, 100.0 * plain.cpuSeconds / tls.cpuSeconds,
@@ -446,7 +503,7 @@ int main(int argc, char** argv)
             }
         }
     }
-    waitpid(child, nullptr, 0);
+    for (pid_t child : children) waitpid(child, nullptr, 0);
     if (tlsChild) {
         if (rc != 0) kill(tlsChild, SIGTERM);   // it may still wait for a client that never came
         waitpid(tlsChild, nullptr, 0);

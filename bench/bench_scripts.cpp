@@ -41,6 +41,7 @@ public:
     void SendCommand(const wxString&) override { ++sent; }
     void Echo(const wxString&) override { ++echoed; }
     void ToFilterWindow(const wxString&, const wxString&) override { ++filtered; }
+    void WakeTimersIn(uint64_t) override {}
     size_t sent = 0, echoed = 0, filtered = 0;
 };
 

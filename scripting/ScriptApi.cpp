@@ -7,13 +7,6 @@
 
 namespace {
 
-// A command or window name in a message, cut where it would swamp the message.
-std::string Quoted(const char* text, size_t length)
-{
-    constexpr size_t kShown = 80;
-    return length <= kShown ? std::string(text, length) : std::string(text, kShown) + "...";
-}
-
 bool ParseColour(wxString name, Rgb& rgb, bool background)
 {
     static const char* const names[] = {"black", "red", "green", "yellow", "blue", "magenta", "cyan", "white"};
@@ -121,15 +114,18 @@ int ScriptEngine::LuaSend(lua_State* L)
         return luaL_error(L, "aliases sent commands to aliases more than %d deep: \"%s\" was not sent",
                           e.m_limits.aliasDepth, Quoted(text, length).c_str());
     }
-    if (e.m_handler && e.m_handler->kind == Kind::Trigger) {
+    // A timer sends on its own, as a trigger does, but the same command again and again is what a timer is for.
+    const bool trigger = e.m_handler && e.m_handler->kind == Kind::Trigger;
+    if (trigger || e.m_timerRuns) {
         const SendLoopGuard::Limits& loop = e.m_limits.sendLoop;
-        switch (e.m_sendLoop.Check(&e.m_handler->sent, std::string_view(text, length), e.m_clock.Milliseconds())) {
+        switch (e.m_sendLoop.Check(trigger ? &e.m_handler->sent : nullptr, std::string_view(text, length),
+                                   e.m_clock.Milliseconds())) {
         case SendLoopGuard::Verdict::Send:
             break;
         case SendLoopGuard::Verdict::TooFast:
             // One message however many are refused: their commands may all differ.
-            return luaL_error(L, "triggers sent more than %d commands within a second, which looks like a loop: "
-                                 "no more are sent until they slow down",
+            return luaL_error(L, "triggers and timers sent more than %d commands within a second, which looks like "
+                                 "a loop: no more are sent until they slow down",
                               static_cast<int>(loop.perSecond));
         case SendLoopGuard::Verdict::Repeating:
             return luaL_error(L, "this trigger sent \"%s\" %d times in a row, each within %d ms of the last, which "

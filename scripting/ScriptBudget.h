@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-// What scripts may spend. Per call is one run of a script, trigger, alias or timer function, with all it
+// What scripts may spend. Per call is one run of a script, trigger, alias, or timer function, with all it
 // calls (aliases its commands go through too); per session is the life of the interpreter.
 struct ScriptLimits
 {
@@ -17,6 +17,7 @@ struct ScriptLimits
     size_t commands = 1000;             // sent, per call
     size_t handlers = 10000;            // triggers, aliases, highlights and gags, per session
     size_t filterWindows = 20;          // different names given to filter(), per session
+    size_t timers = 1000;               // waiting to run, per session
     int aliasDepth = 16;                // aliases sending commands that go through aliases...
     SendLoopLimits sendLoop;       // commands that triggers send
 };

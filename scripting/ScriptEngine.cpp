@@ -34,6 +34,7 @@ void ScriptEngine::Close()
     m_aliases.clear();
     m_handlers.clear();
     m_gameData.Close();
+    m_timers.clear();
     m_queue.clear();
     m_delivered = 0;
     m_reported.clear();
@@ -63,11 +64,13 @@ void ScriptEngine::Load(const ScriptSet& scripts)
         if (!scripts.Runs(script)) continue;
         const size_t handlers = m_handlers.size();
         const size_t gameDataHandlers = m_gameData.Handlers();
+        const uint64_t firstTimer = m_nextTimer;
         if (RunScript(script)) continue;
         // A script that failed is as good as off: what it made before it failed goes too.
         m_loadFailures.push_back({i, script.name, m_lastError});
         DropHandlers(handlers);
         m_gameData.DropHandlers(gameDataHandlers);
+        while (!m_timers.empty() && std::prev(m_timers.end())->first >= firstTimer) DropTimer(std::prev(m_timers.end()));
     }
     m_current = nullptr;   // the names were the caller's
     m_gameData.Loaded();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ public:
     virtual void SendGameData(GameDataProtocol, const std::string& /*data*/) {}
     // The GMCP packages and MSDP variables the scripts' handlers listen to changed.
     virtual void GameDataInterestsChanged(const GameDataInterests&) {}
+    // Asks for a call of ScriptEngine::RunTimers from the event loop once `milliseconds` have passed. A
+    // later request replaces an earlier one.
+    virtual void WakeTimersIn(uint64_t milliseconds) = 0;
 };
 
 // A stretch of a line to show in other colours; offsets count characters of the visible line.
@@ -71,8 +75,8 @@ struct ScriptFailure
 
 // The player's Lua scripts, run on one interpreter on the GUI thread.
 //
-// A script runs once when loaded and registers triggers, aliases, highlights and gags through the
-// functions described in README. Scripts cannot reach files, the process or the interpreter's
+// A script runs once when loaded and registers triggers, aliases, highlights, gags and timers through
+// the functions described in README; the host wakes the engine for the timers. Scripts cannot reach files, the process or the interpreter's
 // internals (io, os, package, debug, loading of files or of compiled chunks are not there). A call
 // into a script that breaks a limit of ScriptLimits (instructions, where the steps of the library's
 // loops count too; time; what it writes and sends) is stopped, and so are the scripts when they hold
@@ -123,6 +127,11 @@ public:
     // A GMCP or MSDP message: its table keeps the value and the handlers of its name run (ScriptGameData).
     void OnGameData(const GameDataMessage& message) { m_gameData.Deliver(message); }
     const GameDataInterests& WatchedGameData() const { return m_gameData.Interests(); }
+    // Runs the timers that are due by the scripts' clock, in the order they were due, each a call under the
+    // limits, and asks the host to wake the engine for the next.
+    void RunTimers();
+    // Timers waiting to run.
+    size_t ActiveTimers() const { return m_timers.size(); }
 
     // Memory the scripts hold now: the interpreter's, their handlers' and what waits to be written.
     size_t MemoryUsed() const { return m_memory.used; }
@@ -173,6 +182,15 @@ private:
         size_t next = 0;
         bool madeHandlers = false;
     };
+    struct Timer
+    {
+        uint64_t due;        // on the scripts' clock
+        uint64_t interval;   // milliseconds
+        bool repeats;
+        int function;        // registry reference
+        wxString script;
+        size_t bytes;        // of the scripts' memory that it holds
+    };
     struct Queued
     {
         enum { Send, Echo, Filter, GameData, Interests } what;
@@ -209,6 +227,11 @@ private:
     static int LuaEcho(lua_State* L);
     static int LuaPrint(lua_State* L);
     static int LuaFilter(lua_State* L);
+    static int LuaAfter(lua_State* L);
+    static int LuaEvery(lua_State* L);
+    static int LuaCancelTimer(lua_State* L);
+    static int MakeTimer(lua_State* L, bool repeats);
+    static void OpenTimers(lua_State* L);
     static int LuaGuarded(lua_State* L);
     static int LuaLoadText(lua_State* L);
     static int LuaRunFired(lua_State* L);
@@ -245,6 +268,9 @@ private:
     bool RunScript(const Script& script);
     // Forgets the handlers made from the first'th on.
     void DropHandlers(size_t first);
+    void DropTimer(std::map<uint64_t, Timer>::iterator timer);
+    // Asks the host to wake the engine when the first timer is due, unless it was asked for sooner.
+    void AskWake();
     // lua_pcall with the limits in force; reports an error and returns false when the call failed.
     bool Call(int arguments, int results, const Handler* handler);
     // The last Call's error, as told to the player.
@@ -295,6 +321,11 @@ private:
     std::vector<ScriptFailure> m_loadFailures;
     std::set<wxString> m_filterWindows;   // names given to filter() since the engine started
     SendLoopGuard m_sendLoop;
+    std::map<uint64_t, Timer> m_timers;   // by number, in the order they were made
+    uint64_t m_nextTimer = 1;
+    uint64_t m_wakeAt = UINT64_MAX;       // when the host was asked to wake the engine
+    bool m_timerRuns = false;             // the function of a timer runs now
+    std::vector<std::pair<uint64_t, uint64_t>> m_dueTimers;   // when and which, scratch
 
     std::string_view m_subject;      // the line being matched, in UTF-8 (the caller's, during OnLines)
     bool m_subjectIsAscii = false;   // a byte for each character

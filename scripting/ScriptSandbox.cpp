@@ -189,9 +189,11 @@ int ScriptEngine::OpenSandbox(lua_State* L)
     }
     lua_pop(L, 1);
 
+    OpenTimers(L);
     static const luaL_Reg api[] = {{"trigger", &LuaTrigger}, {"alias", &LuaAlias}, {"highlight", &LuaHighlight},
                                    {"gag", &LuaGag},         {"send", &LuaSend},   {"echo", &LuaEcho},
-                                   {"print", &LuaPrint},     {"filter", &LuaFilter}};
+                                   {"print", &LuaPrint},     {"filter", &LuaFilter}, {"after", &LuaAfter},
+                                   {"every", &LuaEvery}};
     for (const luaL_Reg& function : api) {
         lua_pushcfunction(L, function.func);
         lua_setfield(L, -2, function.name);

@@ -37,6 +37,13 @@ inline wxString FromLua(lua_State* L, int index)
     return text ? FromLua(text, length) : wxString("(error object is not a string)");
 }
 
+// A command or name in a message, cut where it would swamp the message.
+inline std::string Quoted(const char* text, size_t length)
+{
+    constexpr size_t kShown = 80;
+    return length <= kShown ? std::string(text, length) : std::string(text, kShown) + "...";
+}
+
 // An error object as text, outside any protected call: lua_tolstring would make a number into a new
 // string, and an allocation that fails there (the scripts at their memory limit) would end the process.
 inline wxString ErrorText(lua_State* L, int index)

@@ -6,6 +6,9 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 // How long the game must stay quiet after a line it left open before that line counts as a prompt.
@@ -18,6 +21,7 @@ GameSession::GameSession(GameView& view, SettingsStore& settings)
       m_scripts(std::make_unique<ScriptEngine>(static_cast<ScriptHost&>(*this)))
 {
     m_promptQuiet.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Prompted(); });
+    m_scriptTimers.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_scripts->RunTimers(); });
 }
 
 GameSession::~GameSession() = default;
@@ -134,6 +138,11 @@ void GameSession::Echo(const wxString& text) { m_view.GameNote(text); }
 void GameSession::ToFilterWindow(const wxString& window, const wxString& text)
 {
     m_view.GameFilterLine(window, text);
+}
+
+void GameSession::WakeTimersIn(uint64_t milliseconds)
+{
+    m_scriptTimers.StartOnce(static_cast<int>(std::min<uint64_t>(milliseconds, INT_MAX)));
 }
 
 bool GameSession::StartLog(const wxString& path, SessionLog::Format format, bool timeStamps, wxString* problem)

@@ -145,6 +145,7 @@ private:
     void ToFilterWindow(const wxString& window, const wxString& text) override;
     void SendGameData(GameDataProtocol protocol, const std::string& data) override;
     void GameDataInterestsChanged(const GameDataInterests& interests) override;
+    void WakeTimersIn(uint64_t milliseconds) override;
 
     void Ended();
     void Prompted();
@@ -167,6 +168,7 @@ private:
     bool m_textSincePrompt = false;  // the game has said something since the last login line
     bool m_loginStepQueued = false;
     wxTimer m_promptQuiet;           // a line left open is a prompt once the game has paused on it
+    wxTimer m_scriptTimers;          // wakes the scripts for their timers
 
     std::unique_ptr<SessionLog> m_log;
     GameDataState m_gameData;

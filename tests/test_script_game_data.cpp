@@ -194,6 +194,7 @@ TEST_F(ScriptGameDataTest, HandlersHaveTheLimitsAndErrorReportsOfTriggers)
     ScriptLimits limits;
     limits.instructions = 100000;
     limits.memoryBytes = 8 << 20;
+    limits.milliseconds = 600000;   // a loaded machine must not stop them for time first
     Load(R"(
 on_gmcp("Char", function() while true do end end)
 on_gmcp("Char.Vitals", function(v) echo("second " .. v.hp) end)
@@ -230,6 +231,7 @@ TEST_F(ScriptGameDataTest, LookingUpNamesWithoutCaseCountsAgainstTheLimit)
 {
     ScriptLimits limits;
     limits.instructions = 1000000;
+    limits.milliseconds = 600000;   // a loaded machine must not stop it for time first
     Load(R"(alias("^flood$", function()
   for i = 1, 20000 do gmcp["k" .. i] = i end
   while true do local _ = gmcp.missing end

@@ -404,8 +404,8 @@ TEST(ScriptLimits, ATriggerThatSendsWhatTheGameEchoesIsStoppedWithANote)
     engine.DeliverQueued();
     EXPECT_EQ(host.Count("send:"), 100u);
     ASSERT_EQ(host.Errors().size(), 1u);
-    EXPECT_EQ(host.Errors()[0], "Walk:1: triggers sent more than 100 commands within a second, which looks like a "
-                                "loop: no more are sent until they slow down");
+    EXPECT_EQ(host.Errors()[0], "Walk:1: triggers and timers sent more than 100 commands within a second, which "
+                                "looks like a loop: no more are sent until they slow down");
 }
 
 } // namespace

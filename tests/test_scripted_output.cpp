@@ -23,6 +23,7 @@ public:
     void SendCommand(const wxString& command) override { sent.push_back(command); }
     void Echo(const wxString& text) override { m_pane.AppendText("#" + text + "\n"); }
     void ToFilterWindow(const wxString&, const wxString&) override {}
+    void WakeTimersIn(uint64_t) override {}
     std::vector<wxString> sent;
 
 private:

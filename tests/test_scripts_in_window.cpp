@@ -108,6 +108,27 @@ TEST_F(ScriptsInWindow, ATriggerAnswersTheGameAnAliasExpandsAGagHidesAndAHighlig
     EXPECT_EQ(stored.Scripts().scripts[0].group, "Basics");
 }
 
+// A timer runs on the window's event loop, its commands go to the game, and its handle stops it.
+TEST_F(ScriptsInWindow, ATimerSendsToTheGameFromTheEventLoopUntilCancelled)
+{
+    WriteScript("Ticks",
+                "trigger('^Welcome', function()\n"
+                "  local n, ticks = 0\n"
+                "  ticks = every(0.05, function()\n"
+                "    n = n + 1 send('tick ' .. n)\n"
+                "    if n == 3 then ticks:cancel() echo('Done ticking.') end\n"
+                "  end)\n"
+                "end)",
+                "");
+    ScriptedServer server;
+    server.Accept().Send("Welcome.\r\n").ReceiveLine("tick 1").ReceiveLine("tick 2").ReceiveLine("tick 3").Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("Done ticking."); }, 10000)) << Output()->GetValue();
+    ASSERT_TRUE(server.WaitDone(Ms(10000)));
+    EXPECT_EQ(server.Error(), "");
+    EXPECT_FALSE(Output()->GetValue().Contains("Script error")) << Output()->GetValue();
+}
+
 // A flood is read in large turns of many 512-byte reads: with scripts on, every line still reaches the
 // pane in order, coloured where a read cut it, each trigger's note right after its line and the note
 // of the closed connection after the last line.

@@ -17,6 +17,7 @@ public:
     {
         events.push_back("filter:" + window + ":" + text);
     }
+    void WakeTimersIn(uint64_t milliseconds) override { events.push_back(wxString::Format("wake:%llu", static_cast<unsigned long long>(milliseconds))); }
     std::vector<wxString> events;
 
     // The script errors told, without their "Script error: ".
