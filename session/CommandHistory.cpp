@@ -1,9 +1,9 @@
 #include "session/CommandHistory.h"
 
-void CommandHistory::Add(const wxString& command)
+void CommandHistory::Add(const wxString& command, bool keepAcrossRestarts)
 {
-    if (!command.empty() && (m_commands.empty() || m_commands.back() != command)) {
-        m_commands.push_back(command);
+    if (!command.empty() && (m_commands.empty() || m_commands.back().text != command)) {
+        m_commands.push_back({command, keepAcrossRestarts});
         if (m_commands.size() > m_capacity) m_commands.pop_front();
     }
     m_walk = m_commands.size();
@@ -15,7 +15,7 @@ bool CommandHistory::Older(const wxString& current, wxString& shown)
     if (m_walk > m_commands.size()) m_walk = m_commands.size();
     if (m_walk == 0) return false;
     if (m_walk == m_commands.size()) m_draft = current;
-    shown = m_commands[--m_walk];
+    shown = m_commands[--m_walk].text;
     return true;
 }
 
@@ -23,6 +23,21 @@ bool CommandHistory::Newer(wxString& shown)
 {
     if (m_walk >= m_commands.size()) return false;
     ++m_walk;
-    shown = m_walk == m_commands.size() ? m_draft : m_commands[m_walk];
+    shown = m_walk == m_commands.size() ? m_draft : m_commands[m_walk].text;
     return true;
+}
+
+std::vector<wxString> CommandHistory::CommandsToKeep() const
+{
+    std::vector<wxString> kept;
+    for (const Entry& entry : m_commands) {
+        if (entry.kept) kept.push_back(entry.text);
+    }
+    return kept;
+}
+
+void CommandHistory::Restore(const std::vector<wxString>& commands)
+{
+    m_commands.clear();
+    for (const wxString& command : commands) Add(command);
 }

@@ -3,6 +3,7 @@
 #include <wx/string.h>
 
 #include <deque>
+#include <vector>
 
 // The commands sent before, walked with Up and Down in the command field as in a shell: Up goes to
 // older commands, Down back to newer ones and finally to the text that was being typed.
@@ -11,8 +12,9 @@ class CommandHistory
 public:
     explicit CommandHistory(size_t capacity = 500) : m_capacity(capacity) {}
 
-    // Remembers a sent command (not an empty one, nor a repeat of the newest) and ends any walk.
-    void Add(const wxString& command);
+    // Remembers a sent command (not an empty one, nor a repeat of the newest) and ends any walk. A command
+    // that is not to outlive the session (a login shown with its password masked) is walked but never kept.
+    void Add(const wxString& command, bool keepAcrossRestarts = true);
 
     // The older or newer command to show instead of current (the field's text); false at either end.
     bool Older(const wxString& current, wxString& shown);
@@ -20,11 +22,20 @@ public:
 
     size_t Size() const { return m_commands.size(); }
     // The command sent last, or empty.
-    wxString Newest() const { return m_commands.empty() ? wxString() : m_commands.back(); }
+    wxString Newest() const { return m_commands.empty() ? wxString() : m_commands.back().text; }
+
+    // The commands to keep across restarts, oldest first; and a history made of such commands again.
+    std::vector<wxString> CommandsToKeep() const;
+    void Restore(const std::vector<wxString>& commands);
 
 private:
+    struct Entry
+    {
+        wxString text;
+        bool kept;
+    };
     size_t m_capacity;
-    std::deque<wxString> m_commands;   // oldest first
-    size_t m_walk = 0;                  // commands.size() while not walking
-    wxString m_draft;                   // what was typed before the walk began
+    std::deque<Entry> m_commands;   // oldest first
+    size_t m_walk = 0;              // commands.size() while not walking
+    wxString m_draft;               // what was typed before the walk began
 };

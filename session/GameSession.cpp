@@ -65,10 +65,18 @@ wxString GameSession::Title() const
     return game.character.empty() ? game.world : wxString::Format(_("%s (%s)"), game.character, game.world);
 }
 
-wxString GameSession::Address() const
+wxString GameSession::Address() const { return m_target.Address(); }
+
+wxString GameTarget::Address() const
 {
-    const wxString host = m_target.tlsHost.empty() ? m_target.address.IPAddress() : m_target.tlsHost;
-    return wxString::Format("%s:%u", host, static_cast<unsigned>(m_target.address.Service()));
+    const wxString host = tlsHost.empty() ? address.IPAddress() : tlsHost;
+    return wxString::Format("%s:%u", host, static_cast<unsigned>(address.Service()));
+}
+
+wxString GameTarget::KeptName() const
+{
+    if (game.world.empty()) return Address();
+    return game.character.empty() ? game.world : game.world + "\n" + game.character;
 }
 
 bool GameSession::SessionCertificate(const CertificateCheck& check)

@@ -60,6 +60,11 @@ struct GameTarget
     wxIPV4address address;
     wxString tlsHost;
     RecentGame game;   // empty for an address typed in Quick Connect
+
+    // Host and port as the player gave them.
+    wxString Address() const;
+    // What the game's things are kept under across restarts: the saved game and character, else the address.
+    wxString KeptName() const;
 };
 
 // One game the player plays: the connection, logging in, the certificate decision, the session log and

@@ -47,3 +47,22 @@ TEST(CommandHistory, SendingEndsTheWalk)
     ASSERT_TRUE(history.Older("", shown));
     EXPECT_EQ(shown, "one");
 }
+
+// A login shown with its password masked is walked in this session but never kept for the next.
+TEST(CommandHistory, KeepsAcrossRestartsOnlyWhatMayOutliveTheSession)
+{
+    CommandHistory history;
+    history.Add("look");
+    history.Add("connect Wizard ********", false);
+    history.Add("say hi");
+    EXPECT_EQ(history.CommandsToKeep(), (std::vector<wxString>{"look", "say hi"}));
+
+    CommandHistory restarted;
+    restarted.Restore(history.CommandsToKeep());
+    wxString shown;
+    ASSERT_TRUE(restarted.Older("draft", shown));
+    EXPECT_EQ(shown, "say hi");
+    ASSERT_TRUE(restarted.Older(shown, shown));
+    EXPECT_EQ(shown, "look");
+    EXPECT_FALSE(restarted.Older(shown, shown));
+}

@@ -1,6 +1,7 @@
 // Two games side by side in tabs of the main window: each with its own pane, command field, scripts and
 // log; switched from the keyboard; marked when one speaks unseen; asked about before a live one closes.
 #include "output/OutputView.h"
+#include "tests/support/KeyboardFocus.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "ui/GamePanel.h"
@@ -44,6 +45,12 @@ protected:
     wxNotebook* Tabs() { return Find<wxNotebook>(ID_GAME_TABS); }
     GamePanel* Tab(size_t i) { return static_cast<GamePanel*>(Tabs()->GetPage(i)); }
     static wxString Shown(GamePanel* tab) { return tab->Output()->GetValue(); }
+    wxString ReadSettingsBeside(const wxString& name)
+    {
+        wxString text;
+        wxFFile(m_settingsDir.File(name)).ReadAll(&text);
+        return text;
+    }
 
     static wxIPV4address Address(int port)
     {
@@ -199,6 +206,42 @@ TEST_F(GameTabs, ANewConnectionWhileConnectedAsksForATabOnceRemembered)
     EXPECT_TRUE(m_frame->ConnectToAddress(Address(third.Port())));
     EXPECT_EQ(Tabs()->GetPageCount(), 3u);
     ASSERT_TRUE(WaitUntil([&] { return Shown(Tab(2)).Contains("three"); }, 10000));
+}
+
+// Up brings back what was typed in a game the last time it was played, after a restart too; a login
+// with its password is never kept for the next run, not even masked.
+TEST_F(GameTabs, AGamesCommandsOutliveARestart)
+{
+    ScriptedServer game;
+    game.Accept().ReceiveLine("look").ReceiveLine("connect Wizard secret").ReceiveLine("say hi").Sleep(Ms(3000))
+        .Accept().Sleep(Ms(5000)).Start();
+    ASSERT_TRUE(m_frame->ConnectTo(Address(game.Port())));
+    ASSERT_TRUE(WaitUntil([&] { return m_frame->IsConnected(); }, 10000));
+    for (const char* command : {"look", "connect Wizard secret", "say hi"}) TypeIn(Tab(0), command);
+    ASSERT_TRUE(WaitUntil([&] { return game.Received().find("say hi") != std::string::npos; }, 10000));
+
+    // The window closes while the game plays, and opens again as the next run would.
+    m_frame->Close(true);
+    ASSERT_TRUE(WaitUntil([&] { return !m_frame; }, 5000));
+    m_frame = new Ombrel(nullptr, 10000, "Ombrel", wxDefaultPosition, wxSize(800, 600), wxDEFAULT_FRAME_STYLE);
+    m_frame->Show();
+    ASSERT_TRUE(m_frame->ConnectTo(Address(game.Port())));
+    ASSERT_TRUE(WaitUntil([&] { return m_frame->IsConnected(); }, 10000));
+
+    wxTextCtrl* input = Tab(0)->Input();
+    ASSERT_TRUE(testsupport::GiveFocus(input));
+    wxUIActionSimulator keys;
+    for (const char* expected : {"say hi", "look"}) {
+        keys.Char(WXK_UP);
+        EXPECT_TRUE(WaitUntil([&] { return input->GetValue() == expected; }, 3000))
+            << "expected " << expected << ", shown " << input->GetValue();
+    }
+    // Nothing older: the login was not kept. The key after Up shows when Up was handled.
+    keys.Char(WXK_UP);
+    keys.Char('x');
+    EXPECT_TRUE(WaitUntil([&] { return input->GetValue().EndsWith("x"); }, 3000));
+    EXPECT_EQ(input->GetValue(), "lookx");
+    EXPECT_FALSE(ReadSettingsBeside("ombrel-history.cfg").Contains("Wizard"));
 }
 
 } // namespace

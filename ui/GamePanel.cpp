@@ -4,6 +4,7 @@
 #include "dialogs/SettingsOwner.h"
 #include "output/OutputView.h"
 #include "output/colourise.h"
+#include "session/CommandHistoryFile.h"
 #include "ui/GameDataViews.h"
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
@@ -111,6 +112,13 @@ wxString GamePanel::Label() const
 
 bool GamePanel::ConnectTo(const GameTarget& target, LoginScript login)
 {
+    // Up brings back what was typed when this game was played last, in this tab or before a restart.
+    const wxString game = target.KeptName();
+    if (game != m_historyGame) {
+        SaveHistory();
+        m_historyGame = game;
+        m_commandHistory.Restore(m_frame.Histories().Load(game));
+    }
     ++m_connectAttempt;
     m_scriptedOutput->Reset();
     if (!m_game->Connect(target, std::move(login))) {
@@ -161,6 +169,7 @@ void GamePanel::GameStateChanged()
 {
     const bool open = m_game->IsOpen();
     if (m_game->IsConnected() || (!open && m_wasOpen)) SetStatus(0, m_game->Status());
+    if (!open && m_wasOpen) SaveHistory();
     m_wasOpen = open;
     m_frame.GameChanged(*this);
 }
@@ -256,6 +265,14 @@ void GamePanel::Capture(const wxString& filter)
     m_capture.reset();   // the capture before ends here, wherever its replay had come to
     m_capture = std::make_unique<PaneFilter>(*m_subWindow, filter, Palette());
     m_capture->Follow(m_game->History());
+}
+
+void GamePanel::SaveHistory()
+{
+    if (m_historyGame.empty()) return;
+    CommandHistoryFile& histories = m_frame.Histories();
+    if (!histories.Save(m_historyGame, m_commandHistory.CommandsToKeep()))
+        WriteNote(wxString::Format(_("The command history could not be kept: %s"), histories.LastSaveError()));
 }
 
 void GamePanel::SetMaxLines(size_t lines)

@@ -77,6 +77,9 @@ public:
     void ShowSubWindow(bool show, int height);
     void Capture(const wxString& filter);
 
+    // Keeps the command history of the game last connected to for the next time it is played.
+    void SaveHistory();
+
     void SetMaxLines(size_t lines);
     size_t GetMaxLines() const;
     void SetPanesFont(const wxFont& font);
@@ -150,4 +153,5 @@ private:
     size_t m_connectAttempt = 0;      // a certificate question is about one attempt only
     bool m_unseenText = false;
     bool m_wasOpen = false;           // the connection was open when its state last changed
+    wxString m_historyGame;           // the game the command history is kept for (GameTarget::KeptName)
 };

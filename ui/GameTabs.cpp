@@ -196,3 +196,14 @@ GamePanel* Ombrel::TabForNewConnection()
     }
     return choice == 1 ? AddGame() : current;
 }
+
+CommandHistoryFile& Ombrel::Histories()
+{
+    // Kept beside the settings wherever they are now.
+    const wxString path = CommandHistoryFile::PathBeside(m_config->Path());
+    if (!m_histories || m_historyPath != path) {
+        m_histories = std::make_unique<CommandHistoryFile>(m_config->Path());
+        m_historyPath = path;
+    }
+    return *m_histories;
+}

@@ -2,6 +2,7 @@
 
 #include "dialogs/SettingsOwner.h"
 #include "scripting/ScriptStore.h"
+#include "session/CommandHistoryFile.h"
 #include "session/ReceivedHistory.h"
 #include "session/SessionLog.h"
 #include "settings/PreferenceValues.h"
@@ -71,10 +72,11 @@ public:
     // The colours server text is shown in, as the player's settings say; it changes in place.
     const AnsiPalette& Palette() const { return m_palette; }
     const PreferenceValues& PreferencesInEffect() const { return m_preferences; }
-    // The player's scripts, which every tab runs in an interpreter of its own.
     // Runs the player's scripts in the tab's game; one that fails at load is switched off in the scripts
     // file, and the player told in that tab.
     void LoadScripts(GamePanel& game);
+    // The games' command histories, kept beside the settings.
+    CommandHistoryFile& Histories();
     void OnCloseWindow(wxCloseEvent& event);   // remembers the window's place
 
     // Main window commands.
@@ -181,6 +183,8 @@ private:
     wxFont m_panesFont;
     int m_subWindowHeight = 100;
     std::unique_ptr<ScriptStore> m_scriptStore;
+    std::unique_ptr<CommandHistoryFile> m_histories;
+    wxString m_historyPath;
 
     wxString m_baseTitle;
     wxMenu* m_fileMenu = nullptr;

@@ -58,6 +58,7 @@ void Ombrel::RestoreRemembered()
 void Ombrel::OnCloseWindow(wxCloseEvent& event)
 {
     event.Skip();
+    for (GamePanel* game : Games()) game->SaveHistory();
     // A damaged file is replaced only when the player saves settings on purpose, never as a side effect of
     // closing the window.
     if (!m_config->Problem().empty()) return;

@@ -27,8 +27,10 @@ bool GamePanel::EnterTypedLine(const wxString& typed)
     for (const wxString& part : commands) {
         if (!m_game->SendTyped(part)) return false;
     }
-    m_commandHistory.Add(MaskLoginPasswords(typed.empty() ? line : typed,
-                                            preferences.multipleCommands ? preferences.separator : wxString()));
+    const wxString entered = typed.empty() ? line : typed;
+    const wxString shown =
+        MaskLoginPasswords(entered, preferences.multipleCommands ? preferences.separator : wxString());
+    m_commandHistory.Add(shown, shown == entered);
     return true;
 }
 
