@@ -232,7 +232,7 @@ TEST_F(GameDataInWindow, EachTabShowsItsOwnGamesData)
     ASSERT_TRUE(WaitUntil([&] { return Vitals(one)->IsShown(); }));
     EXPECT_EQ(GaugeTexts(one), std::vector<wxString>{"Health 350/400"});
     EXPECT_FALSE(Vitals(two)->IsShown());   // the second game reports no vitals
-    EXPECT_EQ(status->GetStatusText(GameDataViews::kRoomField), "Garden");
+    EXPECT_TRUE(WaitUntil([&] { return status->GetStatusText(GameDataViews::kRoomField) == "Garden"; }));
     auto* tabs = Find<wxNotebook>(ID_GAME_TABS);
     tabs->SetSelection(0);
     EXPECT_EQ(status->GetStatusText(GameDataViews::kRoomField), "Hall");

@@ -9,6 +9,10 @@
 namespace {
 
 const char* const kChannelsTitle = "Channels";
+// The gauges and the room change on screen at most this often: a game sends vitals with every prompt
+// and the room with every step, far more often than a player can read them, and each change lays out
+// its text again.
+constexpr int kShowEveryMs = 100;
 
 void WriteChannelLine(FilterWindow& window, const std::string& line, const AnsiPalette& palette)
 {
@@ -16,6 +20,11 @@ void WriteChannelLine(FilterWindow& window, const std::string& line, const AnsiP
 }
 
 } // namespace
+
+GameDataViews::GameDataViews(GamePanel& game, VitalsBar& vitals) : m_game(game), m_vitalsBar(vitals)
+{
+    m_showTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowNow(); });
+}
 
 GameDataViews::~GameDataViews()
 {
@@ -26,8 +35,7 @@ GameDataViews::~GameDataViews()
 void GameDataViews::Show(unsigned changes)
 {
     const GameDataState& data = m_game.Game().GameData();
-    if (changes & GameDataState::kVitals) ShowVitalsLater();
-    if (changes & GameDataState::kRoom) m_game.ShowRoom(wxString::FromUTF8(data.Room()));
+    ShowLater(changes & (GameDataState::kVitals | GameDataState::kRoom));
     if ((changes & GameDataState::kChannel) && !data.ChannelLines().empty()) {
         if (FilterWindow* window = m_game.Frame().FindFilterWindow(kChannelsTitle, m_game)) {
             WriteChannelLine(*window, data.ChannelLines().back(), m_game.Palette());
@@ -37,15 +45,19 @@ void GameDataViews::Show(unsigned changes)
     if ((changes & GameDataState::kLog) && m_logWindow) m_logWindow->LogChanged();
 }
 
-// Vitals come with every prompt, many in a turn of reading: the gauges show the last of them.
-void GameDataViews::ShowVitalsLater()
+void GameDataViews::ShowLater(unsigned changes)
 {
-    if (m_vitalsPending) return;
-    m_vitalsPending = true;
-    m_game.CallAfter([this] {
-        m_vitalsPending = false;
-        m_vitalsBar.ShowGauges(m_game.Game().GameData().Gauges());
-    });
+    if (!changes) return;
+    m_waiting |= changes;
+    if (!m_showTimer.IsRunning()) m_showTimer.StartOnce(kShowEveryMs);
+}
+
+void GameDataViews::ShowNow()
+{
+    const GameDataState& data = m_game.Game().GameData();
+    if (m_waiting & GameDataState::kVitals) m_vitalsBar.ShowGauges(data.Gauges());
+    if (m_waiting & GameDataState::kRoom) m_game.ShowRoom(wxString::FromUTF8(data.Room()));
+    m_waiting = 0;
 }
 
 wxString GameDataViews::Titled(const wxString& title) const

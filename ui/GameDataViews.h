@@ -3,6 +3,7 @@
 #include "dialogs/GameDataWindow.h"
 #include "dialogs/GameInfoWindow.h"
 
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 class GamePanel;
@@ -18,7 +19,7 @@ public:
     // The status bar field that shows the room.
     static constexpr int kRoomField = 3;
 
-    GameDataViews(GamePanel& game, VitalsBar& vitals) : m_game(game), m_vitalsBar(vitals) {}
+    GameDataViews(GamePanel& game, VitalsBar& vitals);
     // The game's windows close with its tab.
     ~GameDataViews();
 
@@ -31,13 +32,16 @@ public:
     void OpenGameDataLog();
 
 private:
-    void ShowVitalsLater();
+    // Shows the gauges and the room (those of changes) soon, with whatever else changes meanwhile.
+    void ShowLater(unsigned changes);
+    void ShowNow();
     // A window's title: with the game's name while there are several.
     wxString Titled(const wxString& title) const;
 
     GamePanel& m_game;
     VitalsBar& m_vitalsBar;
-    bool m_vitalsPending = false;
+    wxTimer m_showTimer;     // runs while a change of the gauges or the room waits to be shown
+    unsigned m_waiting = 0;  // those changes
     wxWeakRef<GameInfoWindow> m_infoWindow;
     wxWeakRef<GameDataWindow> m_logWindow;
 };
