@@ -5,6 +5,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
 # A compiler cache, where one is installed, makes rebuilds of unchanged sources nearly free.
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The tests' precompiled header is cached too when the cache may ignore its time stamps and macros.
+command -v ccache >/dev/null &&
+    launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_SLOPPINESS=pch_defines,time_macros;ccache")
 cmake -S "$top" -B "$top/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
 cmake --build "$top/$dir" -- -j2

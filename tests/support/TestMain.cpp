@@ -13,13 +13,14 @@
 #include <wx/testing.h>
 #include <wx/toplevel.h>
 
-namespace {
-
+// Outside the anonymous namespace: wxIMPLEMENT_APP_NO_MAIN defines wxGetApp() for it, which no test calls.
 class TestApp : public wxApp
 {
 public:
     bool OnInit() override { return true; }
 };
+
+namespace {
 
 // A modal dialog that no test expected fails the test and is cancelled instead of hanging the run.
 // wxTEST_DIALOG's own hook is registered later and so is asked first.
