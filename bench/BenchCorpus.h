@@ -2,7 +2,8 @@
 // Where a benchmark finds its corpus. The argument names a file, or a size such as 20M or 2G; a corpus
 // of that size is made on demand by tools/make-corpus.sh in the temporary folder and kept there for the
 // next run. No argument: 20M. A variant names one of the generator's other kinds of text: "truecolour"
-// (a 24-bit colour on every character, the worst case for memory) or "utf8" (text heavy in UTF-8).
+// (a 24-bit colour on every character, the worst case for memory), "utf8" (text heavy in UTF-8) or
+// "gmcp" (a GMCP message after every 20th line).
 
 #include <cctype>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // the real main window shown on the display, as fast as the client reads. Prints MB/s, the client's
 // CPU seconds and its peak RSS.
 //
-//   bench_ingest [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour | --utf8] [--mccp2]
-//                [--max-lines N] [--scripts] [--tls] [--tabs N] [--idle-tabs] [--accessible]
+//   bench_ingest [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour | --utf8 | --gmcp]
+//                [--mccp2] [--max-lines N] [--scripts] [--tls] [--tabs N] [--idle-tabs] [--accessible]
 //
 // CORPUS is a file, or SIZE (default 20M) a corpus made on demand (bench/BenchCorpus.h); --truecolour
 // makes it with a 24-bit colour on every character, --utf8 with text heavy in UTF-8. --mccp2 offers
@@ -12,7 +12,9 @@
 // that many bytes (a flood, e.g. 2G) and prints the RSS once a second, to show whether memory stays
 // bounded once the line cap is reached. --max-lines sets the main window's line cap first. --scripts
 // loads 100 triggers (plain text, Lua patterns and regular expressions, some firing on most lines) and
-// 20 highlights, as a player with a busy set of scripts would have. --tls measures the same stream twice
+// 20 highlights, as a player with a busy set of scripts would have. --gmcp offers GMCP and, once the client
+// agreed, sends a corpus with a GMCP message after every 20th line (Char.Vitals mostly), to a script
+// with a handler on Char.Vitals. --tls measures the same stream twice
 // in one run, plain and then over TLS (a certificate made for the run, trusted as an authority), each
 // into a fresh window, and prints the TLS figures as a share of the plain ones. --tabs N plays N games at once,
 // each in a tab of its own streaming the corpus from a server of its own, and prints their figures together.
@@ -84,6 +86,7 @@ struct Options
     uint64_t total = 0;   // 0: the corpus once
     std::string variant;   // of the corpus made on demand
     bool mccp2 = false;
+    bool gmcp = false;
     size_t maxLines = 0;  // 0: the window's own
     bool scripts = false;
     bool tls = false;
@@ -99,6 +102,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
         const std::string arg = argv[i];
         if (arg == "--truecolour" || arg == "--utf8") {
             options.variant = arg.substr(2);
+        } else if (arg == "--gmcp") {
+            options.gmcp = true;
+            options.variant = "gmcp";
         } else if (arg == "--mccp2") {
             options.mccp2 = true;
         } else if (arg == "--scripts") {
@@ -252,6 +258,7 @@ int StartServer(const std::string& path, const Options& options, uint64_t total,
         const int client = accept(listener, nullptr, nullptr);
         setsockopt(client, SOL_SOCKET, SO_SNDBUF, &options.sendBuffer, sizeof options.sendBuffer);
         ServerStream stream(client, identity);
+        if (options.gmcp && (!SendAll(stream, "\xff\xfb\xc9", 3) || !AwaitBytes(stream, "\xff\xfd\xc9"))) _exit(1);
         if (options.mccp2) {
             if (!SendAll(stream, "\xff\xfb\x56", 3) || !AwaitBytes(stream, "\xff\xfd\x56") ||
                 !SendAll(stream, "\xff\xfa\x56\xff\xf0", 5) || !SendAll(stream, compressed.data(), compressed.size())) {
@@ -381,10 +388,11 @@ Figures Ingest(const Options& options, const std::vector<int>& ports, uint64_t t
     const double mb = total / 1e6 * static_cast<double>(games.size());
     const std::string over = tlsHost.empty() ? std::string() : " over TLS (" + connected.utf8_string() + ")";
     const std::string tabs = games.size() > 1 ? " in " + std::to_string(games.size()) + " tabs at once" : std::string();
-    std::printf("ingest%s%s%s%s%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s (%.2f s in the kernel) = %.1f MB per CPU-second, RSS at the "
+    std::printf("ingest%s%s%s%s%s%s: %.1f MB in %.2f s = %.1f MB/s, client CPU %.2f s (%.2f s in the kernel) = %.1f MB per CPU-second, RSS at the "
                 "start %.0f MB, peak %.0f MB, at the end %.0f MB, %zu history entries (%.1f MB), pane %.1f MB, "
                 "%.1f M characters of text received, %ld page faults\n",
-                options.scripts ? " with 100 triggers and 20 highlights" : "", options.mccp2 ? " MCCP2" : "",
+                options.scripts ? " with 100 triggers and 20 highlights" : "",
+                options.gmcp ? " with a Char.Vitals handler" : "", options.mccp2 ? " MCCP2" : "",
                 options.variant.empty() ? "" : (" " + options.variant).c_str(), over.c_str(), tabs.c_str(), mb, figures.seconds,
                 mb / figures.seconds, figures.cpuSeconds, figures.systemSeconds, mb / figures.cpuSeconds, rssAtStart,
                 after.ru_maxrss / 1024.0, RssMegabytes(), history.size(), history.MemoryUsed() / 1e6,
@@ -406,8 +414,9 @@ int main(int argc, char** argv)
     const bool parsed = ParseOptions(argc, argv, options);
     const std::string path = parsed ? bench::CorpusFile(options.corpus, options.variant) : std::string();
     if (path.empty()) {
-        std::fprintf(stderr, "usage: %s [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour | --utf8] "
-                             "[--mccp2] [--max-lines N] [--scripts] [--tls] [--tabs N] [--idle-tabs] [--accessible]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour | --utf8 | "
+                             "--gmcp] [--mccp2] [--max-lines N] [--scripts] [--tls] [--tabs N] [--idle-tabs] "
+                             "[--accessible]\n", argv[0]);
         return 2;
     }
     std::ifstream file(path, std::ios::binary | std::ios::ate);
@@ -446,7 +455,14 @@ int main(int argc, char** argv)
     wxTheApp->CallOnInit();
     SetSettingsFolder(folder + "/");
     SetUserSettingsFolder(folder + "/");
-    if (options.scripts) ScriptStore(ScriptStore::PathBeside(SettingsFilePath())).Save(BusyScripts());
+    ScriptSet scripts = options.scripts ? BusyScripts() : ScriptSet();
+    if (options.gmcp) {
+        Script vitals;
+        vitals.name = "Vitals";
+        vitals.body = "low = 0\non_gmcp('Char.Vitals', function(v) if tonumber(v.hp) < 50 then low = low + 1 end end)\n";
+        scripts.scripts.push_back(vitals);
+    }
+    if (!scripts.scripts.empty()) ScriptStore(ScriptStore::PathBeside(SettingsFilePath())).Save(scripts);
     if (options.accessible) wxFFile(SettingsFilePath(), "w").Write("[Accessibility]\nAccessibleMode=1\n");
     int rc = 0;
     {

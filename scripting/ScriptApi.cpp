@@ -94,10 +94,12 @@ int ScriptEngine::LuaGag(lua_State* L) { return Register(L, Kind::Gag); }
 
 void ScriptEngine::Queue(lua_State* L, Queued action, size_t bytes)
 {
-    const ScriptBudget::Broken broken = action.what == Queued::Send ? m_budget.Send(bytes) : m_budget.Write(bytes);
+    const bool sent = action.what == Queued::Send || action.what == Queued::GameData;
+    const ScriptBudget::Broken broken = sent ? m_budget.Send(bytes) : m_budget.Write(bytes);
     if (broken != ScriptBudget::Broken::None) Stop(L, 1, broken);
     if (m_holding) {
-        action.held = sizeof(Queued) + (action.text.length() + action.window.length()) * sizeof(wxChar);
+        action.held = sizeof(Queued) + (action.text.length() + action.window.length()) * sizeof(wxChar) +
+                      action.data.size();
         if (!m_memory.Take(action.held)) StopForMemory(L);
     }
     Act(std::move(action));

@@ -33,6 +33,7 @@ void ScriptEngine::Close()
     m_lineIndex.Build({});
     m_aliases.clear();
     m_handlers.clear();
+    m_gameData.Close();
     m_timers.clear();
     m_keys.clear();
     m_queue.clear();
@@ -63,6 +64,7 @@ void ScriptEngine::Load(const ScriptSet& scripts)
         const Script& script = scripts.scripts[i];
         if (!scripts.Runs(script)) continue;
         const size_t handlers = m_handlers.size();
+        const size_t gameDataHandlers = m_gameData.Handlers();
         const uint64_t firstTimer = m_nextTimer;
         m_loadingScript = i + 1;
         const bool ran = RunScript(script);
@@ -71,6 +73,7 @@ void ScriptEngine::Load(const ScriptSet& scripts)
         // A script that failed is as good as off: what it made before it failed goes too.
         m_loadFailures.push_back({i, script.name, m_lastError});
         DropHandlers(handlers);
+        m_gameData.DropHandlers(gameDataHandlers);
         while (!m_timers.empty() && std::prev(m_timers.end())->first >= firstTimer) DropTimer(std::prev(m_timers.end()));
         for (auto key = m_keys.begin(); key != m_keys.end();) {
             const auto next = std::next(key);
@@ -79,6 +82,7 @@ void ScriptEngine::Load(const ScriptSet& scripts)
         }
     }
     m_current = nullptr;   // the names were the caller's
+    m_gameData.Loaded();
 }
 
 void ScriptEngine::DropHandlers(size_t first)
@@ -170,6 +174,12 @@ void ScriptEngine::Act(Queued action)
         break;
     case Queued::Filter:
         m_host.ToFilterWindow(action.window, action.text);
+        break;
+    case Queued::GameData:
+        m_host.SendGameData(action.protocol, action.data);
+        break;
+    case Queued::Interests:
+        m_host.GameDataInterestsChanged(m_gameData.Interests());
         break;
     }
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "scripting/ScriptBudget.h"
+#include "scripting/ScriptGameData.h"
 #include "scripting/ScriptPattern.h"
 #include "scripting/ScriptSet.h"
 #include "text/TextColours.h"
+#include "telnet/GameDataChannel.h"
+#include "telnet/GameDataMessage.h"
 
 #include <wx/string.h>
 
@@ -28,6 +31,10 @@ public:
     virtual void Echo(const wxString& text) = 0;
     // A line for the filter window of that name.
     virtual void ToFilterWindow(const wxString& window, const wxString& text) = 0;
+    // The data of a GMCP or MSDP message for the game.
+    virtual void SendGameData(GameDataProtocol, const std::string& /*data*/) {}
+    // The GMCP packages and MSDP variables the scripts' handlers listen to changed.
+    virtual void GameDataInterestsChanged(const GameDataInterests&) {}
     // Asks for a call of ScriptEngine::RunTimers from the event loop once `milliseconds` have passed. A
     // later request replaces an earlier one.
     virtual void WakeTimersIn(uint64_t milliseconds) = 0;
@@ -117,6 +124,9 @@ public:
     // false when the command should go to the game as typed.
     bool OnCommand(const wxString& command);
 
+    // A GMCP or MSDP message: its table keeps the value and the handlers of its name run (ScriptGameData).
+    void OnGameData(const GameDataMessage& message) { m_gameData.Deliver(message); }
+    const GameDataInterests& WatchedGameData() const { return m_gameData.Interests(); }
     // Runs the timers that are due by the scripts' clock, in the order they were due, each a call under the
     // limits, and asks the host to wake the engine for the next.
     void RunTimers();
@@ -195,12 +205,15 @@ private:
     };
     struct Queued
     {
-        enum { Send, Echo, Filter } what;
+        enum { Send, Echo, Filter, GameData, Interests } what;
         wxString text;
         wxString window;
         size_t line = 0;   // of the batch, whose delivery it waits for
         size_t held = 0;   // bytes of the scripts' memory it holds until delivered
+        GameDataProtocol protocol = GameDataProtocol::Gmcp;
+        std::string data{};   // of a GMCP or MSDP message
     };
+    friend class ScriptGameData;
     struct Memory
     {
         size_t used = 0;
@@ -339,4 +352,5 @@ private:
     std::string m_patternError;      // scratch
     std::vector<LineVerdict> m_verdicts;   // of the lines of the last OnLines
     std::vector<ScriptLine> m_oneLine;
+    ScriptGameData m_gameData{*this};
 };

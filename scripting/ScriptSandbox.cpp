@@ -198,6 +198,7 @@ int ScriptEngine::OpenSandbox(lua_State* L)
         lua_pushcfunction(L, function.func);
         lua_setfield(L, -2, function.name);
     }
+    Of(L).m_gameData.Open(L);
     lua_pop(L, 1);
     return 0;
 }

@@ -199,6 +199,8 @@ void GameSession::Log(bool ok)
 
 void GameSession::SessionConnected()
 {
+    m_gameData.Connected();
+    m_view.GameDataChanged(GameDataState::kEverything);
     m_view.GameStateChanged();
     if (!m_target.game.character.empty() && !m_login.Finished())
         m_view.GameNote(wxString::Format(_("Logging in as %s."), m_target.game.character));
@@ -254,6 +256,26 @@ void GameSession::Ended()
     m_login.Cancel();
     m_promptQuiet.Stop();
     m_textSincePrompt = false;
+}
+
+// The scripts may read the message's table: the lines before it reach the triggers first, so that they
+// see the values of their own time.
+void GameSession::SessionGameData(const GameDataMessage& message)
+{
+    m_view.GameTextEnd();
+    const unsigned changes = m_gameData.Take(message);
+    m_scripts->OnGameData(message);
+    if (changes != GameDataState::kNothing) m_view.GameDataChanged(changes);
+}
+
+void GameSession::SendGameData(GameDataProtocol protocol, const std::string& data)
+{
+    m_session.SendGameData(protocol, data);
+}
+
+void GameSession::GameDataInterestsChanged(const GameDataInterests& interests)
+{
+    m_session.SetGameDataInterests(interests);
 }
 
 void GameSession::SessionReport(const wxString& message) { m_view.GameReport(message); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/ScriptEngine.h"
+#include "session/GameDataState.h"
 #include "session/LoginScript.h"
 #include "session/Session.h"
 #include "session/SessionLog.h"
@@ -45,6 +46,8 @@ public:
     virtual void GameCommandSent(bool sent) = 0;
     // The session log stopped: it could not be written. Problem says why.
     virtual void GameLogFailed(const wxString& problem) = 0;
+    // What the game's data says changed (GameDataState::Change flags): vitals, room, channels...
+    virtual void GameDataChanged(unsigned changes) = 0;
 
 protected:
     ~GameView() = default;
@@ -128,6 +131,8 @@ public:
     wxString LogPath() const { return m_log ? m_log->Path() : wxString(); }
 
     ReceivedHistory& History() { return m_session.History(); }
+    // What the game's GMCP, MSDP and MSSP have told so far.
+    const GameDataState& GameData() const { return m_gameData; }
     void SetWindowSize(unsigned columns, unsigned rows) { m_session.SetWindowSize(columns, rows); }
     // The connection itself, for what the session does not wrap.
     Session& Wire() { return m_session; }
@@ -142,10 +147,13 @@ private:
     bool SessionCertificate(const CertificateCheck& check) override;
     void SessionPasswordMode(bool on) override;
     void SessionPromptEnd() override;
+    void SessionGameData(const GameDataMessage& message) override;
 
     void SendCommand(const wxString& command) override;
     void Echo(const wxString& text) override;
     void ToFilterWindow(const wxString& window, const wxString& text) override;
+    void SendGameData(GameDataProtocol protocol, const std::string& data) override;
+    void GameDataInterestsChanged(const GameDataInterests& interests) override;
     void WakeTimersIn(uint64_t milliseconds) override;
 
     void Ended();
@@ -172,4 +180,5 @@ private:
     wxTimer m_scriptTimers;          // wakes the scripts for their timers
 
     std::unique_ptr<SessionLog> m_log;
+    GameDataState m_gameData;
 };

@@ -4,11 +4,16 @@
 
 #include <algorithm>
 
+#include <algorithm>
+
 void ReceivedRead::Clear()
 {
     text.clear();
     answers.clear();
     reports.clear();
+    gameData.clear();
+    gameDataAfter.clear();
+    notes.clear();
     promptEnds.clear();
     failure.clear();
     streamBytes = 0;
@@ -63,20 +68,20 @@ void ReceivePath::DecodeText(ReceivedRead& read)
 {
     read.text = m_held;
     size_t decoded = 0;
-    for (size_t& at : read.promptEnds) {   // a place in m_bytes until here
-        m_utf8.Decode(m_bytes.data() + decoded, at - decoded, read.text);
+    ReceivedRead::ForEachPlace(read, [this, &read, &decoded](size_t& at, GameDataMessage*) {
+        m_utf8.Decode(m_bytes.data() + decoded, at - decoded, read.text);   // at: a place in m_bytes until here
         decoded = at;
         at = read.text.length();
-    }
+    });
     m_utf8.Decode(m_bytes.data() + decoded, m_bytes.size() - decoded, read.text);
     HoldIncompleteEscape(read.text);
-    // A prompt end never cuts an escape sequence (a server that sends one in the middle of it): the
-    // end moves to the sequence's start, so that both halves still make one sequence.
+    // A place never cuts an escape sequence (a server that sends a prompt end or a message in the middle
+    // of one): it moves to the sequence's start, so that both halves still make one sequence.
     const wxChar* text = read.text.wc_str();
-    for (size_t& at : read.promptEnds) {
+    ReceivedRead::ForEachPlace(read, [&read, text](size_t& at, GameDataMessage*) {
         at = std::min(at, read.text.length());
         at -= AnsiParser::UnfinishedEscape(text, text + at).length;
-    }
+    });
 }
 
 void ReceivePath::HoldIncompleteEscape(wxString& text)
@@ -100,8 +105,38 @@ void ReceivePath::HandleCommands(ReceivedRead& read)
     for (const TelnetCommand& command : m_commands) {
         if (const char* message = TelnetRequestMessage(command)) read.reports.emplace_back(message);
         if (command.code == telnet::kGA || command.code == telnet::kEOR) read.promptEnds.push_back(command.textAt);
+        const bool wasOn = m_negotiation.ServerWill(command.option);
         m_negotiation.Handle(command, read.answers);
+        const bool on = m_negotiation.ServerWill(command.option);
+        if (on && !wasOn) m_gameData.Started(command.option, read.answers);
+        if (on && command.code == telnet::kSB) {
+            m_notes.clear();
+            m_gameData.Receive(command, command.textAt, read.gameData, m_notes);
+            read.gameDataAfter.resize(read.gameData.size(), read.promptEnds.size());
+            for (const std::string& note : m_notes) read.notes.push_back(wxString::FromUTF8(note));
+        }
     }
+}
+
+int ReceivePath::GameDataOption(GameDataProtocol protocol)
+{
+    switch (protocol) {
+    case GameDataProtocol::Gmcp: return telnet::kGMCP;
+    case GameDataProtocol::Msdp: return telnet::kMSDP;
+    case GameDataProtocol::Mssp: return telnet::kMSSP;
+    }
+    return telnet::kGMCP;
+}
+
+bool ReceivePath::GameDataOn(GameDataProtocol protocol) const
+{
+    return m_negotiation.ServerWill(GameDataOption(protocol));
+}
+
+void ReceivePath::SetGameDataInterests(GameDataInterests interests, std::string& out)
+{
+    m_gameData.SetInterests(std::move(interests), GameDataOn(GameDataProtocol::Gmcp),
+                            GameDataOn(GameDataProtocol::Msdp), out);
 }
 
 wxString ReceivePath::Finish()
@@ -120,6 +155,7 @@ void ReceivePath::Reset()
 {
     m_decoder.Reset();
     m_negotiation.Reset();
+    m_gameData.Reset();
     m_inflater.Stop();
     m_utf8.Reset();
     m_held.clear();

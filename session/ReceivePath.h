@@ -1,5 +1,7 @@
 #pragma once
 
+#include "telnet/GameDataChannel.h"
+#include "telnet/GameDataMessage.h"
 #include "telnet/Inflater.h"
 #include "telnet/TelnetDecoder.h"
 #include "telnet/TelnetNegotiation.h"
@@ -18,10 +20,28 @@ struct ReceivedRead
     std::vector<wxString> reports;  // messages of the option requests the player is told about
     // Where GA or EOR marked the end of a prompt: the characters of text before each, in order.
     std::vector<size_t> promptEnds;
+    std::vector<GameDataMessage> gameData;   // GMCP, MSDP and MSSP messages, placed in text as prompt ends are
+    // For each message, how many of the prompt ends came before it in the stream.
+    std::vector<size_t> gameDataAfter;
+    std::vector<wxString> notes;    // what the player is told about the game's data
     wxString failure;               // set when the stream cannot be read on: the connection must end
     size_t streamBytes = 0;         // of the game's stream the read covered, counted after inflating
 
     void Clear();
+
+    // Calls visit(at, message) for each prompt end (message null) and game data message, in stream order;
+    // at is its place (in text, once the read is decoded). Read is ReceivedRead, const or not.
+    template <typename Read, typename Visit>
+    static void ForEachPlace(Read& read, Visit visit)
+    {
+        size_t prompt = 0;
+        for (size_t message = 0; message <= read.gameData.size(); ++message) {
+            const bool last = message == read.gameData.size();
+            for (const size_t before = last ? read.promptEnds.size() : read.gameDataAfter[message]; prompt < before; ++prompt)
+                visit(read.promptEnds[prompt], nullptr);
+            if (!last) visit(read.gameData[message].textAt, &read.gameData[message]);
+        }
+    }
 };
 
 // Turns each read from the game server into the text to show and record: a compressed stream
@@ -62,6 +82,13 @@ public:
         return m_negotiation.CharsetUtf8() || m_negotiation.AnnouncedUtf8() || m_utf8.SawMultiByte();
     }
 
+    // Whether the game agreed to send GMCP (or MSDP, MSSP).
+    bool GameDataOn(GameDataProtocol protocol) const;
+    // What the scripts listen to; what the game must be told of it goes to out.
+    void SetGameDataInterests(GameDataInterests interests, std::string& out);
+    // The telnet option of a protocol.
+    static int GameDataOption(GameDataProtocol protocol);
+
     // Forgets what was carried over from an earlier connection.
     void Reset();
 
@@ -69,17 +96,20 @@ private:
     // Decodes plain (uncompressed) bytes; returns how many it took, stopping where compression starts.
     size_t DecodeTelnet(const char* data, size_t size, ReceivedRead& read);
     void HandleCommands(ReceivedRead& read);
-    // Decodes the read's bytes into its text, with each prompt end placed among its characters.
+    // Decodes the read's bytes into its text, with each prompt end and game data message placed among
+    // its characters.
     void DecodeText(ReceivedRead& read);
     // Keeps back the start of an escape sequence at the end of text, for the next read.
     void HoldIncompleteEscape(wxString& text);
 
     TelnetDecoder m_decoder;
     TelnetNegotiation m_negotiation;
+    GameDataChannel m_gameData;
     Inflater m_inflater;
     Utf8Decoder m_utf8;
     std::string m_bytes;                   // reused for each read
     std::string m_inflated;                // reused for each read
     std::vector<TelnetCommand> m_commands; // reused for each read
+    std::vector<std::string> m_notes;      // reused for each read
     wxString m_held;                       // the start of an escape sequence whose end has not arrived yet
 };

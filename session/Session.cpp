@@ -99,6 +99,7 @@ void Session::EndConnection()
     m_connected = false;
     m_outgoing.Clear();
     m_reported.clear();
+    m_gameDataRefused.reset();
     m_receivePath.Reset();
     SetPasswordMode(false);
 }
@@ -209,13 +210,21 @@ void Session::Receive()
 void Session::HandleRead(const ReceivedRead& read)
 {
     const unsigned connection = m_connection;
-    // The text before a prompt's end is given before the end is told, and the text after it after.
+    // The text before a prompt's end or a game data message is given before it is told, and the text
+    // after it after.
     size_t shown = 0;
-    for (size_t at : read.promptEnds) {
+    bool ended = false;
+    ReceivedRead::ForEachPlace(read, [&](size_t at, const GameDataMessage* message) {
+        if (ended) return;
         if (at > shown) ShowText(read.text.Mid(shown, at - shown));
-        shown = at;
-        m_listener.SessionPromptEnd();
-    }
+        shown = std::max(shown, at);
+        if (message)
+            m_listener.SessionGameData(*message);
+        else
+            m_listener.SessionPromptEnd();
+        ended = connection != m_connection;
+    });
+    if (ended) return;
     if (shown == 0)
         ShowText(read.text);
     else if (shown < read.text.length())
@@ -223,6 +232,7 @@ void Session::HandleRead(const ReceivedRead& read)
     for (const wxString& report : read.reports) {
         if (m_reported.insert(report).second) m_listener.SessionReport(report);
     }
+    for (const wxString& note : read.notes) m_listener.SessionNote(note);
     SetPasswordMode(m_receivePath.ServerEchoes());
     if (!read.answers.empty()) Queue(read.answers);
     if (!read.failure.empty() && connection == m_connection) Lost(read.failure);
@@ -232,6 +242,38 @@ void Session::ShowText(const wxString& text)
 {
     m_history.Add(text);
     m_listener.SessionText(text);
+}
+
+bool Session::SendGameData(GameDataProtocol protocol, const std::string& data)
+{
+    const char* const names[] = {"GMCP", "MSDP", "MSSP"};
+    const auto index = static_cast<size_t>(protocol);
+    wxString why;
+    if (!m_connected) {
+        why = "not connected";
+    } else if (!m_receivePath.GameDataOn(protocol)) {
+        why = wxString::Format("the game does not speak %s", names[index]);
+    } else {
+        std::string bytes;
+        AppendSubnegotiation(ReceivePath::GameDataOption(protocol), data, bytes);
+        if (m_outgoing.Append(bytes)) {
+            Drain();
+            return true;
+        }
+        why = "the server is not taking what is sent";
+    }
+    if (!m_gameDataRefused[index]) {
+        m_gameDataRefused[index] = true;
+        m_listener.SessionNote(wxString::Format("%s: %s message not sent.", why, names[index]));
+    }
+    return false;
+}
+
+void Session::SetGameDataInterests(GameDataInterests interests)
+{
+    std::string out;
+    m_receivePath.SetGameDataInterests(std::move(interests), out);
+    if (!out.empty() && m_connected) Queue(out);
 }
 
 bool Session::SendCommand(const wxString& command)

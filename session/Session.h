@@ -8,6 +8,7 @@
 #include <wx/event.h>
 #include <wx/timer.h>
 
+#include <bitset>
 #include <chrono>
 #include <memory>
 #include <set>
@@ -42,6 +43,8 @@ public:
     virtual void SessionPasswordMode(bool on) = 0;
     // The server marked the end of a prompt (GA or EOR) where the text given so far ends.
     virtual void SessionPromptEnd() {}
+    // A GMCP, MSDP or MSSP message, given where it stood between the texts of SessionText.
+    virtual void SessionGameData(const GameDataMessage&) {}
     // The text of one turn of reading has all been given through SessionText: a listener that gathers
     // it may show it now. Notes and the end of the connection may come before this; a listener that
     // gathers shows what it holds before it writes anything else.
@@ -100,6 +103,13 @@ public:
     // when it was not sent (not connected, or the server has stopped taking what is sent).
     bool SendCommand(const wxString& command);
 
+    // Sends the data of a GMCP or MSDP message; false, after a note (once per connection and protocol),
+    // when it was not sent: not connected, the game did not agree to the protocol, or it is not taking
+    // what is sent.
+    bool SendGameData(GameDataProtocol protocol, const std::string& data);
+    // What the player's scripts listen to, told to the game now and on each connection.
+    void SetGameDataInterests(GameDataInterests interests);
+
     // The output pane's size in characters, told to a server that asked (NAWS); changes while the
     // window is being dragged are sent a few times a second at most.
     void SetWindowSize(unsigned columns, unsigned rows);
@@ -156,6 +166,7 @@ private:
     ReceivedHistory m_history;
     OutgoingQueue m_outgoing;
     std::set<wxString> m_reported;   // report kinds shown in this connection
+    std::bitset<3> m_gameDataRefused;   // protocols whose unsent message was told of, in this connection
     wxTimer m_windowSizeTimer;
     wxTimer m_connectTimer;
     wxTimer m_silenceTimer;

@@ -44,8 +44,11 @@ constexpr unsigned char kIAC = 255;
 constexpr unsigned char kEOR = 239;
 
 constexpr int kTerminalType = 24;
+constexpr int kMSDP = 69;
+constexpr int kMSSP = 70;
 constexpr int kMCCP2 = 86;
 constexpr int kMXP = 91;
+constexpr int kGMCP = 201;
 } // namespace telnet
 
 // The message shown to the player for a request the client reports ("DO TERMINAL_TYPE", "DO MCCP2",

@@ -24,6 +24,9 @@ bool AcceptedOnServerSide(int option)
     case TelnetNegotiation::kEndOfRecordOption:
     case TelnetNegotiation::kCharset:
     case telnet::kMCCP2:
+    case telnet::kGMCP:
+    case telnet::kMSDP:
+    case telnet::kMSSP:
         return true;
     default:
         return false;
@@ -64,6 +67,13 @@ void AddDataByte(unsigned char byte, std::string& out)
 }
 
 } // namespace
+
+void AppendSubnegotiation(int option, std::string_view data, std::string& out)
+{
+    StartSubnegotiation(option, out);
+    for (char byte : data) AddDataByte(static_cast<unsigned char>(byte), out);
+    EndSubnegotiation(out);
+}
 
 void TelnetNegotiation::Reset()
 {

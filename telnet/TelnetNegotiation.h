@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <string>
+#include <string_view>
 
 // The client's side of telnet option negotiation (RFC 854/855), answering what the server asks.
 //
@@ -14,7 +15,10 @@
 // client does not support is refused once per connection, however often it is asked for.
 //
 // Accepted: ECHO (the server echoes: password mode), SGA, EOR, TERMINAL-TYPE with MTTS, NAWS,
-// CHARSET (UTF-8 only) and MCCP2. The answers to write are appended to a string the caller sends.
+// CHARSET (UTF-8 only), MCCP2, and the game data options GMCP, MSDP and MSSP. The answers to write are appended to a string the caller sends.
+// Appends IAC SB option, data with each 255 doubled, IAC SE.
+void AppendSubnegotiation(int option, std::string_view data, std::string& out);
+
 class TelnetNegotiation
 {
 public:
@@ -27,6 +31,8 @@ public:
     // Whether the server echoes what is typed (WILL ECHO in force): the player types a password.
     bool ServerEchoes() const { return m_him[kEcho]; }
     bool Compresses() const { return m_him[telnet::kMCCP2]; }
+    // Whether the server's side of an option is in force (it said WILL and the client agreed).
+    bool ServerWill(int option) const { return option >= 0 && option < 256 && m_him[option]; }
     // Whether UTF-8 was agreed through CHARSET.
     bool CharsetUtf8() const { return m_charsetUtf8; }
     // Whether the terminal type cycle told the server (MTTS) that the client speaks UTF-8, which it

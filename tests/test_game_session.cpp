@@ -10,6 +10,9 @@
 
 #include <wx/ffile.h>
 
+#include <deque>
+#include <string>
+
 using testsupport::ScriptedServer;
 using testsupport::WaitUntil;
 using Ms = std::chrono::milliseconds;
@@ -44,6 +47,10 @@ private:
     }
     void GameCommandSent(bool sent) override { events.push_back(sent ? "sent" : "not sent"); }
     void GameLogFailed(const wxString& problem) override { events.push_back("log failed:" + problem.utf8_string()); }
+    void GameDataChanged(unsigned changes) override { dataChanges |= changes; }
+
+public:
+    unsigned dataChanges = 0;   // GameDataState::Change flags told since cleared
 };
 
 class GameSessionTest : public testing::Test
@@ -182,3 +189,40 @@ TEST_F(GameSessionTest, ALogThatCannotBeWrittenStopsAndSaysWhy)
 }
 
 } // namespace
+
+// What a game's GMCP says is the session's to keep, with no window: the vitals, the room and the channel
+// lines. A new connection starts with no vitals or room, and keeps the channel lines to read back.
+TEST_F(GameSessionTest, TheSessionKeepsWhatTheGameDataSaysUntilTheNextConnection)
+{
+    using namespace std::string_literals;
+    auto gmcp = [](const std::string& data) { return "\xff\xfa\xc9"s + data + "\xff\xf0"; };
+    const std::string introduction = "\xff\xfd\xc9" + gmcp("Core.Hello {\"client\":\"Ombrel\",\"version\":\"alpha\"}") +
+                                     gmcp("Core.Supports.Set [\"Char 1\",\"Room 1\",\"Comm.Channel 1\"]");
+    ScriptedServer server;
+    server.Accept()
+        .Send("\xff\xfb\xc9")
+        .ReceiveBytes(introduction.size())
+        .Send(gmcp("Char.Vitals {\"hp\":30,\"maxhp\":40}") + gmcp("Room.Info {\"name\":\"Hall\",\"exits\":{\"n\":1}}") +
+              gmcp("Comm.Channel.Text {\"channel\":\"ooc\",\"text\":\"Bob: hi\"}") + "Done\r\n")
+        .Sleep(Ms(60000))
+        .Start();
+    ASSERT_TRUE(m_game.Connect(Target(server.Port())));
+    ASSERT_TRUE(WaitUntil([&] { return m_view.text.find("Done") != std::string::npos; }, 10000)) << server.Error();
+    EXPECT_EQ(server.Received(), introduction);
+    const GameDataState& data = m_game.GameData();
+    ASSERT_EQ(data.Gauges().size(), 1u);
+    EXPECT_EQ(data.Gauges()[0].Text(), "Health 30/40");
+    EXPECT_EQ(data.Room(), "Hall - exits: n");
+    EXPECT_EQ(data.ChannelLines(), std::deque<std::string>{"Bob: hi"});
+    EXPECT_EQ(data.Log()->Entries().size(), 3u);
+
+    ScriptedServer plain;
+    plain.Accept().Send("Plain\r\n").Sleep(Ms(60000)).Start();
+    m_view.dataChanges = 0;
+    ASSERT_TRUE(m_game.Connect(Target(plain.Port())));
+    ASSERT_TRUE(WaitUntil([&] { return m_view.text.find("Plain") != std::string::npos; }, 10000));
+    EXPECT_TRUE(data.Gauges().empty());
+    EXPECT_EQ(data.Room(), "");
+    EXPECT_EQ(data.ChannelLines().size(), 1u);
+    EXPECT_EQ(m_view.dataChanges, unsigned(GameDataState::kEverything));
+}

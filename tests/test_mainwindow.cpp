@@ -114,7 +114,8 @@ TEST_F(MainWindow, ControlTreeAndStartStates)
         {10030, "Quick Connect", true}, {10005, "Connections", true}, {10075, "Save global configuration", false},
         {10077, "Load global configuration", false}, {10006, "Disconnect", true}, {10007, "Exit", true},
         {10008, "Hide/Show SubWindow", true}, {10009, "New Filter Window", true}, {10010, "Preferences", true},
-        {10083, "About", true}, {10086, "Check for Updates", false},
+        {10083, "About", true}, {10086, "Check for Updates", false}, {10148, "Channels", true},
+        {10149, "GMCP and MSDP", true}, {10150, "Game information", true},
     };
     for (const Item& item : items) {
         SCOPED_TRACE(item.id);
@@ -138,7 +139,7 @@ TEST_F(MainWindow, ControlTreeAndStartStates)
     wxStatusBar* status = m_frame->GetStatusBar();
     ASSERT_TRUE(status);
     EXPECT_EQ(status->GetId(), ID_STATUSBAR);
-    EXPECT_EQ(status->GetFieldsCount(), 3);
+    EXPECT_EQ(status->GetFieldsCount(), 4);   // the connection, a failed send, the log, the room
     EXPECT_EQ(status->GetStatusText(0), "");
     EXPECT_EQ(status->GetStatusText(1), "");
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a deterministic stream of MUD server output for benchmarks and fuzzing.
 
-    make-corpus.py SIZE OUT [--start N] [--truecolour | --utf8]
+    make-corpus.py SIZE OUT [--start N] [--truecolour | --utf8] [--gmcp]
 
 SIZE is a byte count with an optional K, M or G (powers of ten): 20M is 20,000,000 bytes, and the file
 has exactly that size. The same SIZE and start always give the same bytes, on any Python 3.
@@ -17,12 +17,17 @@ memory a pane needs for its runs of style.
 
 With --utf8 the game writes in a language of many accents, draws frames and speaks of places in CJK:
 about a third of the visible characters take two or three bytes, no ISO-8859-1 is left.
+
+With --gmcp the game also speaks GMCP (to a client that agreed to it): after every 20th line a message,
+mostly Char.Vitals with the numbers of the next prompt, every fourth a Room.Info, now and then a
+Comm.Channel.Text.
 """
 
 import argparse
 import sys
 
-IAC, WILL, WONT, DO, GA = 255, 251, 252, 253, 249
+IAC, WILL, WONT, DO, GA, SB, SE = 255, 251, 252, 253, 249, 250, 240
+GMCP = 201
 ECHO, SGA, NAWS = 1, 3, 31
 OPTION_TRIPLES = [bytes([IAC, WILL, ECHO]), bytes([IAC, WONT, ECHO]), bytes([IAC, WILL, SGA]),
                   bytes([IAC, DO, NAWS])]
@@ -90,10 +95,13 @@ ACCENTED = str.maketrans({"a": "\u00e4", "e": "\u00e9", "o": "\u00f6", "u": "\u0
 
 
 class Writer:
-    def __init__(self, rng, truecolour, utf8=False):
+    def __init__(self, rng, truecolour, utf8=False, gmcp=False):
         self.rng = rng
         self.truecolour = truecolour
         self.utf8 = utf8
+        self.gmcp = gmcp
+        self.gmcp_sent = 0
+        self.lines = 0
         self.out = bytearray()
         self.until_colour = rng.between(10, 25)
 
@@ -134,6 +142,24 @@ class Writer:
 
     def end_line(self):
         self.out += b"\r\n"
+        self.lines += 1
+        if self.gmcp and self.lines % 20 == 0:
+            self.gmcp_message()
+
+    def gmcp_message(self):
+        rng = self.rng
+        self.gmcp_sent += 1
+        if self.gmcp_sent % 4 == 0:
+            exits = sorted({rng.pick(EXITS) for _ in range(rng.between(1, 4))})
+            message = 'Room.Info {"num":%d,"name":"%s","area":"the town","exits":{%s}}' % (
+                rng.below(30000), rng.pick(ROOMS), ",".join('"%s":%d' % (e, rng.below(30000)) for e in exits))
+        elif self.gmcp_sent % 7 == 0:
+            message = 'Comm.Channel.Text {"channel":"%s","talker":"%s","text":"%s"}' % (
+                rng.pick(CHANNELS), rng.pick(NAMES), rng.pick(SAYINGS).replace('"', "'"))
+        else:
+            message = 'Char.Vitals {"hp":"%d","maxhp":"500","mp":"%d","maxmp":"300","mv":"%d","maxmv":"200"}' % (
+                rng.between(1, 500), rng.between(0, 300), rng.between(0, 200))
+        self.out += bytes([IAC, SB, GMCP]) + message.encode() + bytes([IAC, SE])
 
 
 def flavour(rng, utf8=False):
@@ -189,9 +215,9 @@ def prompt(w, rng):
         w.end_line()
 
 
-def generate(size, start, truecolour, utf8=False):
+def generate(size, start, truecolour, utf8=False, gmcp=False):
     rng = Random(start)
-    w = Writer(rng, truecolour, utf8)
+    w = Writer(rng, truecolour, utf8, gmcp)
     scenes = [room, combat, combat, chat, chat, chat]
     while len(w.out) < size:
         rng.pick(scenes)(w, rng)
@@ -200,6 +226,10 @@ def generate(size, start, truecolour, utf8=False):
         if rng.chance(1):
             w.raw(rng.pick(OPTION_TRIPLES))
     out = bytes(w.out[:size])
+    # Never end a piece inside a subnegotiation: the next piece's text would be taken for its data.
+    started = out.rfind(bytes([IAC, SB]))
+    if started > out.rfind(bytes([IAC, SE])):
+        out = out[:started] + b" " * (len(out) - started)
     if utf8:
         # Never end a piece inside a character.
         cut = len(out)
@@ -227,6 +257,7 @@ def main():
     parser.add_argument("--start", type=int, default=1)
     parser.add_argument("--truecolour", action="store_true")
     parser.add_argument("--utf8", action="store_true")
+    parser.add_argument("--gmcp", action="store_true")
     args = parser.parse_args()
     out = sys.stdout.buffer if args.out == "-" else open(args.out, "wb")
     # Large sizes are written in pieces, each from its own start, so memory stays small.
@@ -235,7 +266,7 @@ def main():
     index = 0
     while written < args.size:
         data = generate(min(piece, args.size - written), args.start * 1000003 + index, args.truecolour,
-                        args.utf8)
+                        args.utf8, args.gmcp)
         out.write(data)
         written += len(data)
         index += 1

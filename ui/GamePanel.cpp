@@ -5,9 +5,11 @@
 #include "output/OutputView.h"
 #include "output/colourise.h"
 #include "session/CommandHistoryFile.h"
+#include "ui/GameDataViews.h"
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
 #include "settings/DoNotShowAgain.h"
+#include "ui/VitalsBar.h"
 #include "ui/filterwindow.h"
 
 #include <wx/evtloop.h>
@@ -42,6 +44,7 @@ GamePanel::GamePanel(Ombrel& frame, wxWindow* parent)
 {
     CreateControls();
     m_game = std::make_unique<GameSession>(*this, *m_frame.GetSettingsStore());
+    m_gameDataViews = std::make_unique<GameDataViews>(*this, *m_vitals);
     m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, m_game->Scripts(), m_frame.Palette());
     m_frame.LoadScripts(*this);
     SetMaxLines(m_frame.GetMaxLines());
@@ -54,6 +57,7 @@ GamePanel::~GamePanel()
     // The scripted pane holds the interpreter's verdicts; both go before the panes they write to.
     m_capture.reset();
     m_scriptedOutput.reset();
+    m_gameDataViews.reset();
     m_game.reset();
 }
 
@@ -70,6 +74,8 @@ void GamePanel::CreateControls()
     m_subWindow = CreateServerTextPane(m_splitter, ID_SUBWINDOW, _("Capture"));
     m_splitter->SplitHorizontally(m_output, m_subWindow, 50);
     sizer->Add(m_splitter, 1, wxEXPAND | wxALL, 0);
+    m_vitals = new VitalsBar(this, ID_VITALS);
+    sizer->Add(m_vitals, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
 
     sizer->Add(new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
                wxEXPAND | wxALL, 0);
@@ -172,6 +178,10 @@ void GamePanel::GameStateChanged()
     m_wasOpen = open;
     m_frame.GameChanged(*this);
 }
+
+void GamePanel::GameDataChanged(unsigned changes) { m_gameDataViews->Show(changes); }
+
+void GamePanel::ShowRoom(const wxString& room) { SetStatus(GameDataViews::kRoomField, room); }
 
 void GamePanel::GameCommandSent(bool sent)
 {

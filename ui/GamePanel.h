@@ -12,8 +12,10 @@
 #include <memory>
 #include <vector>
 
+class GameDataViews;
 class Ombrel;
 class OutputView;
+class VitalsBar;
 class wxSplitterWindow;
 class wxTextCtrl;
 
@@ -28,6 +30,10 @@ public:
     GamePanel(Ombrel& frame, wxWindow* parent);
     ~GamePanel() override;
 
+    // How many fields of the status bar a tab has: the connection, a command that was not sent, the
+    // session log, the room.
+    static constexpr int kStatusFields = 4;
+
     GameSession& Game() { return *m_game; }
     const GameSession& Game() const { return *m_game; }
     OutputView* Output() const { return m_output; }
@@ -35,12 +41,16 @@ public:
     wxTextCtrl* Input() const { return m_input; }
     // The colours server text is shown in (the main window's).
     const AnsiPalette& Palette() const;
+    Ombrel& Frame() const { return m_frame; }
+    // The gauges, room and windows that show the game's data.
+    GameDataViews& GameDataShown() { return *m_gameDataViews; }
 
     // The tab's name: the game and character, or the address, or "Not connected".
     wxString Label() const;
-    // The three fields of the status bar as they are for this tab: the connection, a command that was
-    // not sent, the session log.
+    // The fields of the status bar as they are for this tab.
     const wxString& StatusText(int field) const { return m_status[field]; }
+    // The room the game says the player is in, in its field of the status bar.
+    void ShowRoom(const wxString& room);
 
     // Opens a connection, in place of a live one only when the player lets it go (Ombrel::MayDropGame);
     // false when the player kept the live one, or (after telling the player) when it failed at once.
@@ -103,6 +113,7 @@ private:
     void GameFilterLine(const wxString& window, const wxString& text) override;
     void GameCommandSent(bool sent) override;
     void GameLogFailed(const wxString& problem) override;
+    void GameDataChanged(unsigned changes) override;
 
     void ShowQueuedReports();
     void AskAboutCertificate(size_t attempt);
@@ -138,12 +149,14 @@ private:
     OutputView* m_subWindow = nullptr;
     wxTextCtrl* m_input = nullptr;
     wxTextCtrl* m_passwordInput = nullptr;   // shown instead of m_input while the server hides what is typed
+    VitalsBar* m_vitals = nullptr;
 
     std::unique_ptr<GameSession> m_game;
     std::unique_ptr<ScriptedOutput> m_scriptedOutput;   // the output pane as the scripts change it
     std::unique_ptr<PaneFilter> m_capture;              // while the sub-window captures
+    std::unique_ptr<GameDataViews> m_gameDataViews;
     CommandHistory m_commandHistory;
-    wxString m_status[3];
+    wxString m_status[kStatusFields];
     std::deque<wxString> m_reports;   // telnet reports waiting to be shown, one box at a time
     bool m_showingReport = false;
     size_t m_connectAttempt = 0;      // a certificate question is about one attempt only

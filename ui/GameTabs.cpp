@@ -2,6 +2,7 @@
 // front in the title, tools and status bar.
 #include "dialogs/SettingsOwner.h"
 #include "settings/DoNotShowAgain.h"
+#include "ui/GameDataViews.h"
 #include "ui/GamePanel.h"
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
@@ -94,7 +95,17 @@ void Ombrel::GameChanged(GamePanel& game)
 
 void Ombrel::ShowStatus(GamePanel& game, int field)
 {
-    if (&game == CurrentGame()) m_statusBar->SetStatusText(game.StatusText(field), field);
+    if (&game == CurrentGame()) SetStatusField(field, game.StatusText(field));
+}
+
+void Ombrel::SetStatusField(int field, const wxString& text)
+{
+    // A room's name and exits need about as much room as the connection's field; no room, no width.
+    if (field == GameDataViews::kRoomField && text.empty() != m_statusBar->GetStatusText(field).empty()) {
+        const int widths[] = {-2, -1, -1, text.empty() ? 0 : -2};
+        m_statusBar->SetStatusWidths(GamePanel::kStatusFields, widths);
+    }
+    m_statusBar->SetStatusText(text, field);
 }
 
 void Ombrel::GameTextArrived(GamePanel& game)
@@ -119,7 +130,7 @@ void Ombrel::ShowCurrentGame(bool withStatus)
     m_toolBar->EnableTool(ID_TOOL_CONNECT, !connected);
     m_toolBar->EnableTool(ID_TOOL_DISCONNECT, connected);
     if (withStatus) {
-        for (int field = 0; field < 3; ++field) m_statusBar->SetStatusText(game->StatusText(field), field);
+        for (int field = 0; field < GamePanel::kStatusFields; ++field) SetStatusField(field, game->StatusText(field));
     }
     m_fileMenu->Enable(ID_MENU_STOP_LOG, game->Game().IsLogging());
     const wxString title = game->Game().Title();

@@ -40,6 +40,10 @@ enum MainWindowId
     ID_MENU_RECENT_GAME_LAST = 10145,
     ID_MENU_START_LOG = 10146,
     ID_MENU_STOP_LOG = 10147,
+    ID_MENU_CHANNELS = 10148,
+    ID_MENU_GAME_DATA = 10149,        // the "GMCP and MSDP" window
+    ID_MENU_GAME_INFORMATION = 10150,
+    ID_VITALS = 10151,
     ID_GAME_TABS = 10300,        // the notebook of games
     ID_GAME_PANEL = 10301,
     ID_MENU_NEW_TAB = 10302,

@@ -5,6 +5,7 @@
 #include "text/OutputBuffer.h"
 #include "ui/Announcer.h"
 #include "ui/FocusAfterDialogs.h"
+#include "ui/GameDataViews.h"
 #include "ui/GamePanel.h"
 #include "ui/Ids.h"
 #include "ui/ToolPicture.h"
@@ -117,8 +118,11 @@ void Ombrel::CreateControls()
     optionsMenu->Append(ID_MENU_NEW_FILTER_WINDOW, _("New &Filter Window\tCtrl+Shift+F"));
     optionsMenu->Append(ID_MENU_PREFERENCES, _("&Preferences\tCtrl+P"));
     optionsMenu->Append(ID_MENU_SCRIPTS, _("&Scripts\tCtrl+E"));
+    optionsMenu->Append(ID_MENU_CHANNELS, _("&Channels"));
+    optionsMenu->Append(ID_MENU_GAME_DATA, _("GMCP and &MSDP"));
     menuBar->Append(optionsMenu, _("&Options"));
     auto* helpMenu = new wxMenu;
+    helpMenu->Append(ID_MENU_GAME_INFORMATION, _("&Game information"));
     helpMenu->Append(ID_MENU_ABOUT, _("&About"));
     helpMenu->Append(ID_MENU_CHECK_UPDATES, _("&Check for Updates"));
     helpMenu->Enable(ID_MENU_CHECK_UPDATES, false);
@@ -158,12 +162,19 @@ void Ombrel::CreateControls()
     SetToolBar(m_toolBar);
 
     m_statusBar = new wxStatusBar(this, ID_STATUSBAR, wxST_SIZEGRIP | wxNO_BORDER);
-    m_statusBar->SetFieldsCount(3);   // the connection, a failed send, the session log
+    // The connection, a failed send, the session log, and the room of a game that names it (no room, no
+    // width: SetStatusField gives it some).
+    m_statusBar->SetFieldsCount(GamePanel::kStatusFields);
     // The connection's field says how secure it is, the longest of the three.
-    const int widths[] = {-2, -1, -1};
-    m_statusBar->SetStatusWidths(3, widths);
+    const int widths[] = {-2, -1, -1, 0};
+    m_statusBar->SetStatusWidths(GamePanel::kStatusFields, widths);
     SetStatusBar(m_statusBar);
     m_announcer = std::make_unique<Announcer>(this, m_statusBar);
+    // The game data windows are the tab in front's.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { CurrentGame()->GameDataShown().OpenChannels(); }, ID_MENU_CHANNELS);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { CurrentGame()->GameDataShown().OpenGameDataLog(); }, ID_MENU_GAME_DATA);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { CurrentGame()->GameDataShown().OpenGameInformation(); },
+         ID_MENU_GAME_INFORMATION);
 
     ShowSubWindowTools(false);
 

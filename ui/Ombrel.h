@@ -111,6 +111,8 @@ public:
     FilterWindow* OpenFilterWindow(const wxString& title, const wxString* text = nullptr, GamePanel* game = nullptr);
     // The filter window of that name on the tab's game; a new one when there is none.
     FilterWindow* FilterWindowNamed(const wxString& title, GamePanel& game);
+    // The same, or nullptr when there is none.
+    FilterWindow* FindFilterWindow(const wxString& title, GamePanel& game);
 
     // Connection.
     void OnToolClick(wxCommandEvent& event);        // Connect tool: Quick Connect, then connect
@@ -179,6 +181,7 @@ private:
     void ShowRecentGames();
     // The tab in front in the title, tools and menus; with its status too when it just came to the front.
     void ShowCurrentGame(bool withStatus);
+    void SetStatusField(int field, const wxString& text);
     void UpdateTabs();
     void OnTabChanged(wxBookCtrlEvent& event);
     void OnNewTab(wxCommandEvent& event);

@@ -25,14 +25,20 @@ FilterWindow* Ombrel::OpenFilterWindow(const wxString& title, const wxString* te
     return window;
 }
 
-FilterWindow* Ombrel::FilterWindowNamed(const wxString& title, GamePanel& game)
+FilterWindow* Ombrel::FindFilterWindow(const wxString& title, GamePanel& game)
 {
-    FilterWindow* target = nullptr;
+    FilterWindow* found = nullptr;
     for (wxWindow* child : GetChildren()) {
         auto* candidate = dynamic_cast<FilterWindow*>(child);   // wxDynamicCast downcasts before it checks
         if (candidate && !candidate->IsBeingDeleted() && candidate->Game() == &game && candidate->Name() == title)
-            target = candidate;
+            found = candidate;
     }
+    return found;
+}
+
+FilterWindow* Ombrel::FilterWindowNamed(const wxString& title, GamePanel& game)
+{
+    FilterWindow* target = FindFilterWindow(title, game);
     return target ? target : OpenFilterWindow(title, nullptr, &game);
 }
 
