@@ -1,5 +1,6 @@
 // Typed commands: echo, sending, the command history and keys pressed in the output pane.
 #include "output/OutputView.h"
+#include "ui/FindBar.h"
 #include "ui/GamePanel.h"
 #include "ui/Ids.h"
 #include "ui/KeyEventName.h"
@@ -182,7 +183,8 @@ void GamePanel::OnInputKeyDown(wxKeyEvent& event)
 void GamePanel::OnCharHook(wxKeyEvent& event)
 {
     const std::string name = m_passwordInput->IsShown() ? std::string() : KeyEventName(event);
-    if (name.empty() || !m_game->PressKey(name)) event.Skip();
+    if (!name.empty() && m_game->PressKey(name)) return;
+    if (!m_findBar->TakeKey(event)) event.Skip();
 }
 
 void GamePanel::SwitchKeyboard()

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class FindBar;
 class GameDataViews;
 class Ombrel;
 class OutputView;
@@ -89,6 +90,9 @@ public:
     void SettingsChanged();
     // Keyboard focus to the command field (or the password field while it is shown).
     void FocusInput();
+    // The find bar above the output pane, opened with the keyboard in it (Ctrl+F, Edit, the pane's menu).
+    void OpenFind();
+    FindBar* Finder() const { return m_findBar; }
     // F6: the keyboard goes from the command field to the output pane, where a caret reads the text,
     // and back (Escape in the pane goes back too).
     void SwitchKeyboard();
@@ -150,6 +154,7 @@ private:
     wxTextCtrl* m_input = nullptr;
     wxTextCtrl* m_passwordInput = nullptr;   // shown instead of m_input while the server hides what is typed
     VitalsBar* m_vitals = nullptr;
+    FindBar* m_findBar = nullptr;
 
     std::unique_ptr<GameSession> m_game;
     std::unique_ptr<ScriptedOutput> m_scriptedOutput;   // the output pane as the scripts change it
