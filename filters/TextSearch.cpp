@@ -23,7 +23,7 @@ wxString CompileError(int code, size_t offset)
     const int length = pcre2_get_error_message(code, message, sizeof message / sizeof *message);
     wxString text;
     for (int i = 0; i < std::max(length, 0); ++i) text += static_cast<wxChar>(message[i]);
-    return wxString::Format(_("The expression is not valid at character %zu: %s"), offset + 1, text);
+    return wxString::Format(_("Error at character %zu: %s"), offset + 1, text);
 }
 
 } // namespace

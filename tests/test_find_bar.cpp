@@ -165,7 +165,7 @@ TEST_F(FindBarTest, ExpressionsAndCaseAreTicked)
 
     // A wrong expression is said where it goes wrong, and marks nothing.
     m_keys.Text("line 0[0-4");
-    ASSERT_TRUE(WaitUntil([&] { return Status().Contains("not valid"); }, 5000)) << Status();
+    ASSERT_TRUE(WaitUntil([&] { return Status().StartsWith("Error at character 11: "); }, 5000)) << Status();
     EXPECT_FALSE(testsupport::ShowsColour(Output(), kMatchColour, 1));
     m_keys.Text("]");
     // line 000 to line 049: fifty lines, of which lines 3, 10, ... 45 have a goblin.

@@ -79,7 +79,7 @@ TEST(TextSearch, AnInvalidExpressionSaysWhereAndFindsNothing)
     Append(buffer, "a (line\n");
     TextSearch search(buffer);
     EXPECT_FALSE(search.SetQuery("(line", true, false));
-    EXPECT_NE(search.Error().Find("character 6"), wxNOT_FOUND) << search.Error();
+    EXPECT_NE(search.Error().Find("Error at character 6: "), wxNOT_FOUND) << search.Error();
     EXPECT_FALSE(search.HasQuery());
     EXPECT_EQ(SearchAll(search), 0u);
     EXPECT_FALSE(search.Next());

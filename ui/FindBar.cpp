@@ -33,7 +33,9 @@ FindBar::FindBar(wxWindow* parent, OutputView& pane, std::function<void(const wx
     auto* previous = new wxButton(this, ID_FIND_PREVIOUS, _("&Previous"), wxDefaultPosition, wxDefaultSize,
                                   wxBU_EXACTFIT);
     auto* next = new wxButton(this, ID_FIND_NEXT, _("&Next"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    m_status = new wxStaticText(this, ID_FIND_STATUS, wxEmptyString);
+    // A long reason (an expression's mistake) is cut short here and shown whole in the tool tip.
+    m_status = new wxStaticText(this, ID_FIND_STATUS, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxST_ELLIPSIZE_END);
     auto* close = new wxButton(this, ID_FIND_CLOSE, _("Close"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     previous->SetToolTip(_("The match before (Shift+Enter, Shift+F3)"));
     next->SetToolTip(_("The next match (Enter, F3)"));
@@ -184,6 +186,7 @@ void FindBar::ShowStatus()
     const wxString status = Status();
     if (m_status->GetLabel() == status) return;
     m_status->SetLabel(status);
+    m_status->SetToolTip(status);
     Layout();
 }
 
