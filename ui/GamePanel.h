@@ -5,6 +5,8 @@
 #include "session/CommandHistory.h"
 #include "session/CommandLine.h"
 #include "session/GameSession.h"
+#include "text/RecentWords.h"
+#include "text/TabCompletion.h"
 
 #include <wx/panel.h>
 
@@ -130,6 +132,8 @@ private:
 
     void OnInputEnter(wxCommandEvent& event);
     void OnInputKeyDown(wxKeyEvent& event);
+    // Tab and Shift+Tab: completes the word being typed; false when there is none to complete.
+    bool CompleteWord(int direction);
     void OnInputPaste(wxClipboardTextEvent& event);
     void OnPasswordEnter(wxCommandEvent& event);
     void OnPasswordPaste(wxClipboardTextEvent& event);
@@ -161,6 +165,8 @@ private:
     std::unique_ptr<PaneFilter> m_capture;              // while the sub-window captures
     std::unique_ptr<GameDataViews> m_gameDataViews;
     CommandHistory m_commandHistory;
+    RecentWords m_recentWords;   // of the output pane
+    TabCompletion m_completion;
     wxString m_status[kStatusFields];
     std::deque<wxString> m_reports;   // telnet reports waiting to be shown, one box at a time
     bool m_showingReport = false;
