@@ -14,6 +14,9 @@ public:
     virtual SettingsStore* GetSettingsStore() = 0;
     // Makes store the one that GetSettingsStore returns from now on (the settings moved elsewhere).
     virtual void ReplaceSettingsStore(std::unique_ptr<SettingsStore> store) = 0;
+    // Whether the program speaks to a screen reader (settings/AccessibleMode.h); some settings' defaults
+    // follow it.
+    virtual bool AccessibleMode() const { return false; }
     // A dialog saved settings while another may still be open over this window: they take effect now.
     virtual void SettingsSaved() {}
 };

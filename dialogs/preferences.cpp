@@ -155,7 +155,9 @@ void Preferences::ReadSettings()
         m_globalConfig->Enable(false);
         m_globalConfig->SetToolTip(wxString::Format(_("The folder of \"%s\" cannot be written."), SettingsFilePath()));
     }
-    const PreferenceValues values = m_config ? PreferenceValues::Read(m_config->Config()) : PreferenceValues();
+    const SettingsOwner* owner = FindSettingsOwner(GetParent());
+    const PreferenceValues values =
+        m_config ? PreferenceValues::Read(m_config->Config(), owner && owner->AccessibleMode()) : PreferenceValues();
     m_useColours->SetValue(values.useColours);
     m_useCustomColours->SetValue(values.useCustomColours);
     m_enterRepeat->SetValue(values.enterRepeat);

@@ -10,7 +10,8 @@ class wxTextCtrl;
 
 // The player's eight settings, read from the settings store when the dialog is built:
 //   "/Colours/UseColours", "/Colours/UseCustomColours", "/Terminal/EnterRepeat", "/Terminal/LocalEcho",
-//   "/Terminal/MultipleCommands", "/General/QuickConnectSave" (check boxes, 1 or 0, checked when absent)
+//   "/Terminal/MultipleCommands", "/General/QuickConnectSave" (check boxes, 1 or 0, checked when absent,
+//   but for LocalEcho in accessible mode)
 //   and "/Terminal/CommandSeperator", "/Terminal/CommandChar" (one character each, empty when absent).
 // OK writes all eight and saves the file; when saving fails the player is told, naming the file, and the
 // dialog stays open with everything as entered. Cancel and the close box write nothing.

@@ -116,6 +116,8 @@ public:
     bool SendTyped(const wxString& command);
     // The preferences the session acts on (local echo).
     void SetPreferences(const PreferenceValues& preferences) { m_preferences = preferences; }
+    // Accessible mode: the game is told that the player uses a screen reader.
+    void SetAccessibleMode(bool accessible) { m_session.SetScreenReader(accessible); }
 
     // A key the player pressed, by its name (KeyNames.h): what a script bound it to, else the keypad's
     // walking while the preferences have it on. False when the key is none of those, to do what it does.

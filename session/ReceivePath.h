@@ -70,6 +70,8 @@ public:
     // with the server's next byte.
     wxString Finish();
 
+    // Whether the player uses a screen reader, told to the game through MTTS.
+    void SetScreenReader(bool screenReader) { m_negotiation.SetScreenReader(screenReader); }
     // The window's size in characters, for NAWS; answers to send go to out.
     void SetWindowSize(unsigned columns, unsigned rows, std::string& out);
 

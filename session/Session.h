@@ -113,6 +113,9 @@ public:
     // What the player's scripts listen to, told to the game now and on each connection.
     void SetGameDataInterests(GameDataInterests interests);
 
+    // Whether the player uses a screen reader, told to the game when it asks what the client is (MTTS).
+    void SetScreenReader(bool screenReader) { m_receivePath.SetScreenReader(screenReader); }
+
     // The output pane's size in characters, told to a server that asked (NAWS); changes while the
     // window is being dragged are sent a few times a second at most.
     void SetWindowSize(unsigned columns, unsigned rows);

@@ -8,13 +8,13 @@ bool ReadFlag(const wxConfigBase& config, const wxString& key) { return config.R
 
 } // namespace
 
-PreferenceValues PreferenceValues::Read(const wxConfigBase& config)
+PreferenceValues PreferenceValues::Read(const wxConfigBase& config, bool accessibleMode)
 {
     PreferenceValues values;
     values.useColours = ReadFlag(config, "/Colours/UseColours");
     values.useCustomColours = ReadFlag(config, "/Colours/UseCustomColours");
     values.enterRepeat = ReadFlag(config, "/Terminal/EnterRepeat");
-    values.localEcho = ReadFlag(config, "/Terminal/LocalEcho");
+    values.localEcho = config.ReadLong("/Terminal/LocalEcho", accessibleMode ? 0 : 1) != 0;
     values.separator = config.Read("/Terminal/CommandSeperator", wxString());
     values.commandChar = config.Read("/Terminal/CommandChar", wxString());
     values.quickConnectSave = ReadFlag(config, "/General/QuickConnectSave");

@@ -18,7 +18,9 @@ struct PreferenceValues
     bool multipleCommands = true;   // "/Terminal/MultipleCommands"
     bool keypadWalks = true;        // "/Terminal/KeypadWalks"
 
-    static PreferenceValues Read(const wxConfigBase& config);
+    // In accessible mode commands are not echoed into the pane unless the player asked for it: a screen
+    // reader would say each one again.
+    static PreferenceValues Read(const wxConfigBase& config, bool accessibleMode = false);
     // Writes all nine, group by group, as files written before expect; leaves the path at "/General".
     void Write(wxConfigBase& config) const;
 };

@@ -14,6 +14,7 @@ constexpr unsigned char kRejected = 3;    // CHARSET REJECTED
 constexpr unsigned kMttsAnsi = 1;
 constexpr unsigned kMttsUtf8 = 4;
 constexpr unsigned kMtts256Colours = 8;
+constexpr unsigned kMttsScreenReader = 64;
 constexpr unsigned kMttsTrueColour = 256;
 
 bool AcceptedOnServerSide(int option)
@@ -80,6 +81,7 @@ void TelnetNegotiation::Reset()
     TelnetNegotiation fresh;
     fresh.m_columns = m_columns;
     fresh.m_rows = m_rows;
+    fresh.m_screenReader = m_screenReader;
     *this = fresh;
 }
 
@@ -158,7 +160,8 @@ void TelnetNegotiation::SendTerminalType(std::string& out)
     case 0: name = "OMBREL"; break;
     case 1: name = "XTERM-256COLOR"; break;
     default: {
-        name = "MTTS " + std::to_string(kMttsAnsi | kMttsUtf8 | kMtts256Colours | kMttsTrueColour);
+        const unsigned screenReader = m_screenReader ? kMttsScreenReader : 0;
+        name = "MTTS " + std::to_string(kMttsAnsi | kMttsUtf8 | kMtts256Colours | kMttsTrueColour | screenReader);
         break;
     }
     }

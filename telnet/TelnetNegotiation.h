@@ -39,7 +39,11 @@ public:
     // reads from the start: from then on the server may take it at its word.
     bool AnnouncedUtf8() const { return m_terminalTypesSent > 2; }
 
-    // Forgets the state of the last connection; the window's size stays.
+    // Whether the player uses a screen reader: MTTS tells the server so, and a game may leave out its
+    // art. Kept across connections, as the window's size is.
+    void SetScreenReader(bool screenReader) { m_screenReader = screenReader; }
+
+    // Forgets the state of the last connection; the window's size and the screen reader stay.
     void Reset();
 
     static constexpr int kEcho = 1;
@@ -63,6 +67,7 @@ private:
     unsigned m_columns = 0;
     unsigned m_rows = 0;
     bool m_charsetUtf8 = false;
+    bool m_screenReader = false;
     bool m_readingCharset = false;   // a REQUEST that came in pieces goes on
     CharsetRequest m_charsetRequest;
 };

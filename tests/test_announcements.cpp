@@ -131,6 +131,35 @@ TEST_F(Announcements, ABurstIsAnnouncedOnceWithoutTheLinesAScriptHides)
     EXPECT_EQ(atk_object_get_role(bar), ATK_ROLE_STATUSBAR);
 }
 
+// In accessible mode the game hears that the player uses a screen reader (MTTS 64: it may leave out its art),
+// and typed commands are not echoed into the pane, where the screen reader would say each one again, unless
+// the player asked for the echo.
+TEST_F(Announcements, TheGameHearsOfTheScreenReaderAndCommandsAreEchoedOnlyWhenAsked)
+{
+    const std::string send = "\xff\xfa\x18\x01\xff\xf0";
+    ScriptedServer server;
+    server.Accept()
+        .Send("\xff\xfd\x18" + send + send + send + "Welcome.\r\n")
+        .ReceiveLine("look")
+        .Send("A dark room.\r\n")
+        .ReceiveLine("smile")
+        .Send("You smile.\r\n")
+        .Start();
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("Welcome."); }, 10000));
+    ASSERT_TRUE(testsupport::GiveFocus(Find<wxTextCtrl>(ID_INPUT)));
+    Type("look");
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("A dark room."); }, 10000));
+    EXPECT_EQ(Output()->GetValue().Find("look"), wxNOT_FOUND) << Output()->GetValue();
+    EXPECT_NE(server.Received().find("MTTS 333"), std::string::npos);   // 1 | 4 | 8 | 64 | 256
+
+    m_frame->GetSettingsStore()->Config().Write("/Terminal/LocalEcho", 1L);
+    m_frame->ApplySettings();
+    Type("smile");
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetValue().Contains("You smile."); }, 10000));
+    EXPECT_NE(Output()->GetValue().Find("smile\n"), wxNOT_FOUND) << Output()->GetValue();
+}
+
 TEST_F(Announcements, AFloodSaysItsFirstLinesAndHowManyMoreCame)
 {
     constexpr int kLines = 5000;

@@ -160,14 +160,18 @@ TEST(ReceivedHistory, ALongReadIsKeptInEntriesCutAfterLineEnds)
         const wxString text = i == 5 ? read + endless + "\n" + read.Left(100) : read;
         history.Add(text, i == 2 ? &styled : nullptr);
         all += text;
-        if (i > 0) EXPECT_GE(history.LineCount(), 940u);
+        if (i > 0) {
+            EXPECT_GE(history.LineCount(), 940u);
+        }
         EXPECT_LE(history.LineCount(), 1000u);
     }
     EXPECT_TRUE(all.EndsWith(Joined(history)));
     for (size_t i = 0; i < history.size(); ++i) {
         const wxString entry = history[i];
         EXPECT_TRUE(entry.length() <= ReceivedHistory::kEntryLength || entry == endless + "\n") << i;
-        if (i + 1 < history.size()) EXPECT_TRUE(entry.EndsWith("\n") || entry == read.Left(100)) << i;
+        if (i + 1 < history.size()) {
+            EXPECT_TRUE(entry.EndsWith("\n") || entry == read.Left(100)) << i;
+        }
     }
     ASSERT_EQ(follower.reads.size(), 10u);
     EXPECT_EQ(follower.reads[0].first, 0u);

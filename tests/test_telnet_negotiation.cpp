@@ -139,6 +139,12 @@ TEST(TelnetNegotiation, MttsAnnouncesUtf8FromTheStartAndCommandsFollowIt)
     const Answered got = Receive(send, {}, &path);
     EXPECT_EQ(got.answers, "\xff\xfa\x18\x00MTTS 269\xff\xf0"s);
     EXPECT_TRUE(path.SendsUtf8());
+
+    // A player with a screen reader says so (64), on the next connection too.
+    path.SetScreenReader(true);
+    path.Reset();
+    const Answered again = Receive("\xff\xfd\x18" + send + send + send, {}, &path);
+    EXPECT_NE(again.answers.find("\xff\xfa\x18\x00MTTS 333\xff\xf0"s), std::string::npos) << again.answers;
 }
 
 // A CHARSET list longer than any subnegotiation held whole is read to its end as it comes: UTF-8

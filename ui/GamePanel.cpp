@@ -324,6 +324,7 @@ void GamePanel::SetPanesFont(const wxFont& font)
 void GamePanel::SettingsChanged()
 {
     m_game->SetPreferences(m_frame.PreferencesInEffect());
+    m_game->SetAccessibleMode(m_frame.AccessibleMode());
     m_output->ReportSettledText(m_frame.AccessibleMode());
     m_game->PaletteChanged();
     PaletteChanged(m_output, Palette());

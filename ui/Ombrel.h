@@ -79,7 +79,7 @@ public:
     const AnsiPalette& Palette() const { return m_palette; }
     const PreferenceValues& PreferencesInEffect() const { return m_preferences; }
     // Accessible mode (settings/AccessibleMode.h): new text is announced to the screen reader.
-    bool AccessibleMode() const { return m_accessibleMode; }
+    bool AccessibleMode() const override { return m_accessibleMode; }
     // Text that settled in the output pane of the game in front, to be said in accessible mode.
     void Announce(const wxString& text, const OutputView* pane);
     // Says at once, in accessible mode, what answers the player's key.

@@ -22,7 +22,9 @@ void Ombrel::ReplaceSettingsStore(std::unique_ptr<SettingsStore> store)
 void Ombrel::ApplySettings()
 {
     const wxConfigBase& config = m_config->Config();
-    m_preferences = PreferenceValues::Read(config);
+    static const bool screenReader = Announcer::ScreenReaderRunning();
+    m_accessibleMode = AccessibleModeOn(config, screenReader);
+    m_preferences = PreferenceValues::Read(config, m_accessibleMode);
     // A player who never saved Custom Colours sees the standard colours, whatever the box says.
     if (!m_preferences.useColours)
         SetPalette(AnsiPalette::Plain());
@@ -30,8 +32,6 @@ void Ombrel::ApplySettings()
         SetPalette(AnsiPalette::Custom(CustomPalette::Read(config)));
     else
         SetPalette(AnsiPalette::Standard());
-    static const bool screenReader = Announcer::ScreenReaderRunning();
-    m_accessibleMode = AccessibleModeOn(config, screenReader);
     if (m_announcer) m_announcer->SetEnabled(m_accessibleMode);
     if (m_tabs) {
         for (GamePanel* game : Games()) game->SettingsChanged();
