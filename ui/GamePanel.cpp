@@ -5,6 +5,7 @@
 #include "output/OutputView.h"
 #include "output/colourise.h"
 #include "session/CommandHistoryFile.h"
+#include "ui/FindBar.h"
 #include "ui/GameDataViews.h"
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
@@ -44,8 +45,9 @@ GamePanel::GamePanel(Ombrel& frame, wxWindow* parent)
 {
     CreateControls();
     m_game = std::make_unique<GameSession>(*this, *m_frame.GetSettingsStore());
+    m_game->SetPalette(Palette());
     m_gameDataViews = std::make_unique<GameDataViews>(*this, *m_vitals);
-    m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, m_game->Scripts(), m_frame.Palette());
+    m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, m_game->Scripts());
     m_frame.LoadScripts(*this);
     SetMaxLines(m_frame.GetMaxLines());
     SetMaxBytes(m_frame.GetMaxBytes());
@@ -73,6 +75,9 @@ void GamePanel::CreateControls()
     m_output = CreateServerTextPane(m_splitter, ID_OUTPUT, _("Game output"));
     m_subWindow = CreateServerTextPane(m_splitter, ID_SUBWINDOW, _("Capture"));
     m_splitter->SplitHorizontally(m_output, m_subWindow, 50);
+    m_findBar = new FindBar(
+        this, *m_output, [this](const wxString& found) { m_frame.AnnounceNow(found); }, [this] { FocusInput(); });
+    sizer->Add(m_findBar, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
     sizer->Add(m_splitter, 1, wxEXPAND | wxALL, 0);
     m_vitals = new VitalsBar(this, ID_VITALS);
     sizer->Add(m_vitals, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
@@ -102,7 +107,10 @@ void GamePanel::CreateControls()
     m_passwordInput->Bind(wxEVT_TEXT_PASTE, &GamePanel::OnPasswordPaste, this);
     m_input->Bind(wxEVT_TEXT_ENTER, &GamePanel::OnInputEnter, this);
     m_passwordInput->Bind(wxEVT_TEXT_ENTER, &GamePanel::OnPasswordEnter, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenFind(); }, wxID_FIND);
 }
+
+void GamePanel::OpenFind() { m_findBar->Open(); }
 
 const AnsiPalette& GamePanel::Palette() const { return m_frame.Palette(); }
 
@@ -222,7 +230,7 @@ void GamePanel::ShowQueuedReports()
     m_showingReport = false;
 }
 
-void GamePanel::GameText(const wxString& text)
+void GamePanel::GameText(const StyledText& text)
 {
     m_scriptedOutput->Hold(text);
     m_frame.GameTextArrived(*this);
@@ -317,6 +325,7 @@ void GamePanel::SettingsChanged()
 {
     m_game->SetPreferences(m_frame.PreferencesInEffect());
     m_output->ReportSettledText(m_frame.AccessibleMode());
+    m_game->PaletteChanged();
     PaletteChanged(m_output, Palette());
     if (m_capture) m_capture->PaletteChanged();
 }
