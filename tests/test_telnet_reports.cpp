@@ -4,6 +4,7 @@
 #include "output/OutputView.h"
 #include "ui/GamePanel.h"
 #include "ui/Ids.h"
+#include "tests/support/KeyBurst.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/test_dialog_fixture.h"
@@ -104,7 +105,8 @@ TEST_F(TelnetReports, DoNotShowAgainSilencesThatKindForGood)
 }
 
 // The player is typing when the box opens: what was typed before it opened, and in its first moments, goes to
-// the game; after that the box takes its keys.
+// the game; after that the box takes its keys. Keys are judged by when they were pressed: on a busy machine the
+// program reads them late, and they still go to the game.
 TEST_F(TelnetReports, KeysTypedForTheGameNeverPressTheBox)
 {
     ScriptedServer server;
@@ -120,8 +122,10 @@ TEST_F(TelnetReports, KeysTypedForTheGameNeverPressTheBox)
     testsupport::ShowNextForReal realBox([&](wxDialog* dialog) {
         auto* box = dynamic_cast<ReportBox*>(dialog);
         ASSERT_TRUE(box);
-        keys.Text("say hi");
-        keys.Char(WXK_RETURN);
+        testsupport::PressKeysAtOnce("say hi\n");
+        // The program is busy (a flood, a slow machine) past the box's first moments before it reads them.
+        XSync(wxGetX11Display(), False);
+        wxMilliSleep(KeysTypedAhead::kGuardMs + 300);
         EXPECT_TRUE(WaitUntil([&] { return server.Done(); }, 10000)) << server.Received();
         EXPECT_TRUE(box->IsModal());
         ASSERT_TRUE(WaitUntil([&] { return box->TakesKeys(); }, 5000));
