@@ -207,10 +207,10 @@ void GameSession::SessionConnected()
     SendLogin(m_login.OnConnected());
 }
 
-void GameSession::SessionText(const wxString& text)
+void GameSession::SessionText(const wxString& text, const StyledText& styled)
 {
-    if (m_log) Log(m_log->WriteReceived(text));
-    m_view.GameText(text);
+    if (m_log) Log(m_log->WriteReceived(styled));
+    m_view.GameText(styled);
     if (m_login.Finished() || text.empty()) return;
     m_textSincePrompt = true;
     // Text that stops with a line left open is the game waiting for an answer, once it pauses there: a

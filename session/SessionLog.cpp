@@ -51,7 +51,7 @@ bool SessionLog::Open(const wxString& path)
     }
     std::fseek(m_file, 0, SEEK_END);
     const bool empty = std::ftell(m_file) == 0;
-    m_parser = AnsiParser();
+    m_colours = ResetColours();
     m_atLineStart = true;
     m_afterCR = false;
     m_inSpan = false;
@@ -84,21 +84,20 @@ bool SessionLog::Close()
     return flushed && closed;
 }
 
-bool SessionLog::WriteReceived(const wxString& text)
+bool SessionLog::WriteReceived(const StyledText& text)
 {
     if (!m_file) return false;
-    const wxChar* begin = text.wx_str();
-    m_parser.Parse(begin, begin + text.length(),
-                   [this](const wxChar* run, size_t length, const TextColours& colours) {
-                       WriteText(run, length, colours, false);
-                   });
+    text.ForEachRun([this](const wxChar* run, size_t length, const TextColours& colours) {
+        WriteText(run, length, colours, false);
+    });
+    m_colours = text.EndColours();
     return Flush();
 }
 
 bool SessionLog::WriteCommand(const wxString& command)
 {
     if (!m_file) return false;
-    WriteText(command.wx_str(), command.length(), m_parser.Colours(), true);
+    WriteText(command.wx_str(), command.length(), m_colours, true);
     m_afterCR = false;
     EndLine();
     return Flush();

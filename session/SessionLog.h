@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/AnsiParser.h"
+#include "text/StyledText.h"
 
 #include <wx/datetime.h>
 #include <wx/string.h>
@@ -34,9 +34,8 @@ public:
     const wxString& Path() const { return m_path; }
     const wxString& Problem() const { return m_problem; }
 
-    // The text of one read, as the receive path hands it to the pane: escape sequences included and
-    // never cut in two; line ends as LF, CR LF or a lone CR.
-    bool WriteReceived(const wxString& text);
+    // The text of one read, in the colours the pane shows it in; line ends as LF, CR LF or a lone CR.
+    bool WriteReceived(const StyledText& text);
     // A command the player typed, as the pane echoes it (it ends the line it stands on).
     bool WriteCommand(const wxString& command);
 
@@ -54,7 +53,7 @@ private:
     wxString m_path;
     wxString m_problem;
     std::FILE* m_file = nullptr;
-    AnsiParser m_parser;
+    TextColours m_colours = ResetColours();   // in force after the last text received
     bool m_atLineStart = true;
     bool m_afterCR = false;         // a CR ended the last write: an LF that follows belongs to it
     bool m_inSpan = false;          // HTML: a coloured span is open

@@ -30,6 +30,15 @@ wxString FromUtf8(const std::string& bytes) { return wxString::FromUTF8(bytes.da
 // Text as gtest prints it readably.
 std::string U(const wxString& text) { return std::string(text.utf8_str()); }
 
+// Text with no colours, as the game session hands it over.
+StyledText Plain(const wxString& text)
+{
+    AnsiParser parser;
+    StyledText styled;
+    styled.Parse(parser, text);
+    return styled;
+}
+
 // A clock that stands still at a known time.
 SessionLog::Clock FixedClock(int hour, int minute, int second)
 {
@@ -59,10 +68,13 @@ struct PaneAndLog
     }
     ~PaneAndLog() { frame->Destroy(); }
 
+    // A read as the game session hands it to both: read into its colours once.
     void Receive(const wxString& text)
     {
-        Colourise(text, pane);
-        EXPECT_TRUE(log.WriteReceived(text));
+        StyledText styled(parser.Colours());
+        styled.Parse(parser, text);
+        Colourise(styled, pane);
+        EXPECT_TRUE(log.WriteReceived(styled));
     }
     void Type(const wxString& command)
     {
@@ -73,6 +85,7 @@ struct PaneAndLog
     wxFrame* frame;
     OutputView* pane;
     SessionLog log;
+    AnsiParser parser;
 };
 
 // The text of an HTML log's <pre> blocks with the colour of each character ("" for the page's own).
@@ -190,10 +203,10 @@ TEST(SessionLog, TimeStampsBeginEachLineAndAppendingKeepsTheOldSession)
     for (int round = 0; round < 2; ++round) {
         SessionLog log(SessionLog::Format::PlainText, true, clock);
         ASSERT_TRUE(log.Open(path)) << log.Problem();
-        log.WriteReceived("one\r\n\r\ntw");
-        log.WriteReceived("o\n> ");
+        log.WriteReceived(Plain("one\r\n\r\ntw"));
+        log.WriteReceived(Plain("o\n> "));
         log.WriteCommand("north");
-        log.WriteReceived("prompt without end");
+        log.WriteReceived(Plain("prompt without end"));
         EXPECT_TRUE(log.Close());
     }
     EXPECT_EQ(ReadFile(path), "--- Log started 2026-12-16 10:00:00 ---\n"
@@ -240,7 +253,7 @@ TEST(SessionLog, AFileThatCannotBeWrittenIsNamedAndLoggingStops)
         EXPECT_FALSE(log.Open(missing));
         EXPECT_FALSE(log.IsOpen());
         EXPECT_TRUE(log.Problem().Contains(missing)) << log.Problem();
-        EXPECT_FALSE(log.WriteReceived("text"));
+        EXPECT_FALSE(log.WriteReceived(Plain("text")));
     }
     {
         SessionLog log(SessionLog::Format::PlainText, false);
@@ -254,7 +267,7 @@ TEST(SessionLog, AFileThatCannotBeWrittenIsNamedAndLoggingStops)
         EXPECT_FALSE(log.IsOpen());
         EXPECT_TRUE(log.Problem().Contains("/dev/full")) << log.Problem();
         EXPECT_TRUE(log.Problem().Contains("Logging has stopped")) << log.Problem();
-        EXPECT_FALSE(log.WriteReceived("more"));
+        EXPECT_FALSE(log.WriteReceived(Plain("more")));
         EXPECT_FALSE(log.WriteCommand("look"));
         EXPECT_FALSE(log.Close());
     }

@@ -46,8 +46,9 @@ GamePanel::GamePanel(Ombrel& frame, wxWindow* parent)
 {
     CreateControls();
     m_game = std::make_unique<GameSession>(*this, *m_frame.GetSettingsStore());
+    m_game->SetPalette(Palette());
     m_gameDataViews = std::make_unique<GameDataViews>(*this, *m_vitals);
-    m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, m_game->Scripts(), m_frame.Palette());
+    m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, m_game->Scripts());
     m_frame.LoadScripts(*this);
     SetMaxLines(m_frame.GetMaxLines());
     SetMaxBytes(m_frame.GetMaxBytes());
@@ -232,7 +233,7 @@ void GamePanel::ShowQueuedReports()
     m_showingReport = false;
 }
 
-void GamePanel::GameText(const wxString& text)
+void GamePanel::GameText(const StyledText& text)
 {
     m_scriptedOutput->Hold(text);
     m_frame.GameTextArrived(*this);
@@ -343,6 +344,7 @@ void GamePanel::SettingsChanged()
 {
     m_game->SetPreferences(m_frame.PreferencesInEffect());
     m_output->ReportSettledText(m_frame.AccessibleMode());
+    m_game->PaletteChanged();
     PaletteChanged(m_output, Palette());
     if (m_capture) m_capture->PaletteChanged();
 }
