@@ -128,6 +128,9 @@ public:
     // False, with the reason, when the last writes failed.
     bool StopLog(wxString* problem);
     bool IsLogging() const { return m_log != nullptr; }
+    // The colours the log gives the game's colour codes, as the panes do; kept by reference, it must
+    // outlive the session, and is followed again after each call.
+    void SetPalette(const AnsiPalette& palette);
     wxString LogPath() const { return m_log ? m_log->Path() : wxString(); }
 
     ReceivedHistory& History() { return m_session.History(); }
@@ -160,6 +163,8 @@ private:
     void Prompted();
     void SendLogin(std::vector<wxString> lines);
     void Log(bool ok);
+    // A note of the client's for the player: shown and logged.
+    void Note(const wxString& note);
 
     GameView& m_view;
     SettingsStore& m_settings;
@@ -180,5 +185,6 @@ private:
     wxTimer m_scriptTimers;          // wakes the scripts for their timers
 
     std::unique_ptr<SessionLog> m_log;
+    const AnsiPalette* m_palette = &AnsiPalette::Standard();
     GameDataState m_gameData;
 };

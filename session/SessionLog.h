@@ -9,7 +9,9 @@
 #include <functional>
 
 // A log of the session in a file the player chose: what the output pane shows, as plain text or as
-// HTML in its colours, optionally with the time each line began, and the commands the player typed.
+// HTML in its colours and attributes (in the player's palette), optionally with the time each line began,
+// the commands the player typed and the client's own notes (connected, closed ...). Closing it writes a
+// line that says when it stopped, so that a file appended to evening after evening reads as sessions.
 //
 // Text is written (and flushed) as it comes, so a crash loses at most the text that was arriving. An
 // existing file is appended to. When a write fails the log closes itself and Problem() names the file
@@ -39,9 +41,18 @@ public:
     bool WriteReceived(const wxString& text);
     // A command the player typed, as the pane echoes it (it ends the line it stands on).
     bool WriteCommand(const wxString& command);
+    // A note of the client's own, on a line (or lines) of its own as the pane shows it.
+    bool WriteNote(const wxString& note);
+
+    // The colours the game's colour codes stand for from the next code on, as in the pane; the palette
+    // is kept by reference and must outlive the log.
+    void SetPalette(const AnsiPalette& palette);
 
 private:
-    void WriteText(const wxChar* text, size_t length, const TextColours& colours, bool command);
+    // Whose text it is: the game's in its colours, or the client's in colours of its own.
+    enum class Source { Game, Command, Note };
+    void WriteText(const wxChar* text, size_t length, const TextColours& colours, Source source);
+    void WriteOwnLine(const wxString& text, Source source);
     void WriteLineStart();
     void EndLine();
     void Put(const wxString& text);
@@ -54,11 +65,10 @@ private:
     wxString m_path;
     wxString m_problem;
     std::FILE* m_file = nullptr;
+    const AnsiPalette* m_palette = &AnsiPalette::Standard();
     AnsiParser m_parser;
     bool m_atLineStart = true;
     bool m_afterCR = false;         // a CR ended the last write: an LF that follows belongs to it
-    bool m_inSpan = false;          // HTML: a coloured span is open
-    TextColours m_spanColours;      // and its colours
-    bool m_spanIsCommand = false;
+    std::string m_span;             // HTML: the opening tag of the span open on this line, if any
     std::string m_pending;          // UTF-8 waiting for the next flush
 };

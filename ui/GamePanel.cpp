@@ -316,6 +316,7 @@ void GamePanel::SetPanesFont(const wxFont& font)
 void GamePanel::SettingsChanged()
 {
     m_game->SetPreferences(m_frame.PreferencesInEffect());
+    m_game->SetPalette(Palette());
     m_output->ReportSettledText(m_frame.AccessibleMode());
     PaletteChanged(m_output, Palette());
     if (m_capture) m_capture->PaletteChanged();
