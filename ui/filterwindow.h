@@ -33,7 +33,7 @@ public:
     // The tab whose game the window shows; its name goes in the title when there are several.
     void ShowGame(GamePanel* game, const wxString& gameName);
     GamePanel* Game() const { return m_game.get(); }
-    // The title the window was opened with, without its game.
+    // The title the window was opened with, without its filter and game.
     const wxString& Name() const { return m_name; }
     // Shows the lines that contain text, as Enter in the filter field would.
     void Filter(const wxString& text);
@@ -54,6 +54,8 @@ public:
 
 private:
     void ShowProgress(double done);
+    // Its name, the filter it shows and, among several tabs, the game.
+    void ShowTitle();
 
     wxBoxSizer* m_sizer;
     OutputView* m_output;
@@ -64,4 +66,6 @@ private:
     bool m_onTop;
     wxWeakRef<GamePanel> m_game;
     wxString m_name;
+    wxString m_gameName;
+    wxString m_filterShown;
 };
