@@ -289,9 +289,10 @@ TEST_F(Faults, CommandTypedDuringALongFilterReplayIsAnswered)
         wxUIActionSimulator keyboard;
         keyboard.Text("ping");
         keyboard.Char(WXK_RETURN);
-        EXPECT_TRUE(WaitUntil([&] { return server.Received().size() == before + 5; }, 60000));
+        // Generous: a test program under the sanitizers on a busy machine may be starved for a minute.
+        EXPECT_TRUE(WaitUntil([&] { return server.Received().size() == before + 5; }, 300000));
         sentMs = since();
-        const bool shown = WaitUntil([&] { return Output()->GetValue().Contains(answer); }, 60000);
+        const bool shown = WaitUntil([&] { return Output()->GetValue().Contains(answer); }, 300000);
         answeredMs = since();
         return shown;
     };

@@ -242,7 +242,9 @@ TEST(ScriptLimits, HandlersCountAgainstTheScriptsLimits)
     // with what there is, without the work growing with the square of the handlers.
     Watchdog watchdog("a trigger that makes handlers", kWatchdogSeconds);
     RecordingHost host;
-    ScriptEngine engine(host, TestLimits());
+    ScriptLimits growLimits = TestLimits();
+    growLimits.milliseconds = 60000;   // what stops it is the bound on handlers, however slow the machine
+    ScriptEngine engine(host, growLimits);
     engine.Load(OneScript("Grow", "n = 0\ntrigger('line', function() for i = 1, 500 do n = n + 1 "
                                   "highlight('^w' .. n .. '$', 'red') end end)"));
     for (int i = 0; i < 40; ++i) {

@@ -4,6 +4,7 @@
 #include "dialogs/ReportBox.h"
 #include "output/OutputView.h"
 #include "session/Session.h"
+#include "tests/support/AnswerQuestion.h"
 #include "tests/support/CountedExpectation.h"
 #include "tests/support/KeyboardFocus.h"
 #include "tests/support/MainWindowFixture.h"
@@ -430,10 +431,12 @@ TEST_P(ClosedDuringAFlood, TheWindowAndTheConnectionGoAtOnce)
     watcher.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (askedAt < 0 && history.AddedCharacters() > 4u << 20) {   // well into the flood
             askedAt = watch.Time();
-            if (how == "exit")
-                Command(ID_MENU_EXIT);
-            else
-                m_frame->Close();
+            // The player is asked first, as a game is in play, and answers to leave.
+            if (how == "exit") {
+                wxTEST_DIALOG(Command(ID_MENU_EXIT), testsupport::AnswerQuestion(wxID_YES));
+            } else {
+                wxTEST_DIALOG(m_frame->Close(), testsupport::AnswerQuestion(wxID_YES));
+            }
         } else if (!m_frame || watch.Time() > 60000) {
             loop.Exit();
         }

@@ -18,10 +18,11 @@ fi
 
 reports=$(mktemp -d "${TMPDIR:-/tmp}/ombrel-sanitizer-reports-XXXXXX")
 trap 'rm -rf "$reports"' EXIT
-# Leak checks are on; the tests that open windows turn them off for themselves (tests/CMakeLists.txt), as GTK
-# keeps caches for the life of the process by design. Reports also go to files, so that none passes unnoticed
+# Leak checks are on for every test; what the desktop's libraries keep for the life of the process by design
+# is not ours to report (tools/lsan-suppressions.txt). Reports also go to files, so that none passes unnoticed
 # behind a zero exit status.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:log_path=$reports/asan"
+export LSAN_OPTIONS="suppressions=$top/tools/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 status=0
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" "$@" || status=$?

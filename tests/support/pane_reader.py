@@ -17,19 +17,9 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-MAX_DEPTH = 40
-MAX_CHILDREN = 500
+from accessible_tree import MAX_CHILDREN, MAX_DEPTH, program
+
 MAX_LINES = 1000
-
-
-def program(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except Exception:   # a program leaving the bus while it is asked
-            pass
-    return None
 
 
 def find(node, role, name, depth=0):
