@@ -83,15 +83,9 @@ bool SessionLog::Open(const wxString& path)
     m_afterCR = false;
     m_span.clear();
     const wxString started = m_clock().Format("%Y-%m-%d %H:%M:%S");
-    if (m_format == Format::Html) {
-        if (empty) m_pending += kHtmlHead;
-        m_pending += "<p class=\"time\">";
-        Put(wxString::Format(_("Log started %s"), started));
-        m_pending += "</p>\n<pre>";
-    } else {
-        Put(wxString::Format(_("--- Log started %s ---"), started));
-        m_pending += '\n';
-    }
+    if (m_format == Format::Html && empty) m_pending += kHtmlHead;
+    WriteMark(wxString::Format(_("Log started %s"), started), wxString::Format(_("--- Log started %s ---"), started));
+    if (m_format == Format::Html) m_pending += "<pre>";
     return Flush();
 }
 
@@ -100,14 +94,8 @@ bool SessionLog::Close()
     if (!m_file) return m_problem.empty();
     if (!m_atLineStart) EndLine();
     const wxString stopped = m_clock().Format("%Y-%m-%d %H:%M:%S");
-    if (m_format == Format::Html) {
-        m_pending += "</pre>\n<p class=\"time\">";
-        Put(wxString::Format(_("Log stopped %s"), stopped));
-        m_pending += "</p>\n";
-    } else {
-        Put(wxString::Format(_("--- Log stopped %s ---"), stopped));
-        m_pending += '\n';
-    }
+    if (m_format == Format::Html) m_pending += "</pre>\n";
+    WriteMark(wxString::Format(_("Log stopped %s"), stopped), wxString::Format(_("--- Log stopped %s ---"), stopped));
     const bool flushed = Flush();
     if (!m_file) return false;
     const bool closed = std::fclose(m_file) == 0;
@@ -200,6 +188,19 @@ void SessionLog::WriteText(const wxChar* text, size_t length, const TextColours&
         case '&': m_pending += "&amp;"; break;
         default: AppendUtf8(m_pending, c);
         }
+    }
+}
+
+// A line of the log's own between sessions, outside the session's text.
+void SessionLog::WriteMark(const wxString& html, const wxString& plain)
+{
+    if (m_format == Format::Html) {
+        m_pending += "<p class=\"time\">";
+        Put(html);
+        m_pending += "</p>\n";
+    } else {
+        Put(plain);
+        m_pending += '\n';
     }
 }
 

@@ -53,6 +53,7 @@ private:
     enum class Source { Game, Command, Note };
     void WriteText(const wxChar* text, size_t length, const TextColours& colours, Source source);
     void WriteOwnLine(const wxString& text, Source source);
+    void WriteMark(const wxString& html, const wxString& plain);
     void WriteLineStart();
     void EndLine();
     void Put(const wxString& text);
