@@ -98,9 +98,24 @@ void editFilterDlg::CreateControls()
     side->Add(new wxStaticText(this, wxID_STATIC, _("Script (Lua)"), wxDefaultPosition, wxDefaultSize, 0,
                                "staticText"),
               0, wxALIGN_LEFT | wxALL, 5);
-    m_body = new LuaEditor(this, ID_SCRIPT_BODY, wxSize(600, 330));
-    m_body->SetName(_("Script (Lua)"));
-    side->Add(m_body, 0, wxEXPAND | wxALL, 5);
+    wxWindow* body = nullptr;
+    if (m_plainText) {
+        m_plain = new wxTextCtrl(this, ID_SCRIPT_BODY, wxEmptyString, wxDefaultPosition, wxSize(600, 330),
+                                 wxTE_MULTILINE | wxTE_DONTWRAP);
+        m_plain->SetFont(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_TELETYPE)));
+        m_body = m_plain;
+        body = m_plain;
+    } else {
+        m_lua = new LuaEditor(this, ID_SCRIPT_BODY, wxSize(600, 330));
+        m_body = m_lua;
+        body = m_lua;
+    }
+    body->SetName(_("Script (Lua)"));
+    side->Add(body, 0, wxEXPAND | wxALL, 5);
+    m_error = new wxStaticText(this, ID_SCRIPT_ERROR, wxEmptyString, wxDefaultPosition,
+                               wxSize(600, GetCharHeight() + 4), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    m_error->SetForegroundColour(wxColour(176, 0, 0));
+    side->Add(m_error, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     side->Add(new wxStaticText(this, wxID_STATIC, _("Functions scripts can call (double-click puts the example in "
                                                     "the script)")),
               0, wxALIGN_LEFT | wxLEFT | wxRIGHT | wxTOP, 5);
@@ -208,7 +223,7 @@ void editFilterDlg::ShowFields()
     m_group->ChangeValue(script ? script->group : wxString());
     m_scriptOn->SetValue(script ? script->enabled : true);
     m_groupOn->SetValue(!m_scripts.groupsOff.count(script ? script->group : GroupShown()));
-    m_body->EmptyUndoBuffer();
+    if (m_lua) m_lua->EmptyUndoBuffer();
     MarkError();
     m_filling = false;
 }
@@ -217,10 +232,15 @@ void editFilterDlg::MarkError()
 {
     const Script* script = m_current >= 0 ? &m_scripts.scripts[static_cast<size_t>(m_current)] : nullptr;
     const auto error = script ? m_errors.find(script->name) : m_errors.end();
-    if (error == m_errors.end())
-        m_body->ClearError();
-    else
-        m_body->MarkError(error->second.line, error->second.message);
+    if (error == m_errors.end()) {
+        if (m_lua) m_lua->ClearError();
+        m_error->SetLabelText(wxString());
+        return;
+    }
+    const ScriptErrorPlace& place = error->second;
+    if (m_lua) m_lua->MarkError(place.line, place.message);
+    m_error->SetLabelText(place.line > 0 ? wxString::Format(_("Line %d: %s"), place.line, place.message)
+                                         : place.message);
 }
 
 void editFilterDlg::ShowErrors(const Errors& errors)
@@ -371,14 +391,25 @@ void editFilterDlg::OnFunctionActivated(wxListEvent& event)
 {
     const long row = event.GetIndex();
     if (row < 0 || static_cast<std::size_t>(row) >= kScriptFunctionCount) return;
-    const int line = m_body->GetCurrentLine();
-    const bool emptyLine = m_body->GetLineText(line).Strip(wxString::both).empty();
-    if (!emptyLine) {
-        m_body->LineEnd();
-        m_body->NewLine();
+    const wxString example = wxString::FromUTF8(kScriptFunctions[row].example);
+    if (m_lua) {
+        if (!m_lua->GetLineText(m_lua->GetCurrentLine()).Strip(wxString::both).empty()) {
+            m_lua->LineEnd();
+            m_lua->NewLine();
+        }
+        m_lua->AddText(example);
+        m_lua->SetFocus();
+        return;
     }
-    m_body->AddText(wxString::FromUTF8(kScriptFunctions[row].example));
-    m_body->SetFocus();
+    long column = 0, line = 0;
+    m_plain->PositionToXY(m_plain->GetInsertionPoint(), &column, &line);
+    const wxString text = m_plain->GetLineText(line);
+    if (!text.Strip(wxString::both).empty()) {
+        m_plain->SetInsertionPoint(m_plain->XYToPosition(static_cast<long>(text.length()), line));
+        m_plain->WriteText("\n");
+    }
+    m_plain->WriteText(example);
+    m_plain->SetFocus();
 }
 
 void editFilterDlg::OnCharHook(wxKeyEvent& event)

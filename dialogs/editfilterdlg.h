@@ -13,7 +13,10 @@ class wxCheckBox;
 class wxComboBox;
 class wxListEvent;
 class wxListView;
+class wxStaticText;
+class wxTextAreaBase;
 class wxTextCtrl;
+class wxTextEntryBase;
 class LuaEditor;
 class wxTreeCtrl;
 class wxTreeEvent;
@@ -42,6 +45,10 @@ public:
 
     void SetScripts(const ScriptSet& scripts);
     const ScriptSet& GetScripts() const { return m_scripts; }
+    // With a screen reader the script is a plain text field, which the reader can read: the coloured
+    // editor draws itself and offers a reader nothing. Called before Create.
+    void SetPlainText(bool plain) { m_plainText = plain; }
+
     // Shows this script in the fields (-1: none, the fields make a new one).
     void SelectScript(int index);
 
@@ -80,7 +87,11 @@ private:
     bool m_filling = false;
     wxTreeCtrl* m_tree = nullptr;
     wxTextCtrl* m_name = nullptr;
-    LuaEditor* m_body = nullptr;
+    bool m_plainText = false;
+    wxTextEntryBase* m_body = nullptr;    // the script's text, in whichever control holds it
+    LuaEditor* m_lua = nullptr;           // the coloured editor, unless the text is plain
+    wxTextCtrl* m_plain = nullptr;        // or the plain text field
+    wxStaticText* m_error = nullptr;      // the shown script's error, in words
     wxListView* m_functions = nullptr;
     Saver m_saver;
     Errors m_errors;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
 #include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
@@ -41,15 +42,18 @@ protected:
     }
     ~ScriptEditorTest() override { frame->Destroy(); }
 
-    editFilterDlg* Open()
+    // The editor as it opens, with the coloured script editor or (for a screen reader) a plain text field.
+    editFilterDlg* Open(bool plainText = false)
     {
-        auto* dialog = new editFilterDlg(frame);
+        auto* dialog = new editFilterDlg;
+        dialog->SetPlainText(plainText);
+        dialog->Create(frame);
         dialog->SetScripts(scripts);
         tree = FindById<wxTreeCtrl>(dialog, ID_SCRIPT_TREE);
         name = FindById<wxTextCtrl>(dialog, ID_SCRIPT_NAME);
         body = FindById<LuaEditor>(dialog, ID_SCRIPT_BODY);
         group = FindById<wxComboBox>(dialog, ID_SCRIPT_GROUP);
-        EXPECT_TRUE(tree && name && body && group);
+        EXPECT_TRUE(tree && name && group && (body || plainText));
         return dialog;
     }
 
@@ -278,5 +282,38 @@ TEST_F(ScriptEditorTest, AnErrorIsMarkedOnItsLineWithItsMessage)
     dialog->ShowErrors(editFilterDlg::Errors());
     EXPECT_EQ(body->MarkedLine(), 0);
     EXPECT_EQ(body->AnnotationGetText(3), "");
+    dialog->Destroy();
+}
+
+// With a screen reader the script is a plain text field, which the reader reads (the coloured editor gives
+// it nothing); the error is told in words under it, and the functions' examples go in all the same.
+TEST_F(ScriptEditorTest, ForAScreenReaderTheScriptIsPlainTextAndTheErrorIsInWords)
+{
+    scripts.scripts[1].body = "alias('^l$', function()\n  sned('oops')\nend)";
+    editFilterDlg* dialog = Open(true);
+    auto* text = FindById<wxTextCtrl>(dialog, ID_SCRIPT_BODY);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->IsMultiLine());
+    EXPECT_TRUE(text->GetFont().IsFixedWidth());
+    auto* error = FindById<wxStaticText>(dialog, ID_SCRIPT_ERROR);
+    ASSERT_NE(error, nullptr);
+
+    editFilterDlg::Errors errors;
+    errors["Loot"] = ScriptErrorPlace{"Loot", 2, "attempt to call a nil value (global 'sned')"};
+    dialog->ShowErrors(errors);
+    Choose("Loot");
+    EXPECT_EQ(text->GetValue(), "alias('^l$', function()\n  sned('oops')\nend)");
+    EXPECT_EQ(error->GetLabelText(), "Line 2: attempt to call a nil value (global 'sned')");
+    Choose("Tells");
+    EXPECT_EQ(error->GetLabelText(), "");
+
+    text->ChangeValue("local n = 1");
+    text->SetInsertionPoint(3);
+    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, ID_SCRIPT_FUNCTIONS);
+    activate.SetIndex(4);   // send(text)
+    FindById<wxListView>(dialog, ID_SCRIPT_FUNCTIONS)->ProcessWindowEvent(activate);
+    EXPECT_EQ(text->GetValue(), wxString("local n = 1\n") + kScriptFunctions[4].example);
+    EXPECT_TRUE(dialog->TransferDataFromWindow());
+    EXPECT_EQ(dialog->GetScripts().scripts[0].body, wxString("local n = 1\n") + kScriptFunctions[4].example);
     dialog->Destroy();
 }

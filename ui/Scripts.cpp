@@ -41,8 +41,10 @@ void Ombrel::MoveScriptsBesideSettings()
 
 void Ombrel::EditScripts(wxWindow* parent)
 {
-    auto* editor = new editFilterDlg(parent, ID_FILTER_SCRIPT_EDITOR, _("Scripts"), wxDefaultPosition,
-                                     wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
+    auto* editor = new editFilterDlg;
+    editor->SetPlainText(m_accessibleMode);
+    editor->Create(parent, ID_FILTER_SCRIPT_EDITOR, _("Scripts"), wxDefaultPosition, wxSize(400, 300),
+                   wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
     editor->SetScripts(m_scriptStore->Scripts());
     editor->ShowErrors(m_scriptErrors);
     editor->SetSaver([this](const ScriptSet& scripts) {
