@@ -228,6 +228,14 @@ bool OutputView::GetStyle(long position, TextStyle& style) const
     return position >= 0 && m_impl->buffer.StyleAt(static_cast<uint64_t>(position), style);
 }
 
+const OutputBuffer& OutputView::Buffer() const { return m_impl->buffer; }
+
+void OutputView::ShowMatches(const TextSearch* search)
+{
+    m_impl->search = search;
+    m_impl->Changed();
+}
+
 bool OutputView::SetFont(const wxFont& font)
 {
     if (!font.IsOk() || !wxScrolledCanvas::SetFont(font)) return false;

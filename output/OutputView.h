@@ -9,6 +9,9 @@
 
 #include <cstddef>
 
+class OutputBuffer;
+class TextSearch;
+
 // Raised (as a wxCommandEvent carrying the view's id) after text was appended.
 wxDECLARE_EVENT(EVT_OUTPUT_CONTENT_INSERTED, wxCommandEvent);
 // Raised, while ReportSettledText is on, with the text that came since the last one (GetString()), once it
@@ -98,6 +101,12 @@ public:
     wxString GetLabel() const override;
 
     void ReportSettledText(bool on);
+
+    // The text as held, for a search of it.
+    const OutputBuffer& Buffer() const;
+    // Marks the matches of a search in the lines on screen, or none (nullptr). The pane keeps the
+    // pointer until it is told otherwise; call again when the search changed.
+    void ShowMatches(const TextSearch* search);
 
     // How many lines are kept at most (default 200,000); older ones are dropped.
     void SetMaxLines(size_t lines);

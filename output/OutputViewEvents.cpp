@@ -232,6 +232,8 @@ void OutputView::OnContextMenu(wxContextMenuEvent&)
     wxMenu menu;
     menu.Append(wxID_COPY, _("Copy"));
     menu.Append(wxID_SELECTALL, _("Select All"));
+    // The window around the pane opens its find bar.
+    menu.Append(wxID_FIND, _("Find...\tCtrl+F"));
     long from, to;
     GetSelection(&from, &to);
     menu.Enable(wxID_COPY, from != to);

@@ -4,6 +4,7 @@
 // selection and painting.
 
 #include "output/OutputView.h"
+#include "filters/TextSearch.h"
 #include "output/WrapLayout.h"
 #include "text/OutputBuffer.h"
 
@@ -37,6 +38,10 @@ constexpr long kFramesPerSecond = 30;
 constexpr long kQuietFramesPerSecond = 100;
 constexpr long kQuietMs = 2;
 constexpr long kMaxPaintWaitMs = 100;
+
+// Matches of a search: dark text on amber, apart from the selection that holds the current one.
+constexpr uint32_t kMatchBackground = 0xFFC83C;
+constexpr uint32_t kMatchText = 0x000000;
 
 inline uint32_t ToRgb(const wxColour& colour)
 {
@@ -121,6 +126,8 @@ public:
     std::vector<Decoration> decorations;  // of the row: drawn over its text
     bool ownFace[4] = {};                 // faces[i] is not the pane's font itself
     int ascent = 1;                       // from a row's top to its baseline
+    const TextSearch* search = nullptr;   // whose matches are marked
+    std::vector<TextSpan> lineMatches;    // of the line being painted
 
     // The pane as a screen reader reads it (OutputViewAccessible.cpp): made when one first asks for it,
     // and told what changed since it was last told, at most once per repaint or idle time, so that a

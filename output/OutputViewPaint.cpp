@@ -67,6 +67,10 @@ void OutputView::Impl::Paint(wxDC& dc, const wxRect& area)
             const OutputLine line = buffer.Line(lineNo);
             const uint64_t lineStart = buffer.LineStart(lineNo);
             const std::vector<uint32_t>& starts = layout.RowStarts(lineNo, line);
+            if (search)
+                search->MatchesIn(line, lineMatches);
+            else
+                lineMatches.clear();
             for (size_t row = lineNo == at.line ? at.row : 0; row < starts.size() && y / rowHeight <= lastRow; ++row) {
                 const size_t end = row + 1 < starts.size() ? starts[row + 1] : line.length;
                 PaintRow(line, lineStart, starts[row], end, y, selFrom, selTo);
@@ -112,6 +116,8 @@ void OutputView::Impl::PaintRow(const OutputLine& line, uint64_t lineStart, size
     auto fillBack = [&] {
         if (backWidth > 0 && back != paneBackground) FillRectangle(cairo, back, backX, y, backWidth, rowHeight);
     };
+    auto match = std::partition_point(lineMatches.begin(), lineMatches.end(),
+                                      [begin](const TextSpan& span) { return span.to <= begin; });
     for (size_t i = begin; i < end;) {
         while (run < lastRun && (run + 1)->offset <= i) ++run;
         size_t stop = run < lastRun ? std::min<size_t>((run + 1)->offset, end) : end;
@@ -120,9 +126,13 @@ void OutputView::Impl::PaintRow(const OutputLine& line, uint64_t lineStart, size
             stop = std::min(stop, rowSelTo);
         else if (rowSelFrom > i)
             stop = std::min(stop, rowSelFrom);
+        while (match != lineMatches.end() && match->to <= i) ++match;
+        const bool inMatch = match != lineMatches.end() && match->from <= i;
+        if (match != lineMatches.end()) stop = std::min(stop, inMatch ? match->to : match->from);
+        const bool found = inMatch && !selected;
         const TextStyle style = run->style;
-        const uint32_t fore = selected ? selectionFore : style.ShownText();
-        const uint32_t stretchBack = selected ? selectionBack : style.ShownBackground();
+        const uint32_t fore = selected ? selectionFore : found ? kMatchText : style.ShownText();
+        const uint32_t stretchBack = selected ? selectionBack : found ? kMatchBackground : style.ShownBackground();
         const size_t firstByte = rowText.size();
         const int stretchX = x;
         for (size_t k = i; k < stop; ++k) {

@@ -27,6 +27,37 @@ bool CommandHistory::Newer(wxString& shown)
     return true;
 }
 
+bool CommandHistory::OlderStartingWith(const wxString& current, wxString& shown)
+{
+    if (m_walk > m_commands.size()) m_walk = m_commands.size();
+    const bool starting = m_walk == m_commands.size();
+    const wxString& typed = starting ? current : m_draft;
+    for (size_t i = m_walk; i-- > 0;) {
+        const wxString& command = m_commands[i].text;
+        if (!command.StartsWith(typed) || command == typed || command == current) continue;
+        if (starting) m_draft = current;
+        m_walk = i;
+        shown = command;
+        return true;
+    }
+    return false;
+}
+
+bool CommandHistory::NewerStartingWith(const wxString& current, wxString& shown)
+{
+    if (m_walk >= m_commands.size()) return false;
+    for (size_t i = m_walk + 1; i < m_commands.size(); ++i) {
+        const wxString& command = m_commands[i].text;
+        if (!command.StartsWith(m_draft) || command == m_draft || command == current) continue;
+        m_walk = i;
+        shown = command;
+        return true;
+    }
+    m_walk = m_commands.size();
+    shown = m_draft;
+    return true;
+}
+
 std::vector<wxString> CommandHistory::CommandsToKeep() const
 {
     std::vector<wxString> kept;

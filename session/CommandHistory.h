@@ -19,6 +19,10 @@ public:
     // The older or newer command to show instead of current (the field's text); false at either end.
     bool Older(const wxString& current, wxString& shown);
     bool Newer(wxString& shown);
+    // The same walk, stopping only at commands that start with what was typed before it began, and are
+    // neither that text nor current: Ctrl+Up and Ctrl+Down. Newer ends at the text that was typed.
+    bool OlderStartingWith(const wxString& current, wxString& shown);
+    bool NewerStartingWith(const wxString& current, wxString& shown);
 
     size_t Size() const { return m_commands.size(); }
     // The command sent last, or empty.

@@ -66,3 +66,32 @@ TEST(CommandHistory, KeepsAcrossRestartsOnlyWhatMayOutliveTheSession)
     EXPECT_EQ(shown, "look");
     EXPECT_FALSE(restarted.Older(shown, shown));
 }
+
+// Ctrl+Up and Ctrl+Down: only the commands that start with what was typed, each once, then back to it.
+TEST(CommandHistory, SearchesForCommandsThatStartWithWhatIsTyped)
+{
+    CommandHistory history;
+    for (const char* c : {"cast 'heal' me", "north", "cast 'fireball' orc", "say cast", "cast", "look"}) history.Add(c);
+    wxString shown;
+    ASSERT_TRUE(history.OlderStartingWith("cast", shown));
+    EXPECT_EQ(shown, "cast 'fireball' orc");   // "cast" itself is what is typed: passed over
+    ASSERT_TRUE(history.OlderStartingWith(shown, shown));
+    EXPECT_EQ(shown, "cast 'heal' me");
+    EXPECT_FALSE(history.OlderStartingWith(shown, shown));
+    EXPECT_EQ(shown, "cast 'heal' me");
+    ASSERT_TRUE(history.NewerStartingWith(shown, shown));
+    EXPECT_EQ(shown, "cast 'fireball' orc");
+    ASSERT_TRUE(history.NewerStartingWith(shown, shown));
+    EXPECT_EQ(shown, "cast");   // what was typed
+    EXPECT_FALSE(history.NewerStartingWith(shown, shown));
+
+    // Up after a search goes on from where it stopped; nothing typed matches every command.
+    ASSERT_TRUE(history.OlderStartingWith("cast 'f", shown));
+    EXPECT_EQ(shown, "cast 'fireball' orc");
+    ASSERT_TRUE(history.Older(shown, shown));
+    EXPECT_EQ(shown, "north");
+    history.Add("north");
+    ASSERT_TRUE(history.OlderStartingWith("", shown));
+    EXPECT_EQ(shown, "north");
+    EXPECT_FALSE(CommandHistory().OlderStartingWith("x", shown));
+}

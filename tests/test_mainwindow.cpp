@@ -105,16 +105,17 @@ TEST_F(MainWindow, ControlTreeAndStartStates)
 
     wxMenuBar* menus = m_frame->GetMenuBar();
     ASSERT_TRUE(menus);
-    ASSERT_EQ(menus->GetMenuCount(), 3u);
+    ASSERT_EQ(menus->GetMenuCount(), 4u);
     EXPECT_EQ(menus->GetMenuLabelText(0), "File");
-    EXPECT_EQ(menus->GetMenuLabelText(1), "Options");
-    EXPECT_EQ(menus->GetMenuLabelText(2), "Help");
+    EXPECT_EQ(menus->GetMenuLabelText(1), "Edit");
+    EXPECT_EQ(menus->GetMenuLabelText(2), "Options");
+    EXPECT_EQ(menus->GetMenuLabelText(3), "Help");
     struct Item { int id; const char* label; bool enabled; };
     const Item items[] = {
         {10030, "Quick Connect", true}, {10005, "Connections", true}, {10006, "Disconnect", false},
         {10007, "Exit", true}, {10008, "Hide/Show SubWindow", true}, {10009, "New Filter Window", true},
         {10010, "Preferences", true}, {10083, "About", true}, {10148, "Channels", true},
-        {10149, "GMCP and MSDP", true}, {10150, "Game information", true},
+        {10149, "GMCP and MSDP", true}, {10150, "Game information", true}, {wxID_FIND, "Find...", true},
     };
     // What cannot work here is not offered.
     for (const int gone : {10075, 10077, 10086}) EXPECT_EQ(menus->FindItem(gone), nullptr) << gone;
@@ -328,8 +329,9 @@ TEST_F(MainWindow, MenusHaveMnemonicsAndTheFrequentCommandsKeys)
 {
     wxMenuBar* menus = m_frame->GetMenuBar();
     EXPECT_EQ(menus->GetMenuLabel(0), "&File");
-    EXPECT_EQ(menus->GetMenuLabel(1), "&Options");
-    EXPECT_EQ(menus->GetMenuLabel(2), "&Help");
+    EXPECT_EQ(menus->GetMenuLabel(1), "&Edit");
+    EXPECT_EQ(menus->GetMenuLabel(2), "&Options");
+    EXPECT_EQ(menus->GetMenuLabel(3), "&Help");
     const struct
     {
         int id;
@@ -337,7 +339,7 @@ TEST_F(MainWindow, MenusHaveMnemonicsAndTheFrequentCommandsKeys)
     } keys[] = {
         {ID_MENU_QUICK_CONNECT, "Ctrl+K"}, {ID_MENU_CONNECTIONS, "Ctrl+O"}, {ID_MENU_RECONNECT, "Ctrl+R"},
         {ID_MENU_DISCONNECT, "Ctrl+D"},    {ID_MENU_PREFERENCES, "Ctrl+P"}, {ID_MENU_SCRIPTS, "Ctrl+E"},
-        {ID_MENU_NEW_FILTER_WINDOW, "Ctrl+Shift+F"}, {ID_MENU_EXIT, "Ctrl+Q"},
+        {ID_MENU_NEW_FILTER_WINDOW, "Ctrl+Shift+F"}, {ID_MENU_EXIT, "Ctrl+Q"}, {wxID_FIND, "Ctrl+F"},
     };
     for (const auto& key : keys) {
         wxMenuItem* item = menus->FindItem(key.id);

@@ -92,10 +92,20 @@ void Announcer::NewText(const wxString& text, const OutputView* pane)
 
 void Announcer::OnPace(wxTimerEvent&) { Announce(); }
 
+void Announcer::AnnounceNow(const wxString& text)
+{
+    if (m_enabled && !text.empty()) Speak(text);
+}
+
 void Announcer::Announce()
 {
     const wxString text = m_burst.Take();
     if (text.empty()) return;
+    Speak(text);
+}
+
+void Announcer::Speak(const wxString& text)
+{
     m_last = wxGetLocalTimeMillis();
     Say(m_frame, text);
     // A notification is spoken when it comes to show: shown again for each burst.

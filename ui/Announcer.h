@@ -36,10 +36,13 @@ public:
     // Text that settled in the output pane of the game in front (EVT_OUTPUT_TEXT_SETTLED). Nothing is
     // said of it while that pane has the keyboard: the screen reader reads out what comes in there.
     void NewText(const wxString& text, const OutputView* pane);
+    // Says at once what answers the player's own key (a line the find bar went to), in accessible mode.
+    void AnnounceNow(const wxString& text);
 
 private:
     void OnPace(wxTimerEvent& event);
     void Announce();
+    void Speak(const wxString& text);
 
     wxFrame* m_frame;
     wxStaticText* m_notice;

@@ -1,5 +1,6 @@
 // Typed commands: echo, sending, the command history and keys pressed in the output pane.
 #include "output/OutputView.h"
+#include "ui/FindBar.h"
 #include "ui/GamePanel.h"
 #include "ui/Ids.h"
 #include "ui/KeyEventName.h"
@@ -153,13 +154,19 @@ void GamePanel::OnInputKeyDown(wxKeyEvent& event)
 {
     wxString shown;
     bool moved;
+    const bool control = event.GetModifiers() == wxMOD_CONTROL;
     switch (event.GetKeyCode()) {
     case WXK_UP:
-        moved = m_commandHistory.Older(m_input->GetValue(), shown);
+        moved = control ? m_commandHistory.OlderStartingWith(m_input->GetValue(), shown)
+                        : m_commandHistory.Older(m_input->GetValue(), shown);
         break;
     case WXK_DOWN:
-        moved = m_commandHistory.Newer(shown);
+        moved = control ? m_commandHistory.NewerStartingWith(m_input->GetValue(), shown) : m_commandHistory.Newer(shown);
         break;
+    // Tab completes a word; with no word before the caret it moves on as usual.
+    case WXK_TAB:
+        if ((event.GetModifiers() & ~wxMOD_SHIFT) || !CompleteWord(event.ShiftDown() ? -1 : 1)) event.Skip();
+        return;
     // Paging reads back through the game's text without leaving the command field.
     case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP:
         m_output->ScrollPages(-1);
@@ -177,12 +184,30 @@ void GamePanel::OnInputKeyDown(wxKeyEvent& event)
     }
 }
 
+bool GamePanel::CompleteWord(int direction)
+{
+    const wxString text = m_input->GetValue();
+    const size_t caret = static_cast<size_t>(std::max(m_input->GetInsertionPoint(), 0L));
+    if (m_completion.Continues(text, caret)) {
+        m_completion.Step(direction);
+    } else {
+        if (TabCompletion::WordStart(text, caret) == caret) return false;
+        m_recentWords.CatchUp(m_output->Buffer());
+        // A word with nothing to complete it keeps the keyboard in the field.
+        if (!m_completion.Start(text, caret, m_recentWords, direction)) return true;
+    }
+    m_input->ChangeValue(m_completion.Text());
+    m_input->SetInsertionPoint(static_cast<long>(m_completion.Caret()));
+    return true;
+}
+
 // A key a script bound comes first. Nothing is taken while the game hides what is typed: a password may be
 // typed on the keypad.
 void GamePanel::OnCharHook(wxKeyEvent& event)
 {
     const std::string name = m_passwordInput->IsShown() ? std::string() : KeyEventName(event);
-    if (name.empty() || !m_game->PressKey(name)) event.Skip();
+    if (!name.empty() && m_game->PressKey(name)) return;
+    if (!m_findBar->TakeKey(event)) event.Skip();
 }
 
 void GamePanel::SwitchKeyboard()

@@ -5,6 +5,7 @@
 #include "output/OutputView.h"
 #include "output/colourise.h"
 #include "session/CommandHistoryFile.h"
+#include "ui/FindBar.h"
 #include "ui/GameDataViews.h"
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
@@ -73,6 +74,9 @@ void GamePanel::CreateControls()
     m_output = CreateServerTextPane(m_splitter, ID_OUTPUT, _("Game output"));
     m_subWindow = CreateServerTextPane(m_splitter, ID_SUBWINDOW, _("Capture"));
     m_splitter->SplitHorizontally(m_output, m_subWindow, 50);
+    m_findBar = new FindBar(
+        this, *m_output, [this](const wxString& found) { m_frame.AnnounceNow(found); }, [this] { FocusInput(); });
+    sizer->Add(m_findBar, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
     sizer->Add(m_splitter, 1, wxEXPAND | wxALL, 0);
     m_vitals = new VitalsBar(this, ID_VITALS);
     sizer->Add(m_vitals, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
@@ -102,7 +106,10 @@ void GamePanel::CreateControls()
     m_passwordInput->Bind(wxEVT_TEXT_PASTE, &GamePanel::OnPasswordPaste, this);
     m_input->Bind(wxEVT_TEXT_ENTER, &GamePanel::OnInputEnter, this);
     m_passwordInput->Bind(wxEVT_TEXT_ENTER, &GamePanel::OnPasswordEnter, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { OpenFind(); }, wxID_FIND);
 }
+
+void GamePanel::OpenFind() { m_findBar->Open(); }
 
 const AnsiPalette& GamePanel::Palette() const { return m_frame.Palette(); }
 

@@ -5,6 +5,8 @@
 #include "session/CommandHistory.h"
 #include "session/CommandLine.h"
 #include "session/GameSession.h"
+#include "text/RecentWords.h"
+#include "text/TabCompletion.h"
 
 #include <wx/panel.h>
 
@@ -12,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class FindBar;
 class GameDataViews;
 class Ombrel;
 class OutputView;
@@ -89,6 +92,9 @@ public:
     void SettingsChanged();
     // Keyboard focus to the command field (or the password field while it is shown).
     void FocusInput();
+    // The find bar above the output pane, opened with the keyboard in it (Ctrl+F, Edit, the pane's menu).
+    void OpenFind();
+    FindBar* Finder() const { return m_findBar; }
     // F6: the keyboard goes from the command field to the output pane, where a caret reads the text,
     // and back (Escape in the pane goes back too).
     void SwitchKeyboard();
@@ -127,6 +133,8 @@ private:
 
     void OnInputEnter(wxCommandEvent& event);
     void OnInputKeyDown(wxKeyEvent& event);
+    // Tab and Shift+Tab: completes the word being typed; false when there is none to complete.
+    bool CompleteWord(int direction);
     void OnInputPaste(wxClipboardTextEvent& event);
     void OnPasswordEnter(wxCommandEvent& event);
     void OnPasswordPaste(wxClipboardTextEvent& event);
@@ -151,12 +159,15 @@ private:
     wxTextCtrl* m_input = nullptr;
     wxTextCtrl* m_passwordInput = nullptr;   // shown instead of m_input while the server hides what is typed
     VitalsBar* m_vitals = nullptr;
+    FindBar* m_findBar = nullptr;
 
     std::unique_ptr<GameSession> m_game;
     std::unique_ptr<ScriptedOutput> m_scriptedOutput;   // the output pane as the scripts change it
     std::unique_ptr<PaneFilter> m_capture;              // while the sub-window captures
     std::unique_ptr<GameDataViews> m_gameDataViews;
     CommandHistory m_commandHistory;
+    RecentWords m_recentWords;   // of the output pane
+    TabCompletion m_completion;
     wxString m_status[kStatusFields];
     std::deque<wxString> m_reports;   // telnet reports waiting to be shown, one box at a time
     bool m_showingReport = false;

@@ -110,6 +110,9 @@ void Ombrel::CreateControls()
     fileMenu->Enable(ID_MENU_DISCONNECT, false);
     fileMenu->Append(ID_MENU_EXIT, _("E&xit\tCtrl+Q"));
     menuBar->Append(fileMenu, _("&File"));
+    auto* editMenu = new wxMenu;
+    editMenu->Append(wxID_FIND, _("&Find...\tCtrl+F"), _("Finds text in the game's output"));
+    menuBar->Append(editMenu, _("&Edit"));
     auto* optionsMenu = new wxMenu;
     optionsMenu->Append(ID_MENU_TOGGLE_SUBWINDOW, _("&Hide/Show SubWindow"));
     optionsMenu->Append(ID_MENU_NEW_FILTER_WINDOW, _("New &Filter Window\tCtrl+Shift+F"));
@@ -166,6 +169,7 @@ void Ombrel::CreateControls()
     SetStatusBar(m_statusBar);
     m_announcer = std::make_unique<Announcer>(this, m_statusBar);
     // The game data windows are the tab in front's.
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { CurrentGame()->OpenFind(); }, wxID_FIND);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { CurrentGame()->GameDataShown().OpenChannels(); }, ID_MENU_CHANNELS);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { CurrentGame()->GameDataShown().OpenGameDataLog(); }, ID_MENU_GAME_DATA);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { CurrentGame()->GameDataShown().OpenGameInformation(); },

@@ -85,6 +85,8 @@ public:
     bool AccessibleMode() const { return m_accessibleMode; }
     // Text that settled in the output pane of the game in front, to be said in accessible mode.
     void Announce(const wxString& text, const OutputView* pane);
+    // Says at once, in accessible mode, what answers the player's key.
+    void AnnounceNow(const wxString& text);
     // Runs the player's scripts in the tab's game; one that fails at load is switched off in the scripts
     // file, and the player told in that tab.
     void LoadScripts(GamePanel& game);

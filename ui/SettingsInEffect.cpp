@@ -87,3 +87,8 @@ void Ombrel::Announce(const wxString& text, const OutputView* pane)
 {
     if (m_announcer) m_announcer->NewText(text, pane);
 }
+
+void Ombrel::AnnounceNow(const wxString& text)
+{
+    if (m_announcer) m_announcer->AnnounceNow(text);
+}

@@ -3,6 +3,7 @@
 #include "dialogs/SettingsOwner.h"
 #include "output/OutputView.h"
 #include "output/PaneFilter.h"
+#include "ui/FindBar.h"
 #include "ui/FilterWindowIds.h"
 #include "ui/GamePanel.h"
 #include "ui/Ombrel.h"
@@ -67,6 +68,14 @@ void FilterWindow::CreateControls()
     m_output->SetLabel(GetTitle());
     m_output->SetForegroundColour(wxColour(255, 255, 255));
     m_output->SetBackgroundColour(wxColour(0, 0, 0));
+    // What is found is said through the main window, where the game's text is said.
+    m_findBar = new FindBar(
+        this, *m_output,
+        [this](const wxString& found) {
+            if (auto* mainWindow = wxDynamicCast(GetParent(), Ombrel)) mainWindow->AnnounceNow(found);
+        },
+        [this] { (m_filterText->IsShown() ? static_cast<wxWindow*>(m_filterText) : m_output)->SetFocus(); });
+    m_sizer->Add(m_findBar, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
     m_sizer->Add(m_output, 1, wxEXPAND | wxALL, 0);
 
     // Shown only while a long history is being replayed.
@@ -92,6 +101,8 @@ void FilterWindow::CreateControls()
     SetToolBar(m_toolBar);
 
     m_output->Bind(wxEVT_CONTEXT_MENU, &FilterWindow::OnContextMenu, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_findBar->Open(); }, wxID_FIND);
+    Bind(wxEVT_CHAR_HOOK, &FilterWindow::OnCharHook, this);
     m_filterText->MoveBeforeInTabOrder(m_output);
     m_output->SetDefaultStyle(wxTextAttr(wxColour(255, 255, 255), wxColour(0, 0, 0), wxNullFont));
     m_onTop = HasFlag(wxSTAY_ON_TOP);
@@ -202,5 +213,14 @@ void FilterWindow::OnTool8Click(wxCommandEvent&)
                                    PictureFileOrBuiltin(m_onTop ? "images/ontop_greyed.png" : "images/ontop.png"));
 }
 
-// The pane's own menu (Copy, Select All) serves here too.
+// The window has no menu bar to hold Ctrl+F.
+void FilterWindow::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetKeyCode() == 'F' && event.GetModifiers() == wxMOD_CONTROL)
+        m_findBar->Open();
+    else if (!m_findBar->TakeKey(event))
+        event.Skip();
+}
+
+// The pane's own menu (Copy, Select All, Find) serves here too.
 void FilterWindow::OnContextMenu(wxContextMenuEvent& event) { event.Skip(); }

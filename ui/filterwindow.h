@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class FindBar;
 class GamePanel;
 class OutputView;
 class PaneFilter;
@@ -33,6 +34,8 @@ public:
     // The tab whose game the window shows; its name goes in the title when there are several.
     void ShowGame(GamePanel* game, const wxString& gameName);
     GamePanel* Game() const { return m_game.get(); }
+    // The find bar above the pane (Ctrl+F, the pane's menu).
+    FindBar* Finder() const { return m_findBar; }
     // The title the window was opened with, without its filter and game.
     const wxString& Name() const { return m_name; }
     // Shows the lines that contain text, as Enter in the filter field would.
@@ -56,10 +59,12 @@ private:
     void ShowProgress(double done);
     // Its name, the filter it shows and, among several tabs, the game.
     void ShowTitle();
+    void OnCharHook(wxKeyEvent& event);
 
     wxBoxSizer* m_sizer;
     OutputView* m_output;
     wxGauge* m_progress;
+    FindBar* m_findBar = nullptr;
     std::unique_ptr<PaneFilter> m_filter;
     wxTextCtrl* m_filterText;
     wxToolBar* m_toolBar;
