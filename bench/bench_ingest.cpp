@@ -1,5 +1,6 @@
 // End-to-end ingest: a server process streams a corpus over loopback, through a small send buffer, to
-// the real main window shown on the display, as fast as the client reads. Prints MB/s, the client's
+// the real main window (1024x768) shown on the display, as fast as the client reads; the clock runs from
+// the connection until the last text is painted and the client is idle again. Prints MB/s, the client's
 // CPU seconds and its peak RSS.
 //
 //   bench_ingest [CORPUS|SIZE] [SEND_BUFFER_BYTES] [--total SIZE] [--truecolour | --utf8 | --gmcp]
@@ -297,7 +298,7 @@ struct Figures
 
 Ombrel* ShowMainWindow(const Options& options)
 {
-    auto* frame = new Ombrel(nullptr, 10000, "Ombrel", wxDefaultPosition, wxSize(1280, 1000), wxDEFAULT_FRAME_STYLE);
+    auto* frame = new Ombrel(nullptr, 10000, "Ombrel", wxDefaultPosition, wxSize(1024, 768), wxDEFAULT_FRAME_STYLE);
     if (options.maxLines) frame->SetMaxLines(options.maxLines);
     frame->Show();
     for (int i = 0; i < 20; ++i) wxTheApp->Yield(true);
@@ -374,7 +375,11 @@ Figures Ingest(const Options& options, const std::vector<int>& ports, uint64_t t
         if (status.StartsWith("Connected!")) connected = status;
         loop->Dispatch();
     }
-    // The last text is painted before the clock stops.
+    // The clock stops once the client is idle again, with what the read left for later handled and the
+    // last text painted.
+    tick.Stop();
+    while (loop->Pending()) loop->Dispatch();
+    wxTheApp->ProcessIdle();
     frame->Update();
     Figures figures;
     figures.seconds = elapsed();
@@ -399,7 +404,6 @@ Figures Ingest(const Options& options, const std::vector<int>& ports, uint64_t t
                 pane->GetMemoryUsed() / 1e6, figures.received / 1e6, after.ru_minflt - before.ru_minflt);
     std::fflush(stdout);
     frame->Destroy();
-    tick.Stop();
     wxTheApp->Yield(true);
     return figures;
 }

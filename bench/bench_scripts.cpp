@@ -1,8 +1,8 @@
-// What scripts cost per received line, without the socket: the corpus is written into an output pane
-// in reads of 512 bytes as the receive path gives them, once through Colourise alone, once through the
-// scripted pane with no scripts (the cost must be the same) and once with the busy set of scripts. The
-// scripted pane holds the reads of one system call's take (32 reads) and writes them together, as the
-// main window does with the reads of one turn.
+// What scripts cost per received line, without the socket: the corpus is read in reads of 16 KB as the
+// receive path gives them and into its colours as the game session does (timed on its own), then written
+// into an output pane once through Colourise alone, once through the scripted pane with no scripts (the
+// cost must be the same) and once with the busy set of scripts. The scripted pane holds the reads of one
+// turn of reading (16 reads) and writes them together, as the main window does.
 // Prints nanoseconds of CPU time per line and MB/s for each.
 //
 //   bench_scripts CORPUS   (under xvfb-run when there is no display)
@@ -13,6 +13,7 @@
 #include "output/colourise.h"
 #include "scripting/ScriptEngine.h"
 #include "session/ReceivePath.h"
+#include "text/StyledText.h"
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -46,13 +47,15 @@ public:
 };
 
 // CPU seconds of this process: on a busy machine the wall clock mostly measures the other processes.
-template <typename Write>
-double Seconds(const std::vector<wxString>& reads, Write&& write)
+template <typename Read, typename Write>
+double Seconds(const std::vector<Read>& reads, Write&& write)
 {
     const std::clock_t start = std::clock();
-    for (const wxString& read : reads) write(read);
+    for (const Read& read : reads) write(read);
     return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
+
+constexpr size_t kReadSize = 16 * 1024;
 
 } // namespace
 
@@ -78,9 +81,9 @@ int main(int argc, char** argv)
     std::vector<wxString> reads;
     ReceivePath receive;
     ReceivedRead read;
-    for (size_t offset = 0; offset < corpus.size(); offset += 512) {
+    for (size_t offset = 0; offset < corpus.size(); offset += kReadSize) {
         receive.Read(reinterpret_cast<const unsigned char*>(corpus.data()) + offset,
-                     std::min<size_t>(512, corpus.size() - offset), read);
+                     std::min<size_t>(kReadSize, corpus.size() - offset), read);
         reads.push_back(read.text);
     }
     const size_t lines = static_cast<size_t>(std::count(corpus.begin(), corpus.end(), '\n'));
@@ -103,18 +106,26 @@ int main(int argc, char** argv)
         std::printf("%-42s %6.0f ns/line  %6.1f MB/s (CPU time)\n", what, seconds * 1e9 / lines, mb / seconds);
     };
 
-    report("Colourise alone", Seconds(reads, [&](const wxString& text) { Colourise(text, pane); }));
+    std::vector<StyledText> styled(reads.size());
+    AnsiParser parser;
+    size_t next = 0;
+    report("reading escape sequences", Seconds(reads, [&](const wxString& text) {
+               StyledText& out = styled[next++];
+               out.Clear(parser.Colours());
+               out.Parse(parser, text);
+           }));
+    report("Colourise alone", Seconds(styled, [&](const StyledText& text) { Colourise(text, pane); }));
     pane->Clear();
     size_t held = 0;
-    auto scriptedRead = [&](const wxString& text) {
+    auto scriptedRead = [&](const StyledText& text) {
         scripted.Hold(text);
-        if (++held % 32 == 0) scripted.Flush();
+        if (++held % 16 == 0) scripted.Flush();
     };
-    report("scripted pane, no scripts", Seconds(reads, scriptedRead));
+    report("scripted pane, no scripts", Seconds(styled, scriptedRead));
     scripted.Flush();
     pane->Clear();
     engine.Load(BusyScripts());
-    report("scripted pane, 100 triggers 20 highlights", Seconds(reads, scriptedRead));
+    report("scripted pane, 100 triggers 20 highlights", Seconds(styled, scriptedRead));
     scripted.Flush();
     // The scripts alone, on the visible text of each line.
     std::vector<wxString> visible;

@@ -25,6 +25,14 @@ void LineFilter::Feed(const wxChar* begin, const wxChar* end)
     m_held.assign(open.carry, open.carryLength);
 }
 
+void LineFilter::Feed(const StyledText& text)
+{
+    text.ForEachRun([this](const wxChar* run, std::size_t length, const TextColours& colours) {
+        TakeVisible(run, length, colours);
+    });
+    m_parser.SetColours(text.EndColours());
+}
+
 void LineFilter::TakeVisible(const wxChar* text, std::size_t length, const TextColours& colours)
 {
     const wxChar* p = text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/AnsiParser.h"
+#include "text/StyledText.h"
 #include "text/TextColours.h"
 
 #include <wx/string.h>
@@ -34,6 +35,9 @@ public:
 
     void Feed(const wxChar* begin, const wxChar* end);
     void Feed(const wxString& text) { Feed(text.wx_str(), text.wx_str() + text.length()); }
+    // Text already read into its colours (where it was received): its colours stand, and those at its
+    // end are carried on to what is fed next.
+    void Feed(const StyledText& text);
 
     // Shows what there is of the unfinished last line if it matches, without ending it: text fed
     // later continues the same line (for a pane that follows the game live).

@@ -30,12 +30,18 @@ wxString CompileError(int code, size_t offset)
 
 TextSearch::TextSearch(const OutputBuffer& buffer) : m_buffer(buffer) {}
 
-TextSearch::~TextSearch() { ClearQuery(); }
+// The buffer may have gone first (the pane and the find bar go with their window, in either order).
+TextSearch::~TextSearch() { FreeExpression(); }
 
 void TextSearch::ClearQuery()
 {
     Forget();
     m_error.clear();
+    FreeExpression();
+}
+
+void TextSearch::FreeExpression()
+{
     pcre2_match_data_free(m_matchData);
     pcre2_match_context_free(m_context);
     pcre2_code_free(m_code);

@@ -27,6 +27,7 @@ struct pcre2_real_match_context_32;
 class TextSearch
 {
 public:
+    // The buffer may go before the search does: the search reads it while it is used, never as it goes.
     explicit TextSearch(const OutputBuffer& buffer);
     ~TextSearch();
     TextSearch(const TextSearch&) = delete;
@@ -74,6 +75,7 @@ private:
     };
 
     void Forget();
+    void FreeExpression();
     // Catches up with lines dropped, removed or still open since the last look.
     void Sync() const;
     uint32_t CountIn(const OutputLine& line) const;

@@ -3,9 +3,13 @@
 // - cutting the input into reads, carrying what UnfinishedEscape names as the receive path does,
 //   never changes the characters shown nor their colours;
 // - what is carried starts with an ESC and is at most MaxSequenceLength characters;
+// - the reads, each parsed into a StyledText and put together, are the text parsed whole into one: the
+//   same characters in the same colours as the parser shows them, runs never empty and never two in a
+//   row in the same colours, the same colours at the end;
 // - work stays linear: an input starting with 0xA5 is repeated to 30,000 characters
 //   (long parameter lists, thousands of sequences in a row) and libFuzzer's -timeout bounds it.
 #include "text/AnsiParser.h"
+#include "text/StyledText.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -95,6 +99,55 @@ std::vector<Shown> Parse(const std::wstring& text, const std::vector<std::size_t
     return shown;
 }
 
+// The reads cut as Parse cuts them, each parsed into a StyledText of its own, then put together.
+StyledText Styled(const std::wstring& text, const std::vector<std::size_t>& cuts)
+{
+    AnsiParser parser;
+    StyledText joined, read;
+    std::wstring pending;
+    std::size_t from = 0;
+    auto parseRead = [&](std::size_t length) {
+        read.Clear(parser.Colours());
+        read.Parse(parser, pending.data(), pending.data() + length);
+        joined.Append(read);
+    };
+    for (std::size_t to : cuts) {
+        pending.append(text, from, to - from);
+        from = to;
+        const AnsiParser::Unfinished open = AnsiParser::UnfinishedEscape(pending.data(), pending.data() + pending.size());
+        parseRead(pending.size() - open.length);
+        pending.assign(open.carry, open.carryLength);
+    }
+    pending.append(text, from, std::wstring::npos);
+    parseRead(pending.size());
+    return joined;
+}
+
+bool SameStyledText(const StyledText& a, const StyledText& b)
+{
+    if (a.Text() != b.Text() || a.EndColours() != b.EndColours() || a.Runs().size() != b.Runs().size()) return false;
+    for (std::size_t i = 0; i < a.Runs().size(); ++i) {
+        if (a.Runs()[i].end != b.Runs()[i].end || a.Runs()[i].colours != b.Runs()[i].colours) return false;
+    }
+    return true;
+}
+
+// The styled text shows what the parser's sink was given, run for run.
+void CheckStyledText(const StyledText& styled, const std::vector<Shown>& shown)
+{
+    if (styled.Length() != shown.size()) std::abort();
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < styled.Runs().size(); ++i) {
+        const StyledText::Run& run = styled.Runs()[i];
+        if (run.end <= begin || (i > 0 && run.colours == styled.Runs()[i - 1].colours)) std::abort();
+        for (std::size_t at = begin; at < run.end; ++at) {
+            if (styled.Text()[at] != shown[at].c || run.colours != shown[at].colours) std::abort();
+        }
+        begin = run.end;
+    }
+    if (begin != styled.Length()) std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -130,5 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (std::size_t at = stride, step = stride; at < text.size(); step = step % 7 + 1, at += step * stride / 2 + 1)
         cuts.push_back(at);
     if (Parse(text, cuts) != whole) std::abort();
+    const StyledText styled = Styled(text, {});
+    CheckStyledText(styled, whole);
+    if (!SameStyledText(Styled(text, cuts), styled)) std::abort();
     return 0;
 }

@@ -36,9 +36,17 @@ void PaneFilter::CatchUp()
 
 // A read received while the replay goes on waits its turn in the history; once caught up, it is shown
 // at once, as the main pane shows it.
-void PaneFilter::EntryAdded()
+void PaneFilter::ReadAdded(uint64_t first, const StyledText* styled)
 {
     if (m_slices.IsRunning()) return;
+    // Caught up with the game: the read is shown as the session read it.
+    if (styled && m_source && m_next == first && first >= m_source->FirstNumber()) {
+        OutputView::AppendBatch batch(m_pane);
+        m_filter.Feed(*styled);
+        m_filter.Flush();
+        m_next = m_source->EndNumber();
+        return;
+    }
     ShowEntries(kSliceMilliseconds);
     ScheduleSlice();
 }

@@ -16,8 +16,9 @@
 //
 // A long history is replayed in slices of a few milliseconds on a timer, so that the window stays
 // free for the player and the game meanwhile; reads that arrive during the replay are taken in turn
-// from the history. Entries that the history drops under a slow replay are skipped.
-class PaneFilter : private ReceivedHistory::Listener
+// from the history. Entries that the history drops under a slow replay are skipped. Once caught up, a
+// read is shown as the session read it into its colours, not read again.
+class PaneFilter final : private ReceivedHistory::Listener
 {
 public:
     // Told after each slice how far the replay has come (0 to 1), and 1 once it is done.
@@ -42,7 +43,7 @@ public:
     static constexpr int kSliceMilliseconds = 8;
 
 private:
-    void EntryAdded() override;
+    void ReadAdded(uint64_t first, const StyledText* styled) override;
     void HistoryGone() override;
     // Shows entries until the history's end or until the time budget is spent (none: no limit).
     void ShowEntries(long budgetMs);

@@ -4,7 +4,6 @@
 #include "output/OutputWriter.h"
 #include "output/colourise.h"
 #include "scripting/ScriptEngine.h"
-#include "text/AnsiParser.h"
 #include "text/Utf8.h"
 
 #include <wx/colour.h>
@@ -76,30 +75,31 @@ void Highlight(TextColours& colours, const LineHighlight& h)
 
 } // namespace
 
-void ScriptedOutput::Hold(const wxString& text)
+void ScriptedOutput::Hold(const StyledText& text)
 {
-    if (m_held.empty() && !m_engine.WatchesLines()) {
+    if (m_held.Empty() && !m_engine.WatchesLines()) {
         Write(text);
+        m_held.SetEndColours(text.EndColours());
         return;
     }
-    m_held += text;
+    m_held.Append(text);
 }
 
 void ScriptedOutput::Flush()
 {
-    if (m_held.empty()) return;
+    if (m_held.Empty()) return;
     // Swapped out first: a note the scripts write meanwhile flushes nothing.
-    m_writing.swap(m_held);
+    m_writing.Swap(m_held);
+    m_held.Clear(m_writing.EndColours());
     Write(m_writing);
-    m_writing.clear();
 }
 
 void ScriptedOutput::EndPrompt()
 {
     if (!m_engine.WatchesLines()) return;
-    m_writing.swap(m_held);
+    m_writing.Swap(m_held);
+    m_held.Clear(m_writing.EndColours());
     WriteText(m_writing, true);
-    m_writing.clear();
 }
 
 void ScriptedOutput::Reset()
@@ -114,32 +114,44 @@ void ScriptedOutput::Reset()
     m_afterCR = false;
 }
 
-void ScriptedOutput::Write(const wxString& text) { WriteText(text, false); }
+void ScriptedOutput::Write(const StyledText& text) { WriteText(text, false); }
 
-void ScriptedOutput::WriteText(const wxString& text, bool promptEnds)
+void ScriptedOutput::WriteText(const StyledText& text, bool promptEnds)
 {
     if (!m_engine.WatchesLines()) {
-        Colourise(text, &m_pane, m_palette);
+        Colourise(text, &m_pane);
         return;
     }
     // One notice of new text for the whole read, as without scripts, not one per line.
     OutputView::AppendBatch batch(m_pane);
-    // Parsed as Colourise parses, line by line, with each line's visible text gathered on the way.
     OutputWriter writer(m_pane);
-    AnsiParser parser(writer.Colours(), m_palette);
-    auto show = [this, &writer](const wxChar* run, size_t length, const TextColours& colours) {
-        Show(writer, run, length, colours);
+    const wxChar* const begin = text.Text().wx_str();
+    const wxChar* const end = begin + text.Length();
+    // The run that holds the characters being written: they are written in order.
+    auto run = text.Runs().begin();
+    auto coloursAt = [&run, begin](const wxChar* at) -> const TextColours& {
+        while (begin + run->end <= at) ++run;
+        return run->colours;
+    };
+    // Shows [from, to), which holds no line end, a colour run at a time.
+    auto show = [this, &writer, &run, &coloursAt, begin](const wxChar* from, const wxChar* to) {
+        while (from < to) {
+            const TextColours& colours = coloursAt(from);
+            const wxChar* const stop = std::min(to, begin + run->end);
+            Show(writer, from, static_cast<size_t>(stop - from), colours);
+            from = stop;
+        }
     };
 
-    const wxChar* p = text.wx_str();
-    const wxChar* const end = p + text.length();
+    const wxChar* p = begin;
     // An LF right after a CR that ended the last read belongs to that line end.
     if (m_afterCR && p < end && *p == '\n') ++p;
     m_afterCR = false;
     while (p < end) {
         const wxChar* lineEnd = FindLineEnd(p, end);
-        parser.Parse(p, lineEnd, show);
+        show(p, lineEnd);
         if (lineEnd == end) break;
+        const TextColours lineEndColours = coloursAt(lineEnd);
         p = lineEnd + 1;
         if (*lineEnd == '\r') {
             if (p == end)
@@ -150,19 +162,19 @@ void ScriptedOutput::WriteText(const wxString& text, bool promptEnds)
         if (m_afterPrompt && m_lineLength == 0 && m_ended.empty()) {
             // The line end that follows a go-ahead prompt is the pane's alone: the scripts saw the line
             // (and a gagged prompt has no line in the pane to end).
-            writer.SetColours(parser.Colours());
+            writer.SetColours(lineEndColours);
             if (m_lineInPane) writer.Newline();
             m_lineInPane = m_afterPrompt = false;
         } else {
-            LineEnded(parser.Colours());
+            LineEnded(lineEndColours);
         }
     }
-    if (promptEnds && m_lineLength > 0) LineEnded(parser.Colours(), true);
+    if (promptEnds && m_lineLength > 0) LineEnded(text.EndColours(), true);
     WriteLines(writer);
     // The open line's start is shown now; its runs point into this read.
     WritePending(writer);
     // A sequence after the last visible text still counts for the next call.
-    writer.SetColours(parser.Colours());
+    writer.SetColours(text.EndColours());
 }
 
 void ScriptedOutput::Show(OutputWriter& writer, const wxChar* text, size_t length, const TextColours& colours)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scripting/ScriptEngine.h"
-#include "text/AnsiPalette.h"
+#include "text/StyledText.h"
 #include "text/TextColours.h"
 
 #include <wx/string.h>
@@ -19,7 +19,7 @@ class OutputWriter;
 // captures are fed elsewhere and keep every line as it came.
 //
 // The scripts see the lines of a write (a read, or the reads held for Flush) together, once it is
-// parsed, and the pane then gets them, each followed by what its scripts did; a line that ends there
+// read, and the pane then gets them, each followed by what its scripts did; a line that ends there
 // is written once, in its highlights' colours. The start of a line still open at the end of a write is
 // shown at once (a prompt must not wait for its line end); such a line, and one longer than
 // MaxLineLength, is gagged or highlighted in the pane afterwards.
@@ -28,19 +28,15 @@ class OutputWriter;
 class ScriptedOutput
 {
 public:
-    // The palette colours the text; it must outlive this.
-    ScriptedOutput(OutputView& pane, ScriptEngine& engine, const AnsiPalette& palette = AnsiPalette::Standard())
-        : m_pane(pane), m_engine(engine), m_palette(palette)
-    {
-    }
+    ScriptedOutput(OutputView& pane, ScriptEngine& engine) : m_pane(pane), m_engine(engine) {}
 
-    // Text of one read; escape sequences in it are complete (the receive path holds back a cut one).
-    void Write(const wxString& text);
+    // Text of one read, in its colours.
+    void Write(const StyledText& text);
     // The same, but while scripts watch lines the text may wait for Flush: the reads of one turn go to
     // the scripts and the pane together, in far fewer and larger pieces, and a line that a read cut
     // is written whole, not shown in part and coloured again afterwards. Without scripts watching
     // lines it is written at once.
-    void Hold(const wxString& text);
+    void Hold(const StyledText& text);
     void Flush();
     // The game marked the end of a prompt (a telnet go-ahead) after the text written or held so far:
     // what is held is written, and the open line is a line for the scripts, while in the pane it goes
@@ -75,7 +71,7 @@ private:
     void Show(OutputWriter& writer, const wxChar* text, size_t length, const TextColours& colours);
     // The open line's runs, once no ended line waits before them.
     void WritePending(OutputWriter& writer);
-    void WriteText(const wxString& text, bool promptEnds);
+    void WriteText(const StyledText& text, bool promptEnds);
     void LineEnded(const TextColours& lineEnd, bool prompt = false);
     // The ended lines go to the scripts and then to the pane.
     void WriteLines(OutputWriter& writer);
@@ -84,7 +80,6 @@ private:
 
     OutputView& m_pane;
     ScriptEngine& m_engine;
-    const AnsiPalette& m_palette;
     // Visible text of the ended lines and then of the open one, in UTF-8 as the scripts see it, in its
     // first bytes.
     std::string m_text;
@@ -93,8 +88,9 @@ private:
     std::vector<Run> m_runs;      // of the ended lines, then of the open line, not written yet
     std::vector<EndedLine> m_ended;
     std::vector<ScriptLine> m_scriptLines;   // scratch
-    wxString m_held;              // reads waiting for Flush
-    wxString m_writing;           // the held reads being written (room kept from turn to turn)
+    // Reads waiting for Flush; their end colours are those of the last read, also when none waits.
+    StyledText m_held;
+    StyledText m_writing;         // the held reads being written (room kept from turn to turn)
     bool m_lineInPane = false;    // some of the open line was written already
     bool m_afterPrompt = false;   // a go-ahead ended the open line for the scripts, and nothing came since
     bool m_afterCR = false;

@@ -21,6 +21,16 @@ void Colourise(const wxString& text, OutputView* output, const AnsiPalette& pale
     writer.SetColours(parser.Colours());
 }
 
+void Colourise(const StyledText& text, OutputView* output)
+{
+    OutputView::AppendBatch batch(*output);
+    OutputWriter writer(*output);
+    text.ForEachRun([&writer](const wxChar* run, std::size_t length, const TextColours& colours) {
+        writer.Write(run, length, colours);
+    });
+    writer.SetColours(text.EndColours());
+}
+
 void Colourise(const wxString& text, OutputView* output, wxTextCtrl* filterField)
 {
     OutputLineSink sink(*output);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/AnsiPalette.h"
+#include "text/StyledText.h"
 
 #include <wx/string.h>
 
@@ -17,6 +18,10 @@ void Colourise(const wxString& text, OutputView* output, const AnsiPalette& pale
 // are left out still take effect. The end of text ends a line: to filter a stream whose lines cross
 // pieces, feed the pieces to one LineFilter.
 void Colourise(const wxString& text, OutputView* output, wxTextCtrl* filterField);
+
+// Writes text, read once into its colours (the game's, as the session reads it), into the pane; the
+// pane's style is left in the colours in force at its end.
+void Colourise(const StyledText& text, OutputView* output);
 
 // The palette that colours text for the pane changed in place: the colours the pane carries into its
 // next text follow it (AnsiParser::PaletteChanged).

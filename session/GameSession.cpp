@@ -170,7 +170,6 @@ bool GameSession::StartLog(const wxString& path, SessionLog::Format format, bool
     wxString ignored;
     StopLog(&ignored);
     auto log = std::make_unique<SessionLog>(format, timeStamps);
-    log->SetPalette(*m_palette);
     if (!log->Open(path)) {
         *problem = log->Problem();
         return false;
@@ -186,12 +185,6 @@ bool GameSession::StopLog(wxString* problem)
     if (log->Close()) return true;
     *problem = log->Problem();
     return false;
-}
-
-void GameSession::SetPalette(const AnsiPalette& palette)
-{
-    m_palette = &palette;
-    if (m_log) m_log->SetPalette(palette);
 }
 
 void GameSession::Note(const wxString& note)
@@ -219,10 +212,10 @@ void GameSession::SessionConnected()
     SendLogin(m_login.OnConnected());
 }
 
-void GameSession::SessionText(const wxString& text)
+void GameSession::SessionText(const wxString& text, const StyledText& styled)
 {
-    if (m_log) Log(m_log->WriteReceived(text));
-    m_view.GameText(text);
+    if (m_log) Log(m_log->WriteReceived(styled));
+    m_view.GameText(styled);
     if (m_login.Finished() || text.empty()) return;
     m_textSincePrompt = true;
     // Text that stops with a line left open is the game waiting for an answer, once it pauses there: a

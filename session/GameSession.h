@@ -8,6 +8,7 @@
 #include "session/WorldList.h"
 #include "settings/PreferenceValues.h"
 #include "telnet/TlsEngine.h"
+#include "text/StyledText.h"
 
 #include <wx/sckaddr.h>
 #include <wx/timer.h>
@@ -21,8 +22,9 @@ class SettingsStore;
 class GameView
 {
 public:
-    // The text of one read of the game's, telnet taken out; the log and the login have seen it.
-    virtual void GameText(const wxString& text) = 0;
+    // The text of one read of the game's, telnet taken out and read into its colours; the log and the
+    // login have seen it.
+    virtual void GameText(const StyledText& text) = 0;
     // The reads of one turn of reading are all given: text gathered since may be shown.
     virtual void GameTextEnd() = 0;
     // The game ended a prompt with a go-ahead: the line it left open counts as a line now.
@@ -130,10 +132,12 @@ public:
     // False, with the reason, when the last writes failed.
     bool StopLog(wxString* problem);
     bool IsLogging() const { return m_log != nullptr; }
-    // The colours the log gives the game's colour codes, as the panes do; kept by reference, it must
-    // outlive the session, and is followed again after each call.
-    void SetPalette(const AnsiPalette& palette);
     wxString LogPath() const { return m_log ? m_log->Path() : wxString(); }
+
+    // The palette that colours the game's text; it must outlive the session, and when it changes in
+    // place, PaletteChanged is called.
+    void SetPalette(const AnsiPalette& palette) { m_session.SetPalette(palette); }
+    void PaletteChanged() { m_session.PaletteChanged(); }
 
     ReceivedHistory& History() { return m_session.History(); }
     // What the game's GMCP, MSDP and MSSP have told so far.
@@ -144,7 +148,7 @@ public:
 
 private:
     void SessionConnected() override;
-    void SessionText(const wxString& text) override;
+    void SessionText(const wxString& text, const StyledText& styled) override;
     void SessionTextEnd() override;
     void SessionLost() override;
     void SessionReport(const wxString& message) override;
@@ -188,6 +192,5 @@ private:
     wxTimer m_scriptTimers;          // wakes the scripts for their timers
 
     std::unique_ptr<SessionLog> m_log;
-    const AnsiPalette* m_palette = &AnsiPalette::Standard();
     GameDataState m_gameData;
 };

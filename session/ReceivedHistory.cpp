@@ -67,10 +67,37 @@ void ReceivedHistory::RemoveListener(Listener& listener)
     listener.m_history = nullptr;
 }
 
-void ReceivedHistory::Add(const wxString& text)
+void ReceivedHistory::Add(const wxString& text, const StyledText* styled)
 {
-    const size_t length = text.length();
+    const uint64_t first = EndNumber();
     const wxChar* in = text.wc_str();
+    const size_t length = text.length();
+    size_t from = 0;
+    do {
+        size_t to = length;
+        if (length - from > kEntryLength) {
+            // After the last line end within the entry's length, else after the first one beyond it; a
+            // CR LF stays whole.
+            auto endsLine = [in, length](size_t at) {
+                return in[at - 1] == '\n' || (in[at - 1] == '\r' && (at == length || in[at] != '\n'));
+            };
+            size_t at = from + kEntryLength;
+            while (at > from && !endsLine(at)) --at;
+            if (at == from) {
+                at = from + kEntryLength + 1;
+                while (at < length && !endsLine(at)) ++at;
+            }
+            to = at;
+        }
+        AddEntry(in + from, to - from);
+        from = to;
+    } while (from < length);
+    DropOldEntries();
+    for (size_t i = 0; i < m_listeners.size(); ++i) m_listeners[i]->ReadAdded(first, styled);
+}
+
+void ReceivedHistory::AddEntry(const wxChar* in, size_t length)
+{
     // Nearly every read is all ISO-8859-1: it is copied a byte a character while its line ends are
     // counted, in one pass; a wider character found on the way makes it UTF-8 instead.
     char* out = Reserve(length);
@@ -104,8 +131,6 @@ void ReceivedHistory::Add(const wxString& text)
     m_lines += lines;
     m_heldBytes += bytes + sizeof(Entry);
     m_addedCharacters += length;
-    DropOldEntries();
-    for (size_t i = 0; i < m_listeners.size(); ++i) m_listeners[i]->EntryAdded();
 }
 
 // Room for `bytes` more at the end of the last block, which a new block gives when it is full.

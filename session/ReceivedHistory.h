@@ -2,6 +2,7 @@
 
 #include "text/OutputBuffer.h"
 #include "text/PageBlock.h"
+#include "text/StyledText.h"
 
 #include <wx/string.h>
 
@@ -11,10 +12,12 @@
 #include <string>
 #include <vector>
 
-// The received-text history: one entry per read, in arrival order, exactly the text that was shown.
-// Kept compactly, as an evening's flood must fit beside the output pane: an entry whose characters
-// are all ISO-8859-1 costs one byte a character, any other entry is kept as UTF-8. Entries live in
-// large blocks, so growing never copies what is already held.
+// The received-text history: the text of each read, in arrival order, exactly as it was shown. A long
+// read is kept as several entries cut after line ends (each about kEntryLength characters, or one line
+// where a line is longer), so that the cap drops the oldest lines in small steps. Kept compactly, as an
+// evening's flood must fit beside the output pane: an entry whose characters are all ISO-8859-1 costs
+// one byte a character, any other entry is kept as UTF-8. Entries live in large blocks, so growing
+// never copies what is already held.
 //
 // Like the output pane, the history holds at most a number of lines and a number of bytes (so that
 // endless lines, or text that is nearly all escape sequences, are bounded too): past either, the
@@ -23,15 +26,17 @@
 class ReceivedHistory
 {
 public:
-    // Told of each entry as it is added, to follow the game live; a listener is dropped from the
-    // history when either of them goes.
+    // Told of each read as it is added, to follow the game live; a listener is dropped from the history
+    // when either of them goes.
     class Listener
     {
     public:
         Listener() = default;
         Listener(const Listener&) = delete;
         Listener& operator=(const Listener&) = delete;
-        virtual void EntryAdded() = 0;
+        // The read's entries start at the session-wide number first (some may be dropped already);
+        // styled is its text read into its colours, when whoever added it gave that.
+        virtual void ReadAdded(uint64_t first, const StyledText* styled) = 0;
         // The history is going: nothing more is to be read from it.
         virtual void HistoryGone() = 0;
 
@@ -49,14 +54,17 @@ public:
     static constexpr size_t kMaxLineLength = OutputBuffer::kMaxLineLength;
 
     static constexpr size_t kDefaultMaxBytes = OutputBuffer::kDefaultMaxBytes;
+    // A read longer than this is kept in entries of about this many characters.
+    static constexpr size_t kEntryLength = 1024;
 
     explicit ReceivedHistory(size_t maxLines = kDefaultMaxLines, size_t maxBytes = kDefaultMaxBytes);
     ~ReceivedHistory();
     ReceivedHistory(const ReceivedHistory&) = delete;
     ReceivedHistory& operator=(const ReceivedHistory&) = delete;
 
-    // Adds the text of one read, whatever its characters.
-    void Add(const wxString& text);
+    // Adds the text of one read, whatever its characters. Styled, when given, is the same text read into
+    // its colours, passed on to the listeners so that none of them reads it again.
+    void Add(const wxString& text, const StyledText* styled = nullptr);
 
     // Sets how many lines are held (at least one); entries beyond it are dropped at once.
     void SetMaxLines(size_t maxLines);
@@ -107,6 +115,7 @@ private:
     };
     static constexpr uint32_t kUtf8Flag = 0x80000000u;
 
+    void AddEntry(const wxChar* in, size_t length);
     char* Reserve(size_t bytes);
     uint32_t EndStretch(size_t characters);
     uint32_t EndLine(bool cr);

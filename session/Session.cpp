@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr size_t kReadSize = 512;
-constexpr size_t kPiecesPerRead = 32;
+// What one system call reads at most: it is handled, recorded and shown as one read.
+constexpr size_t kReadSize = 16 * 1024;
 // What one notification takes while the socket has more: enough to keep up with a flood, little
 // enough that the window stays responsive.
 constexpr size_t kBytesPerNotification = 256 * 1024;
@@ -26,7 +26,7 @@ wxString SystemReason(int error) { return wxString(std::strerror(error)); }
 } // namespace
 
 Session::Session(SessionListener& listener)
-    : m_listener(listener), m_socket(*this), m_in(kReadSize * kPiecesPerRead), m_windowSizeTimer(this),
+    : m_listener(listener), m_socket(*this), m_in(kReadSize), m_windowSizeTimer(this),
       m_connectTimer(this), m_silenceTimer(this), m_handshakeTimer(this)
 {
     Bind(wxEVT_TIMER, &Session::OnSilenceTimer, this, m_silenceTimer.GetId());
@@ -169,8 +169,6 @@ void Session::Receive()
     // megabytes of text.
     for (size_t taken = 0; taken < kBytesPerNotification;) {
         if (m_inAt == m_inEnd && !m_receivePath.MoreInflated()) {
-            // One system call takes many pieces at once; each piece of up to 512 bytes is then handled,
-            // and recorded, as a read of its own.
             size_t count = 0;
             int error = 0;
             const TcpConnection::Status status = ReadPlain(m_in.data(), m_in.size(), count, error);
@@ -190,7 +188,7 @@ void Session::Receive()
             m_inAt = 0;
             m_inEnd = count;
         }
-        const size_t used = m_receivePath.Read(m_in.data() + m_inAt, std::min(kReadSize, m_inEnd - m_inAt), m_read);
+        const size_t used = m_receivePath.Read(m_in.data() + m_inAt, m_inEnd - m_inAt, m_read);
         m_inAt += used;
         taken += std::max(used, m_read.streamBytes);
         HandleRead(m_read);
@@ -240,8 +238,10 @@ void Session::HandleRead(const ReceivedRead& read)
 
 void Session::ShowText(const wxString& text)
 {
-    m_history.Add(text);
-    m_listener.SessionText(text);
+    m_styled.Clear(m_parser.Colours());
+    m_styled.Parse(m_parser, text);
+    m_history.Add(text, &m_styled);
+    m_listener.SessionText(text, m_styled);
 }
 
 bool Session::SendGameData(GameDataProtocol protocol, const std::string& data)

@@ -4,6 +4,8 @@
 #include "session/ReceivedHistory.h"
 #include "telnet/OutgoingQueue.h"
 #include "telnet/TcpConnection.h"
+#include "text/AnsiParser.h"
+#include "text/StyledText.h"
 
 #include <wx/event.h>
 #include <wx/timer.h>
@@ -27,8 +29,9 @@ class SessionListener
 public:
     // The connection is established.
     virtual void SessionConnected() = 0;
-    // The text of one read, telnet commands taken out; already added to the history.
-    virtual void SessionText(const wxString& text) = 0;
+    // The text of one read, telnet commands taken out, as it came and read into its colours; already
+    // added to the history.
+    virtual void SessionText(const wxString& text, const StyledText& styled) = 0;
     // The connection ended without the player asking (closed by the server, refused, reset, a corrupt
     // stream); a note has said why.
     virtual void SessionLost() = 0;
@@ -116,6 +119,10 @@ public:
 
     // Everything received, one entry per read, exactly the text that was shown.
     ReceivedHistory& History() { return m_history; }
+    // The palette that colours the game's text; it must outlive the session, and when it changes in
+    // place, PaletteChanged is called.
+    void SetPalette(const AnsiPalette& palette) { m_parser = AnsiParser(m_parser.Colours(), palette); }
+    void PaletteChanged() { m_parser.PaletteChanged(); }
 
     // Bytes waiting to go to the server.
     size_t QueuedBytes() const { return m_outgoing.Size(); }
@@ -164,6 +171,10 @@ private:
     size_t m_inEnd = 0;
     bool m_receiveQueued = false;    // a turn of reading is due without a socket notification
     ReceivedHistory m_history;
+    // The game's escape sequences are read here once, for the history's followers, the log, the scripts
+    // and the pane alike.
+    AnsiParser m_parser;
+    StyledText m_styled;             // of the text being handed over
     OutgoingQueue m_outgoing;
     std::set<wxString> m_reported;   // report kinds shown in this connection
     std::bitset<3> m_gameDataRefused;   // protocols whose unsent message was told of, in this connection

@@ -78,7 +78,7 @@ bool SessionLog::Open(const wxString& path)
     }
     std::fseek(m_file, 0, SEEK_END);
     const bool empty = std::ftell(m_file) == 0;
-    m_parser = AnsiParser(ResetColours(), *m_palette);
+    m_colours = ResetColours();
     m_atLineStart = true;
     m_afterCR = false;
     m_span.clear();
@@ -107,21 +107,20 @@ bool SessionLog::Close()
     return flushed && closed;
 }
 
-bool SessionLog::WriteReceived(const wxString& text)
+bool SessionLog::WriteReceived(const StyledText& text)
 {
     if (!m_file) return false;
-    const wxChar* begin = text.wx_str();
-    m_parser.Parse(begin, begin + text.length(),
-                   [this](const wxChar* run, size_t length, const TextColours& colours) {
-                       WriteText(run, length, colours, Source::Game);
-                   });
+    text.ForEachRun([this](const wxChar* run, size_t length, const TextColours& colours) {
+        WriteText(run, length, colours, Source::Game);
+    });
+    m_colours = text.EndColours();
     return Flush();
 }
 
 bool SessionLog::WriteCommand(const wxString& command)
 {
     if (!m_file) return false;
-    WriteText(command.wx_str(), command.length(), m_parser.Colours(), Source::Command);
+    WriteText(command.wx_str(), command.length(), m_colours, Source::Command);
     m_afterCR = false;
     EndLine();
     return Flush();
@@ -132,17 +131,10 @@ bool SessionLog::WriteNote(const wxString& note)
 {
     if (!m_file) return false;
     if (!m_atLineStart) EndLine();
-    WriteText(note.wx_str(), note.length(), m_parser.Colours(), Source::Note);
+    WriteText(note.wx_str(), note.length(), m_colours, Source::Note);
     m_afterCR = false;
     if (!m_atLineStart) EndLine();
     return Flush();
-}
-
-void SessionLog::SetPalette(const AnsiPalette& palette)
-{
-    m_palette = &palette;
-    m_parser = AnsiParser(m_parser.Colours(), palette);
-    m_parser.PaletteChanged();
 }
 
 // Lines end where the pane ends them: at LF, CR LF or a lone CR. Other control characters show nothing

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/AnsiParser.h"
+#include "text/StyledText.h"
 
 #include <wx/datetime.h>
 #include <wx/string.h>
@@ -9,7 +9,7 @@
 #include <functional>
 
 // A log of the session in a file the player chose: what the output pane shows, as plain text or as
-// HTML in its colours and attributes (in the player's palette), optionally with the time each line began,
+// HTML in its colours and attributes, optionally with the time each line began,
 // the commands the player typed and the client's own notes (connected, closed ...). Closing it writes a
 // line that says when it stopped, so that a file appended to evening after evening reads as sessions.
 //
@@ -36,23 +36,17 @@ public:
     const wxString& Path() const { return m_path; }
     const wxString& Problem() const { return m_problem; }
 
-    // The text of one read, as the receive path hands it to the pane: escape sequences included and
-    // never cut in two; line ends as LF, CR LF or a lone CR.
-    bool WriteReceived(const wxString& text);
+    // The text of one read, in the colours the pane shows it in; line ends as LF, CR LF or a lone CR.
+    bool WriteReceived(const StyledText& text);
     // A command the player typed, as the pane echoes it (it ends the line it stands on).
     bool WriteCommand(const wxString& command);
     // A note of the client's own, on a line (or lines) of its own as the pane shows it.
     bool WriteNote(const wxString& note);
 
-    // The colours the game's colour codes stand for from the next code on, as in the pane; the palette
-    // is kept by reference and must outlive the log.
-    void SetPalette(const AnsiPalette& palette);
-
 private:
     // Whose text it is: the game's in its colours, or the client's in colours of its own.
     enum class Source { Game, Command, Note };
     void WriteText(const wxChar* text, size_t length, const TextColours& colours, Source source);
-    void WriteOwnLine(const wxString& text, Source source);
     void WriteMark(const wxString& html, const wxString& plain);
     void WriteLineStart();
     void EndLine();
@@ -66,8 +60,7 @@ private:
     wxString m_path;
     wxString m_problem;
     std::FILE* m_file = nullptr;
-    const AnsiPalette* m_palette = &AnsiPalette::Standard();
-    AnsiParser m_parser;
+    TextColours m_colours = ResetColours();   // in force after the last text received
     bool m_atLineStart = true;
     bool m_afterCR = false;         // a CR ended the last write: an LF that follows belongs to it
     std::string m_span;             // HTML: the opening tag of the span open on this line, if any

@@ -1,5 +1,7 @@
-// The escape-sequence parser on its own: hold-back of unfinished sequences and bounded work.
+// The escape-sequence parser on its own: hold-back of unfinished sequences and bounded work; the styled
+// text a read is parsed into once.
 #include "text/AnsiParser.h"
+#include "text/StyledText.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,77 @@ TEST(AnsiParserTest, ThousandsOfSequencesInARowLeaveTheTextAfterThem)
     const std::vector<Shown> shown = FeedInPieces(text, {1, 10001, 10002, 50000});
     ASSERT_EQ(Visible(shown), L"end");
     EXPECT_EQ(shown[0].colours.text, (Rgb{255, 255, 255}));   // 19999 % 8 == 7: white
+}
+
+// Reads parsed one by one into styled texts and put together, as the pane's held reads are, are the
+// text parsed whole: the same characters, the same runs (one run for one colour however the reads fell,
+// so no consumer sees a colour change that is none) and the same colours at the end.
+TEST(StyledTextTest, ReadsParsedApartAndJoinedAreTheTextParsedWhole)
+{
+    const struct
+    {
+        const char* name;
+        std::wstring text;
+    } cases[] = {
+        {"a colour over a line end", L"\x1b[31mred\nstill red\x1b[0m plain\r\n"},
+        {"a sequence right before a line end", L"one\x1b[44m\r\ntwo\x1b[0m\n"},
+        {"the same colour set again", L"\x1b[32ma\x1b[32mb\x1b[1;32m\x1b[22;32mc\x1b[0m"},
+        {"a colour left on at the end", L"text\x1b[1;33m"},
+        {"bold brightening a colour set before", L"\x1b[34mdim\x1b[1m bright\x1b[22m dim"},
+        {"only sequences", L"\x1b[31m\x1b]0;title\x07\x1b[0m"},
+        {"control characters stay", L"a\tb\x07c\x1b[35md\x1b[m"},
+    };
+    auto same = [](const StyledText& a, const StyledText& b) {
+        EXPECT_EQ(a.Text(), b.Text());
+        EXPECT_EQ(a.EndColours(), b.EndColours());
+        ASSERT_EQ(a.Runs().size(), b.Runs().size());
+        for (size_t i = 0; i < a.Runs().size(); ++i) {
+            EXPECT_EQ(a.Runs()[i].end, b.Runs()[i].end) << i;
+            EXPECT_EQ(a.Runs()[i].colours, b.Runs()[i].colours) << i;
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnsiParser whole;
+        StyledText expected;
+        expected.Parse(whole, c.text.data(), c.text.data() + c.text.size());
+        // Cut at every place, the unfinished sequence held back as the receive path does.
+        for (size_t cut = 0; cut <= c.text.size(); ++cut) {
+            SCOPED_TRACE(cut);
+            AnsiParser parser;
+            StyledText joined, read;
+            std::wstring first = c.text.substr(0, cut);
+            const AnsiParser::Unfinished open = AnsiParser::UnfinishedEscape(first.data(), first.data() + first.size());
+            const std::wstring second = std::wstring(open.carry, open.carryLength) + c.text.substr(cut);
+            first.resize(first.size() - open.length);
+            for (const std::wstring& piece : {first, second}) {
+                read.Clear(parser.Colours());
+                read.Parse(parser, piece.data(), piece.data() + piece.size());
+                joined.Append(read);
+            }
+            same(joined, expected);
+        }
+    }
+}
+
+// A run covers the line ends inside it: a colour the game left on reaches the next line, and its line
+// end, in the same colours.
+TEST(StyledTextTest, AColourRunsOnOverLineEndsUntilChanged)
+{
+    AnsiParser parser;
+    StyledText text;
+    text.Parse(parser, L"\x1b[31mred\nstill red\r\n\x1b[0mplain\x1b[32m");
+    EXPECT_EQ(text.Text(), L"red\nstill red\r\nplain");
+    ASSERT_EQ(text.Runs().size(), 2u);
+    EXPECT_EQ(text.Runs()[0].end, 15u);
+    EXPECT_EQ(text.Runs()[0].colours.text, (Rgb{187, 0, 0}));
+    EXPECT_EQ(text.Runs()[1].colours, ResetColours());
+    EXPECT_EQ(text.EndColours().text, (Rgb{0, 187, 0}));
+    // The next read starts in the colours this one left.
+    StyledText next(parser.Colours());
+    next.Parse(parser, L"more\n");
+    ASSERT_EQ(next.Runs().size(), 1u);
+    EXPECT_EQ(next.Runs()[0].colours.text, (Rgb{0, 187, 0}));
 }
 
 } // namespace

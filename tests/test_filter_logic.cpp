@@ -7,6 +7,7 @@
 #include "output/colourise.h"
 #include "session/ReceivedHistory.h"
 #include "text/OutputBuffer.h"
+#include "text/StyledText.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -268,6 +269,48 @@ TEST_F(FilterIntoOutputTest, LiveCaptureKeepsColoursWhenThePaneStyleIsSetInBetwe
     filter.Flush();
     EXPECT_EQ(m_output->GetValue(), "first\nsecond\n");
     EXPECT_EQ(TextColourAt(6), wxColour(187, 0, 0));
+}
+
+// Reads as the session hands them to the history: read into their colours once, by one parser that
+// carries its colours from read to read. A capture that follows from the start and one opened late
+// (replaying the history, then following) show the same lines in the same colours; once caught up, a
+// capture shows each read as the session read it, without reading it again.
+TEST_F(FilterIntoOutputTest, ACaptureOpenedLateShowsTheSameLinesAsOneThatFollowedFromTheStart)
+{
+    ReceivedHistory history;
+    AnsiParser session;
+    auto receive = [&](const wxString& text, const wxString& asRead) {
+        StyledText styled(session.Colours());
+        styled.Parse(session, asRead);
+        history.Add(text, &styled);
+    };
+    const char* const reads[] = {"An orc\r\n" E "[31mred orc, a tr", "oll\r\nstill red orc" E "[0m\r\n",
+                                 E "[32m<green orc> ", "\r\nan orc at last\r\n"};
+    PaneFilter early(*m_output, "orc");
+    early.Follow(history);
+    receive(reads[0], reads[0]);
+    receive(reads[1], reads[1]);
+    auto* latePane = new OutputView(m_frame, wxID_ANY);
+    PaneFilter late(*latePane, "orc");
+    late.Follow(history);
+    receive(reads[2], reads[2]);
+    receive(reads[3], reads[3]);
+    EXPECT_FALSE(late.Replaying());
+    EXPECT_EQ(m_output->GetValue(), "An orc\nred orc, a troll\nstill red orc\n<green orc> \nan orc at last\n");
+    EXPECT_EQ(latePane->GetValue(), m_output->GetValue());
+    for (long at = 0; at < m_output->GetLastPosition(); ++at) {
+        wxTextAttr early, late;
+        ASSERT_TRUE(m_output->GetStyle(at, early));
+        ASSERT_TRUE(latePane->GetStyle(at, late));
+        EXPECT_EQ(early.GetTextColour(), late.GetTextColour()) << at;
+    }
+    EXPECT_EQ(TextColourAt(7), wxColour(187, 0, 0));
+    EXPECT_EQ(TextColourAt(52), wxColour(0, 187, 0));
+
+    // The session's reading is what a capture that caught up shows.
+    receive("an orc as sent\r\n", "an orc as read\r\n");
+    EXPECT_TRUE(m_output->GetValue().EndsWith("an orc at last\nan orc as read\n")) << m_output->GetValue();
+    EXPECT_EQ(latePane->GetValue(), m_output->GetValue());
 }
 
 } // namespace

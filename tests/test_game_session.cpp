@@ -33,7 +33,7 @@ public:
     }
 
 private:
-    void GameText(const wxString& t) override { text += t.utf8_string(); }
+    void GameText(const StyledText& t) override { text += t.Text().utf8_string(); }
     void GameTextEnd() override {}
     void GamePromptEnd() override { events.push_back("prompt"); }
     void GameNote(const wxString& note) override { events.push_back("note:" + note.utf8_string()); }

@@ -139,6 +139,44 @@ TEST(ReceivedHistory, DropsTheOldestWholeEntriesPastTheLineCap)
     EXPECT_EQ(Joined(history), "next\n");
 }
 
+// A read of many lines (a system call's 16 KB) is kept in entries cut after line ends: joined, they are
+// the read; the cap drops its oldest lines a few at a time, not the whole read; the history's followers
+// hear of the read once, with the number of its first entry.
+TEST(ReceivedHistory, ALongReadIsKeptInEntriesCutAfterLineEnds)
+{
+    struct Follower : ReceivedHistory::Listener
+    {
+        void ReadAdded(uint64_t first, const StyledText* styled) override { reads.push_back({first, styled}); }
+        void HistoryGone() override {}
+        std::vector<std::pair<uint64_t, const StyledText*>> reads;
+    } follower;
+    ReceivedHistory history(1000);
+    history.AddListener(follower);
+    wxString read, all;
+    for (int line = 0; read.length() < 16 * 1024; ++line) read += wxString::Format("line %d of the read\r\n", line);
+    const wxString endless(wxUniChar('x'), 3000);
+    const StyledText styled;
+    for (int i = 0; i < 10; ++i) {
+        const wxString text = i == 5 ? read + endless + "\n" + read.Left(100) : read;
+        history.Add(text, i == 2 ? &styled : nullptr);
+        all += text;
+        if (i > 0) EXPECT_GE(history.LineCount(), 940u);
+        EXPECT_LE(history.LineCount(), 1000u);
+    }
+    EXPECT_TRUE(all.EndsWith(Joined(history)));
+    for (size_t i = 0; i < history.size(); ++i) {
+        const wxString entry = history[i];
+        EXPECT_TRUE(entry.length() <= ReceivedHistory::kEntryLength || entry == endless + "\n") << i;
+        if (i + 1 < history.size()) EXPECT_TRUE(entry.EndsWith("\n") || entry == read.Left(100)) << i;
+    }
+    ASSERT_EQ(follower.reads.size(), 10u);
+    EXPECT_EQ(follower.reads[0].first, 0u);
+    EXPECT_GT(follower.reads[1].first, 10u);
+    EXPECT_EQ(follower.reads[2].second, &styled);
+    EXPECT_EQ(follower.reads[9].second, nullptr);
+    history.RemoveListener(follower);
+}
+
 TEST(ReceivedHistory, MemoryOfDroppedEntriesIsGivenBack)
 {
     ReceivedHistory history(50000);

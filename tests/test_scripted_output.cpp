@@ -3,10 +3,12 @@
 #include "output/OutputView.h"
 #include "output/ScriptedOutput.h"
 #include "scripting/ScriptEngine.h"
+#include "session/SessionLog.h"
 #include "tests/support/PixelProbe.h"
 #include "tests/support/WxTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <wx/ffile.h>
 #include <wx/frame.h>
 
 #include <memory>
@@ -50,6 +52,16 @@ protected:
         engine.Load(set);
     }
 
+    // Text as the game session hands it over: read into its colours, which carry on to the next read.
+    void Write(const wxString& text) { output.Write(Styled(text)); }
+    void Hold(const wxString& text) { output.Hold(Styled(text)); }
+    StyledText Styled(const wxString& text)
+    {
+        StyledText styled(parser.Colours());
+        styled.Parse(parser, text);
+        return styled;
+    }
+
     Rgb TextAt(long position)
     {
         wxTextAttr style;
@@ -70,6 +82,7 @@ protected:
     PaneHost host;
     ScriptEngine engine;
     ScriptedOutput output;
+    AnsiParser parser;
 };
 
 TEST_F(ScriptedOutputTest, TriggersAndGagsOnLinesSplitAcrossReadsAndColoured)
@@ -101,7 +114,7 @@ TEST_F(ScriptedOutputTest, TriggersAndGagsOnLinesSplitAcrossReadsAndColoured)
              "trigger('(%w+) tells you \\'(.*)\\'', function(who, what) send('reply ' .. who .. ': ' .. what) end)\n"
              "gag('^%[OOC%]')\n"
              "trigger('^%[OOC%] (%w+)', function(who) echo('gagged ' .. who) end)\n");
-        for (const char* read : c.reads) output.Write(wxString::FromUTF8(read));
+        for (const char* read : c.reads) Write(wxString::FromUTF8(read));
         EXPECT_EQ(pane->GetValue(), wxString::FromUTF8(c.shown));
         std::vector<wxString> sent(c.sent.begin(), c.sent.end());
         EXPECT_EQ(host.sent, sent);
@@ -116,11 +129,11 @@ TEST_F(ScriptedOutputTest, EachLineOfAReadIsFollowedByWhatItsScriptsDid)
          "trigger('^two', function(m) echo('made sees ' .. m) end) end)\n"
          "trigger('^three', function() echo('after three') send('x') end)\n"
          "trigger('^two', function() echo('first sees two') end)\n");
-    output.Write("hide\ntwo\none\nhide\ntwo\nthree\nfour\ntwo");
+    Write("hide\ntwo\none\nhide\ntwo\nthree\nfour\ntwo");
     EXPECT_EQ(pane->GetValue(), "hide\ntwo\n#first sees two\none\n#after one\ntwo\n#first sees two\n#made sees two\n"
                                 "three\n#after three\nfour\ntwo");
     EXPECT_EQ(host.sent, std::vector<wxString>{"x"});
-    output.Write(" more\n");
+    Write(" more\n");
     EXPECT_TRUE(pane->GetValue().EndsWith("four\ntwo more\n#first sees two\n#made sees two\n")) << pane->GetValue();
 }
 
@@ -133,23 +146,23 @@ TEST_F(ScriptedOutputTest, AGoAheadEndsThePromptForTheScriptsWhileThePaneLineGoe
          "trigger('^You (.*)$', function(what) send('you ' .. what) end)\n"
          "gag('^%[OOC%]')\n");
     output.EndPrompt();   // nothing written yet: no line
-    output.Hold("Welcome\r\nHP " E "[1m10" E "[0m> ");
+    Hold("Welcome\r\nHP " E "[1m10" E "[0m> ");
     output.EndPrompt();
     EXPECT_EQ(pane->GetValue(), "Welcome\nHP 10> ");
     EXPECT_EQ(host.sent, std::vector<wxString>{"hp 10"});
-    output.Hold("\r");
-    output.Hold("\nYou are hungry.\r\n\r\n");
+    Hold("\r");
+    Hold("\nYou are hungry.\r\n\r\n");
     output.Flush();
     EXPECT_EQ(pane->GetValue(), "Welcome\nHP 10> \nYou are hungry.\n\n");
     EXPECT_EQ(host.sent, (std::vector<wxString>{"hp 10", "you are hungry.", "empty line"}));
-    output.Hold("[OOC] prompt> ");
+    Hold("[OOC] prompt> ");
     output.EndPrompt();
-    output.Hold("\nYou wait.\n");
+    Hold("\nYou wait.\n");
     output.Flush();
     EXPECT_EQ(pane->GetValue(), "Welcome\nHP 10> \nYou are hungry.\n\nYou wait.\n");
-    output.Hold("HP 9> ");
+    Hold("HP 9> ");
     output.EndPrompt();
-    output.Hold("You fall.\n");
+    Hold("You fall.\n");
     output.Flush();
     EXPECT_EQ(pane->GetValue(), "Welcome\nHP 10> \nYou are hungry.\n\nYou wait.\nHP 9> You fall.\n");
     EXPECT_EQ(host.sent, (std::vector<wxString>{"hp 10", "you are hungry.", "empty line", "you wait.", "hp 9",
@@ -160,19 +173,19 @@ TEST_F(ScriptedOutputTest, AGoAheadEndsThePromptForTheScriptsWhileThePaneLineGoe
 // its highlight's colours; without scripts they are written at once, and a reset loses nothing held.
 TEST_F(ScriptedOutputTest, HeldReadsAreWrittenTogetherAtTheFlush)
 {
-    output.Hold("plain ");
+    Hold("plain ");
     EXPECT_EQ(pane->GetValue(), "plain ");
     Load("highlight('troll', 'bright red')\ntrigger('here', function() echo('seen') end)\n");
-    output.Hold("text\nA tr");
-    output.Hold("oll is he");
-    output.Hold("re\nnext");
+    Hold("text\nA tr");
+    Hold("oll is he");
+    Hold("re\nnext");
     EXPECT_EQ(pane->GetValue(), "plain ");
     output.Flush();
     EXPECT_EQ(pane->GetValue(), "plain text\nA troll is here\n#seen\nnext");
     EXPECT_EQ(TextAt(13), (Rgb{255, 85, 85}));
     EXPECT_EQ(TextAt(18), (Rgb{255, 255, 255}));
     output.Flush();   // nothing more held
-    output.Hold(" line\nlast");
+    Hold(" line\nlast");
     output.Reset();
     EXPECT_EQ(pane->GetValue(), "plain text\nA troll is here\n#seen\nnext line\nlast");
 }
@@ -187,14 +200,14 @@ TEST_F(ScriptedOutputTest, EveryLineEndIsFoundWhereverItFalls)
         read += wxString('x', length) + ends[length % 3];
         expected += wxString('x', length) + wxString::Format("\n#%d\n", length);
     }
-    output.Write(read);
+    Write(read);
     EXPECT_EQ(pane->GetValue(), expected);
 }
 
 TEST_F(ScriptedOutputTest, HighlightsChangeOnlyTheirStretchOverTheLinesColours)
 {
     Load("highlight('red', 'bright red')\nhighlight('^HP', 'on blue')\n");
-    output.Write("HP a " E "[32mred" E "[0m b red\nno match\n");
+    Write("HP a " E "[32mred" E "[0m b red\nno match\n");
     EXPECT_EQ(pane->GetValue(), "HP a red b red\nno match\n");
     const Rgb white{255, 255, 255}, black{0, 0, 0}, green{0, 187, 0}, brightRed{255, 85, 85}, blue{0, 0, 187};
     EXPECT_EQ(TextAt(0), white);
@@ -208,7 +221,7 @@ TEST_F(ScriptedOutputTest, HighlightsChangeOnlyTheirStretchOverTheLinesColours)
     EXPECT_EQ(TextAt(11), brightRed);
     EXPECT_EQ(TextAt(16), white);   // the next line
     // A stretch that was green and is highlighted stays highlighted; what follows keeps its colour.
-    output.Write(E "[32mgreen red green\n");
+    Write(E "[32mgreen red green\n");
     EXPECT_EQ(TextAt(24), green);
     EXPECT_EQ(TextAt(24 + 6), brightRed);
     EXPECT_EQ(TextAt(24 + 10), green);
@@ -234,7 +247,7 @@ TEST_F(ScriptedOutputTest, HighlightsGiveTheSameStylesWhetherALineCameWholeOrInP
         const wxString line = wxString::FromUTF8(text);
         pane->Clear();
         output.Reset();
-        output.Write(E "[0m" + line);
+        Write(E "[0m" + line);
         std::vector<TextStyle> whole;
         for (long i = 0; i < pane->GetLastPosition(); ++i) {
             TextStyle style;
@@ -245,12 +258,12 @@ TEST_F(ScriptedOutputTest, HighlightsGiveTheSameStylesWhetherALineCameWholeOrInP
         // One character a read: every line is already in the pane when it ends.
         pane->Clear();
         output.Reset();
-        output.Write(E "[0m");
+        Write(E "[0m");
         for (size_t i = 0; i < line.length();) {
             // An escape sequence is never cut (the receive path holds a cut one back).
             size_t n = 1;
             if (line[i] == '\x1b') n = line.find('m', i) - i + 1;
-            output.Write(line.Mid(i, n));
+            Write(line.Mid(i, n));
             i += n;
         }
         EXPECT_EQ(pane->GetValue(), wholeText);
@@ -272,7 +285,7 @@ TEST_F(ScriptedOutputTest, OverlappingHighlightsAcrossColourRuns)
 {
     Load("highlight('goblin', 'bright red')\nhighlight('re:\\\\bgoblin corpse', 'yellow on blue')\n");
     // "gob" green, "lin corpse" white: both highlights cross the colour change.
-    output.Write("A " E "[32mgob" E "[0mlin corpse lies here. A goblin.\n");
+    Write("A " E "[32mgob" E "[0mlin corpse lies here. A goblin.\n");
     EXPECT_EQ(pane->GetValue(), "A goblin corpse lies here. A goblin.\n");
     const Rgb white{255, 255, 255}, black{0, 0, 0}, yellow{255, 187, 0}, blue{0, 0, 187}, brightRed{255, 85, 85};
     EXPECT_EQ(TextAt(1), white);
@@ -301,13 +314,13 @@ TEST_F(ScriptedOutputTest, GaggedLinesNeverReachThePane)
         ++inserted;
         event.Skip();
     });
-    output.Write("one\ntwo\n");
+    Write("one\ntwo\n");
     EXPECT_EQ(pane->GetValue(), "one\ntwo\n");
     inserted = 0;
-    output.Write("[OOC] a\n[OOC] " E "[31mb" E "[0m\n[OOC] c\r\n");
+    Write("[OOC] a\n[OOC] " E "[31mb" E "[0m\n[OOC] c\r\n");
     EXPECT_EQ(pane->GetValue(), "one\ntwo\n");
     EXPECT_EQ(inserted, 0);
-    output.Write("[OOC] d\nthree\n");
+    Write("[OOC] d\nthree\n");
     EXPECT_EQ(pane->GetValue(), "two\nthree\n");
 }
 
@@ -320,7 +333,7 @@ TEST_F(ScriptedOutputTest, OnScreenHighlightsShowAndGaggedLinesDoNot)
     pane->SetSize(frame->GetClientSize());
     frame->Show();
     const wxColour blue(0, 0, 187), magenta(159, 0, 159);
-    output.Write("A dragon arrives.\r\n[OOC] " E "[35mspam spam spam spam" E "[0m\r\nA dragon leaves.\r\n");
+    Write("A dragon arrives.\r\n[OOC] " E "[35mspam spam spam spam" E "[0m\r\nA dragon leaves.\r\n");
     EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ShowsColour(pane, blue, 100); }, 10000));
     const testsupport::ScreenPixels screen = testsupport::ScreenPixels::OfClientArea(pane);
     ASSERT_FALSE(screen.IsEmpty());
@@ -338,9 +351,30 @@ TEST_F(ScriptedOutputTest, WithoutLineScriptsTextGoesToThePaneAsItCame)
 {
     Load("alias('x', function() end)");
     EXPECT_FALSE(engine.WatchesLines());
-    output.Write("a\rb\r");
-    output.Write("\nc" E "[31md");
+    Write("a\rb\r");
+    Write("\nc" E "[31md");
     EXPECT_EQ(pane->GetValue(), "a\nb\ncd");
+}
+
+// The log and the pane take the same reads: a gagged line leaves the pane only, and a line split
+// across reads, coloured where the cut fell, is whole in both.
+TEST_F(ScriptedOutputTest, AGaggedLineLeavesThePaneButStaysInTheLog)
+{
+    Load("gag('^%[OOC%]')\n");
+    testsupport::TempDir dir;
+    const wxString path = dir.File("session.txt");
+    SessionLog log(SessionLog::Format::PlainText, false);
+    ASSERT_TRUE(log.Open(path)) << log.Problem();
+    for (const char* read : {"one\r\n[OOC] ", E "[31mspam" E "[0m\r\ntw", "o\r\n"}) {
+        const StyledText text = Styled(read);
+        EXPECT_TRUE(log.WriteReceived(text));
+        output.Write(text);
+    }
+    EXPECT_TRUE(log.Close());
+    EXPECT_EQ(pane->GetValue(), "one\ntwo\n");
+    wxString logged;
+    ASSERT_TRUE(wxFFile(path, "rb").ReadAll(&logged));
+    EXPECT_TRUE(logged.EndsWith("---\none\n[OOC] spam\ntwo\n")) << logged;
 }
 
 } // namespace

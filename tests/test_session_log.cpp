@@ -31,6 +31,15 @@ wxString FromUtf8(const std::string& bytes) { return wxString::FromUTF8(bytes.da
 // Text as gtest prints it readably.
 std::string U(const wxString& text) { return std::string(text.utf8_str()); }
 
+// Text with no colours, as the game session hands it over.
+StyledText Plain(const wxString& text)
+{
+    AnsiParser parser;
+    StyledText styled;
+    styled.Parse(parser, text);
+    return styled;
+}
+
 // A clock that stands still at a known time.
 SessionLog::Clock FixedClock(int hour, int minute, int second)
 {
@@ -60,10 +69,13 @@ struct PaneAndLog
     }
     ~PaneAndLog() { frame->Destroy(); }
 
+    // A read as the game session hands it to both: read into its colours once.
     void Receive(const wxString& text)
     {
-        Colourise(text, pane);
-        EXPECT_TRUE(log.WriteReceived(text));
+        StyledText styled(parser.Colours());
+        styled.Parse(parser, text);
+        Colourise(styled, pane);
+        EXPECT_TRUE(log.WriteReceived(styled));
     }
     void Type(const wxString& command)
     {
@@ -74,6 +86,7 @@ struct PaneAndLog
     wxFrame* frame;
     OutputView* pane;
     SessionLog log;
+    AnsiParser parser;
 };
 
 // The text of an HTML log's <pre> blocks with the colour of each character ("" for the page's own).
@@ -193,10 +206,10 @@ TEST(SessionLog, TimeStampsBeginEachLineAndAppendingKeepsTheOldSession)
     for (int round = 0; round < 2; ++round) {
         SessionLog log(SessionLog::Format::PlainText, true, clock);
         ASSERT_TRUE(log.Open(path)) << log.Problem();
-        log.WriteReceived("one\r\n\r\ntw");
-        log.WriteReceived("o\n> ");
+        log.WriteReceived(Plain("one\r\n\r\ntw"));
+        log.WriteReceived(Plain("o\n> "));
         log.WriteCommand("north");
-        log.WriteReceived("prompt without end");
+        log.WriteReceived(Plain("prompt without end"));
         EXPECT_TRUE(log.Close());
     }
     EXPECT_EQ(ReadFile(path), "--- Log started 2026-12-16 10:00:00 ---\n"
@@ -216,7 +229,7 @@ TEST(SessionLog, TimeStampsBeginEachLineAndAppendingKeepsTheOldSession)
 }
 
 // What the pane draws differently is told apart in the HTML log too: attributes, inverse and concealed text
-// in the colours they are drawn in, and the player's own colours, also after the player changes them.
+// in the colours they are drawn in, and the player's own colours.
 TEST(SessionLog, HtmlKeepsAttributesInverseAndThePlayersColours)
 {
     struct Case
@@ -250,30 +263,16 @@ TEST(SessionLog, HtmlKeepsAttributesInverseAndThePlayersColours)
         const wxString path = dir.File("case.html");
         wxRemoveFile(path);
         SessionLog log(SessionLog::Format::Html, false, FixedClock(21, 5, 9));
-        log.SetPalette(custom);
         ASSERT_TRUE(log.Open(path)) << log.Problem();
-        log.WriteReceived(wxString::FromUTF8(each.received) + "\x1b[0m\n");
+        // The game session reads the game's text in the player's colours.
+        AnsiParser parser(ResetColours(), custom);
+        StyledText styled;
+        styled.Parse(parser, wxString::FromUTF8(each.received) + "\x1b[0m\n");
+        log.WriteReceived(styled);
         EXPECT_TRUE(log.Close());
         EXPECT_TRUE(FromUtf8(ReadFile(path)).Contains(wxString("<pre>") + each.logged + "\n</pre>"))
             << each.received << "\n" << ReadFile(path);
     }
-
-    // A colour left on follows the palette the player changes to, as the pane does.
-    const wxString path = dir.File("changed.html");
-    AnsiPalette palette = custom;
-    SessionLog log(SessionLog::Format::Html, false, FixedClock(21, 5, 9));
-    log.SetPalette(palette);
-    ASSERT_TRUE(log.Open(path)) << log.Problem();
-    log.WriteReceived("\x1b[31mbefore ");
-    palette = AnsiPalette::Standard();
-    log.SetPalette(palette);
-    log.WriteReceived("after\n");
-    EXPECT_TRUE(log.Close());
-    const Rgb red = AnsiPalette::Standard().Text(1, false);
-    EXPECT_TRUE(FromUtf8(ReadFile(path)).Contains(
-        "<span style=\"color: #123456\">before </span><span style=\"color: " + Hex(wxColour(red.r, red.g, red.b)) +
-        "\">after</span>\n"))
-        << ReadFile(path);
 }
 
 // The client's notes stand on lines of their own (a prompt left open ends first), in the notes' own colour
@@ -287,7 +286,7 @@ TEST(SessionLog, NotesStandOnTheirOwnLinesBetweenTheStartAndTheStop)
         SessionLog log(format, false, FixedClock(21, 5, 9));
         ASSERT_TRUE(log.Open(path)) << log.Problem();
         EXPECT_TRUE(log.WriteNote("Connected to 127.0.0.1:4201."));
-        log.WriteReceived("Welcome\r\nName> ");
+        log.WriteReceived(Plain("Welcome\r\nName> "));
         EXPECT_TRUE(log.WriteNote("Connection closed by the server."));
         EXPECT_TRUE(log.Close());
         const std::string logged = ReadFile(path);
@@ -342,7 +341,7 @@ TEST(SessionLog, AFileThatCannotBeWrittenIsNamedAndLoggingStops)
         EXPECT_FALSE(log.Open(missing));
         EXPECT_FALSE(log.IsOpen());
         EXPECT_TRUE(log.Problem().Contains(missing)) << log.Problem();
-        EXPECT_FALSE(log.WriteReceived("text"));
+        EXPECT_FALSE(log.WriteReceived(Plain("text")));
     }
     {
         SessionLog log(SessionLog::Format::PlainText, false);
@@ -356,7 +355,7 @@ TEST(SessionLog, AFileThatCannotBeWrittenIsNamedAndLoggingStops)
         EXPECT_FALSE(log.IsOpen());
         EXPECT_TRUE(log.Problem().Contains("/dev/full")) << log.Problem();
         EXPECT_TRUE(log.Problem().Contains("Logging has stopped")) << log.Problem();
-        EXPECT_FALSE(log.WriteReceived("more"));
+        EXPECT_FALSE(log.WriteReceived(Plain("more")));
         EXPECT_FALSE(log.WriteCommand("look"));
         EXPECT_FALSE(log.Close());
     }

@@ -29,7 +29,7 @@ class CountingListener : public SessionListener
 {
 public:
     void SessionConnected() override {}
-    void SessionText(const wxString& text) override
+    void SessionText(const wxString& text, const StyledText&) override
     {
         characters += text.length();
         inTurn += text.length();

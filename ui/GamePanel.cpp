@@ -45,8 +45,9 @@ GamePanel::GamePanel(Ombrel& frame, wxWindow* parent)
 {
     CreateControls();
     m_game = std::make_unique<GameSession>(*this, *m_frame.GetSettingsStore());
+    m_game->SetPalette(Palette());
     m_gameDataViews = std::make_unique<GameDataViews>(*this, *m_vitals);
-    m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, m_game->Scripts(), m_frame.Palette());
+    m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, m_game->Scripts());
     m_frame.LoadScripts(*this);
     SetMaxLines(m_frame.GetMaxLines());
     SetMaxBytes(m_frame.GetMaxBytes());
@@ -231,7 +232,7 @@ void GamePanel::ShowQueuedReports()
     m_showingReport = false;
 }
 
-void GamePanel::GameText(const wxString& text)
+void GamePanel::GameText(const StyledText& text)
 {
     m_scriptedOutput->Hold(text);
     m_frame.GameTextArrived(*this);
@@ -325,8 +326,8 @@ void GamePanel::SetPanesFont(const wxFont& font)
 void GamePanel::SettingsChanged()
 {
     m_game->SetPreferences(m_frame.PreferencesInEffect());
-    m_game->SetPalette(Palette());
     m_output->ReportSettledText(m_frame.AccessibleMode());
+    m_game->PaletteChanged();
     PaletteChanged(m_output, Palette());
     if (m_capture) m_capture->PaletteChanged();
 }

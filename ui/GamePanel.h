@@ -107,7 +107,7 @@ private:
     void CreateControls();
 
     // GameView
-    void GameText(const wxString& text) override;
+    void GameText(const StyledText& text) override;
     void GameTextEnd() override;
     void GamePromptEnd() override;
     void GameNote(const wxString& note) override;
