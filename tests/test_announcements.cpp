@@ -2,7 +2,6 @@
 // game's text, after the scripts have hidden what they hide, is one announcement on the main window's
 // accessible object and a notification that shows in the status bar; a flood says its first lines and
 // how many more came; nothing is said when the mode is off or while the pane itself has the keyboard.
-#include "dialogs/LuaEditor.h"
 #include "dialogs/ScriptEditorIds.h"
 #include "dialogs/editfilterdlg.h"
 #include "output/OutputView.h"
@@ -71,7 +70,8 @@ protected:
     {
         wxTEST_DIALOG(Command(ID_MENU_SCRIPTS), ExpectDialog<editFilterDlg>([&](editFilterDlg* dialog) {
                           FindById<wxTextCtrl>(dialog, ID_SCRIPT_NAME)->SetValue("Quiet");
-                          FindById<LuaEditor>(dialog, ID_SCRIPT_BODY)->SetValue(body);
+                          // In accessible mode the script is a plain text field.
+                          FindById<wxTextCtrl>(dialog, ID_SCRIPT_BODY)->SetValue(body);
                           FindById<wxComboBox>(dialog, ID_SCRIPT_GROUP)->SetValue("Basics");
                           dialog->TransferDataFromWindow();
                       }));
