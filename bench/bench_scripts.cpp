@@ -106,14 +106,19 @@ int main(int argc, char** argv)
         std::printf("%-42s %6.0f ns/line  %6.1f MB/s (CPU time)\n", what, seconds * 1e9 / lines, mb / seconds);
     };
 
-    std::vector<StyledText> styled(reads.size());
+    // Timed as the session reads: into one StyledText that keeps its room from read to read.
     AnsiParser parser;
-    size_t next = 0;
+    StyledText reading;
     report("reading escape sequences", Seconds(reads, [&](const wxString& text) {
-               StyledText& out = styled[next++];
-               out.Clear(parser.Colours());
-               out.Parse(parser, text);
+               reading.Clear(parser.Colours());
+               reading.Parse(parser, text);
            }));
+    std::vector<StyledText> styled(reads.size());
+    AnsiParser again;
+    for (size_t i = 0; i < reads.size(); ++i) {
+        styled[i].Clear(again.Colours());
+        styled[i].Parse(again, reads[i]);
+    }
     report("Colourise alone", Seconds(styled, [&](const StyledText& text) { Colourise(text, pane); }));
     pane->Clear();
     size_t held = 0;

@@ -18,6 +18,10 @@ wxDECLARE_EVENT(EVT_OUTPUT_CONTENT_INSERTED, wxCommandEvent);
 // is shown and kept: after the scripts that may take a line away again have run, at most once per repaint
 // or idle time. A line taken away before then is never in it.
 wxDECLARE_EVENT(EVT_OUTPUT_TEXT_SETTLED, wxCommandEvent);
+// Raised as the pointer comes onto a web address in the text (GetString(): the address) and leaves it
+// (an empty string); and when one is Ctrl+clicked (the address), for the window to open it.
+wxDECLARE_EVENT(EVT_OUTPUT_LINK_HOVER, wxCommandEvent);
+wxDECLARE_EVENT(EVT_OUTPUT_LINK_CLICKED, wxCommandEvent);
 
 // A read-only pane for server text. It offers the text-control calls the program uses, with
 // wxTextCtrl's names and meanings. Positions count characters, each line end counting as one.
@@ -158,6 +162,7 @@ private:
     void OnLeftDClick(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
+    void OnLeaveWindow(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnFocus(wxFocusEvent& event);

@@ -96,6 +96,7 @@ void OutputView::OnLeftDown(wxMouseEvent& event)
 {
     Impl& d = *m_impl;
     SetFocus();
+    if (d.ClickLink(event)) return;
     uint64_t position = d.PositionAt(event.GetPosition());
     if (event.ShiftDown()) {
         d.selCaret = d.buffer.FirstPosition() + position;
@@ -110,6 +111,7 @@ void OutputView::OnLeftDown(wxMouseEvent& event)
 void OutputView::OnLeftDClick(wxMouseEvent& event)
 {
     m_impl->dragging = false;
+    if (m_impl->ClickLink(event)) return;
     m_impl->SelectWordAt(m_impl->PositionAt(event.GetPosition()));
     CopyToPrimarySelection();
 }
@@ -117,7 +119,10 @@ void OutputView::OnLeftDClick(wxMouseEvent& event)
 void OutputView::OnMotion(wxMouseEvent& event)
 {
     Impl& d = *m_impl;
-    if (!d.dragging || !event.LeftIsDown()) return;
+    if (!d.dragging || !event.LeftIsDown()) {
+        d.HoverAt(event.GetPosition());
+        return;
+    }
     d.selCaret = d.buffer.FirstPosition() + d.PositionAt(event.GetPosition());
     d.Changed();
     bool outside = event.GetPosition().y < 0 || event.GetPosition().y >= GetClientSize().y;

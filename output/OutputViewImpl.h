@@ -127,6 +127,7 @@ public:
     bool ownFace[4] = {};                 // faces[i] is not the pane's font itself
     int ascent = 1;                       // from a row's top to its baseline
     const TextSearch* search = nullptr;   // whose matches are marked
+    uint64_t linkFrom = 0, linkTo = 0;    // the web address under the pointer, underlined (absolute)
     std::vector<TextSpan> lineMatches;    // of the line being painted
 
     // The pane as a screen reader reads it (OutputViewAccessible.cpp): made when one first asks for it,
@@ -183,6 +184,16 @@ public:
     // that line reaches.
     uint64_t LinesFrom(uint64_t position, int64_t lines) const;
     void Selection(uint64_t& from, uint64_t& to) const;
+
+    // The web address under a point, in absolute positions (OutputViewLinks.cpp).
+    bool LinkAt(const wxPoint& point, uint64_t& from, uint64_t& to);
+    // The pointer moved to a point: the address under it is underlined and told.
+    void HoverAt(const wxPoint& point);
+    // Underlines and tells the address [from, to) (absolute; empty: none).
+    void Hover(uint64_t from, uint64_t to);
+    wxString HoveredLink() const;
+    // A Ctrl+click on an address asks for it to be opened; false when the click is not one.
+    bool ClickLink(const wxMouseEvent& click);
 
     void Paint(wxDC& dc, const wxRect& area);
     void PaintRow(const OutputLine& line, uint64_t lineStart, size_t begin, size_t end, int y, uint64_t selFrom,

@@ -162,6 +162,17 @@ void OutputView::Impl::PaintRow(const OutputLine& line, uint64_t lineStart, size
     fillBack();
     rowChars.resize(rowText.size() + 1);
     rowChars.back() = {x, 0};
+    // The web address under the pointer is underlined in the colour of its first character.
+    const uint64_t absoluteStart = buffer.FirstPosition() + lineStart;
+    if (linkFrom < absoluteStart + end && linkTo > absoluteStart + begin) {
+        const size_t from = static_cast<size_t>(std::max(linkFrom, absoluteStart + begin) - absoluteStart);
+        const size_t to = static_cast<size_t>(std::min(linkTo, absoluteStart + end) - absoluteStart);
+        int linkX = kMargin, linkWidth = 0;
+        for (size_t k = begin; k < to; ++k) (k < from ? linkX : linkWidth) += widths.Width(line.At(k));
+        const OutputRun* linkRun = std::upper_bound(line.runs, line.runs + line.runCount, from,
+                                                    [](size_t offset, const OutputRun& r) { return offset < r.offset; }) - 1;
+        decorations.push_back({linkX, linkWidth, y + underlineY, linkRun->style.ShownText()});
+    }
 
     if (rowText.find_first_not_of(' ') != std::string::npos) {
         pango_layout_set_text(rowLayout, rowText.data(), static_cast<int>(rowText.size()));

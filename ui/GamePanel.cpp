@@ -8,6 +8,7 @@
 #include "ui/FindBar.h"
 #include "ui/GameDataViews.h"
 #include "ui/Ids.h"
+#include "ui/LinkOpener.h"
 #include "ui/Ombrel.h"
 #include "settings/DoNotShowAgain.h"
 #include "ui/VitalsBar.h"
@@ -102,6 +103,8 @@ void GamePanel::CreateControls()
     m_output->Bind(wxEVT_SIZE, &GamePanel::OnOutputSize, this);
     m_output->Bind(EVT_OUTPUT_CONTENT_INSERTED, &GamePanel::OnContentInserted, this);
     m_output->Bind(EVT_OUTPUT_TEXT_SETTLED, &GamePanel::OnTextSettled, this);
+    m_output->Bind(EVT_OUTPUT_LINK_HOVER, &GamePanel::OnLinkHover, this);
+    m_output->Bind(EVT_OUTPUT_LINK_CLICKED, &GamePanel::OnLinkClicked, this);
     m_input->Bind(wxEVT_KEY_DOWN, &GamePanel::OnInputKeyDown, this);
     m_input->Bind(wxEVT_TEXT_PASTE, &GamePanel::OnInputPaste, this);
     m_passwordInput->Bind(wxEVT_TEXT_PASTE, &GamePanel::OnPasswordPaste, this);
@@ -267,6 +270,22 @@ void GamePanel::OnContentInserted(wxCommandEvent&)
 void GamePanel::OnTextSettled(wxCommandEvent& event)
 {
     if (this == m_frame.CurrentGame()) m_frame.Announce(event.GetString(), m_output);
+}
+
+// The message field shows the link while the pointer is on it, and its own message again after.
+void GamePanel::OnLinkHover(wxCommandEvent& event)
+{
+    const wxString target = event.GetString();
+    if (this != m_frame.CurrentGame()) return;
+    if (!target.empty())
+        m_frame.SetStatusText(wxString::Format(_("Ctrl+click to open %s"), target), 1);
+    else
+        m_frame.ShowStatus(*this, 1);
+}
+
+void GamePanel::OnLinkClicked(wxCommandEvent& event)
+{
+    if (!OpenLink(event.GetString())) WriteNote(wxString::Format(_("%s could not be opened."), event.GetString()));
 }
 
 bool GamePanel::IsSubWindowShown() const { return m_splitter->IsSplit(); }

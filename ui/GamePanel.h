@@ -148,6 +148,9 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void OnOutputSize(wxSizeEvent& event);
     void OnContentInserted(wxCommandEvent& event);
+    // A web address under the pointer shows in the status bar; one Ctrl+clicked opens.
+    void OnLinkHover(wxCommandEvent& event);
+    void OnLinkClicked(wxCommandEvent& event);
     void OnTextSettled(wxCommandEvent& event);
     // Tells the session the output pane's size in characters.
     void UpdateWindowSize();

@@ -4,6 +4,7 @@
 #include "output/OutputView.h"
 #include "output/PaneFilter.h"
 #include "ui/FindBar.h"
+#include "ui/LinkOpener.h"
 #include "ui/FilterWindowIds.h"
 #include "ui/GamePanel.h"
 #include "ui/Ombrel.h"
@@ -102,6 +103,7 @@ void FilterWindow::CreateControls()
 
     m_output->Bind(wxEVT_CONTEXT_MENU, &FilterWindow::OnContextMenu, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_findBar->Open(); }, wxID_FIND);
+    m_output->Bind(EVT_OUTPUT_LINK_CLICKED, [](wxCommandEvent& event) { OpenLink(event.GetString()); });
     Bind(wxEVT_CHAR_HOOK, &FilterWindow::OnCharHook, this);
     m_filterText->MoveBeforeInTabOrder(m_output);
     m_output->SetDefaultStyle(wxTextAttr(wxColour(255, 255, 255), wxColour(0, 0, 0), wxNullFont));
