@@ -11,7 +11,6 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(Connections, wxDialog);
 
@@ -40,8 +39,8 @@ wxSizer* ListWithButtons(wxWindow* parent, const wxString& title, wxWindowID fir
 {
     auto* box = new wxStaticBoxSizer(new wxStaticBox(parent, wxID_ANY, title), wxHORIZONTAL);
     wxWindow* inside = box->GetStaticBox();
-    box->Add(new wxListBox(inside, firstId, wxDefaultPosition, wxSize(250, -1), 0, nullptr, wxLB_SINGLE), 0,
-             wxGROW | wxALL, 5);
+    box->Add(new wxListBox(inside, firstId, wxDefaultPosition, wxSize(320, 130), 0, nullptr, wxLB_SINGLE), 0,
+             wxALL, 5);
     auto* buttons = new wxGridSizer(4, 1, 0, 0);
     box->Add(buttons, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     const wxString labels[] = {_("New"), _("Modify"), _("Connect"), _("Delete")};
@@ -58,6 +57,11 @@ bool Ask(const wxString& question)
 }
 
 void Tell(const wxString& message) { wxMessageBox(message, "Message", wxOK | wxCENTRE); }
+
+wxString ListLabel(const World& world)
+{
+    return wxString::Format("%s (%s:%s)", world.name, world.host, world.port);
+}
 
 } // namespace
 
@@ -97,10 +101,13 @@ void Connections::CreateControls()
     auto* rows = new wxFlexGridSizer(5, 1, 0, 0);
     column->Add(rows, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
-    rows->Add(new wxStaticText(this, wxID_STATIC, _("Server Name:")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_serverName = new wxTextCtrl(this, ID_SERVER_NAME, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0);
-    m_serverName->SetEditable(false);   // it names the selected game; Modify renames it
-    rows->Add(m_serverName, 0, wxGROW | wxALL, 5);
+    // It names the selected game; Modify renames it.
+    auto* nameRow = new wxBoxSizer(wxHORIZONTAL);
+    rows->Add(nameRow, 0, wxGROW | wxALL, 5);
+    nameRow->Add(new wxStaticText(this, wxID_STATIC, _("Server Name:")), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+    m_serverName = new wxStaticText(this, ID_SERVER_NAME, wxEmptyString, wxDefaultPosition, wxSize(300, -1),
+                                    wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    nameRow->Add(m_serverName, 1, wxALIGN_CENTER_VERTICAL, 0);
     rows->Add(ListWithButtons(this, _("MUDs"), ID_WORLDS), 0, wxALIGN_CENTER | wxALL, 5);
     rows->Add(ListWithButtons(this, _("Characters"), ID_CHARACTERS), 0, wxALIGN_CENTER | wxALL, 5);
 
@@ -122,7 +129,8 @@ bool Connections::GetChosen(RecentGame* chosen) const
 World* Connections::SelectedWorld()
 {
     const int selection = m_worlds->GetSelection();
-    return selection == wxNOT_FOUND ? nullptr : m_list.Find(m_worlds->GetString(selection));
+    if (selection == wxNOT_FOUND || static_cast<size_t>(selection) >= m_list.worlds.size()) return nullptr;
+    return &m_list.worlds[static_cast<size_t>(selection)];
 }
 
 Character* Connections::SelectedCharacter()
@@ -137,13 +145,14 @@ Character* Connections::SelectedCharacter()
 void Connections::ShowWorlds(const wxString& select)
 {
     m_worlds->Clear();
-    for (const World& world : m_list.worlds) m_worlds->Append(world.name);
-    if (!m_list.worlds.empty()) {
-        const int found = m_worlds->FindString(select, true);
-        m_worlds->SetSelection(found == wxNOT_FOUND ? 0 : found);
+    int selection = 0;
+    for (const World& world : m_list.worlds) {
+        if (world.name == select) selection = static_cast<int>(m_worlds->GetCount());
+        m_worlds->Append(ListLabel(world));
     }
+    if (!m_list.worlds.empty()) m_worlds->SetSelection(selection);
     World* world = SelectedWorld();
-    m_serverName->ChangeValue(world ? world->name : wxString());
+    m_serverName->SetLabelText(world ? world->name : wxString());
     ShowCharacters(m_list.recent.empty() || !world || m_list.recent.front().world != world->name
                        ? wxString()
                        : m_list.recent.front().character);
@@ -181,7 +190,7 @@ void Connections::Save()
 void Connections::OnWorldSelected(wxCommandEvent&)
 {
     World* world = SelectedWorld();
-    m_serverName->ChangeValue(world ? world->name : wxString());
+    m_serverName->SetLabelText(world ? world->name : wxString());
     ShowCharacters(wxString());
 }
 

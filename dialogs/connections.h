@@ -5,12 +5,13 @@
 
 class SettingsStore;
 class wxListBox;
-class wxTextCtrl;
+class wxStaticText;
 
 // The player's games ("MUDs") and each game's characters. New, Modify and Delete change the lists and
 // save them to the settings at once (Delete asks first); passwords go to the keyring, never the settings.
 // Connect, or a double-click, closes the dialog with wxID_OK and GetChosen() names the game, and the
-// character when it was chosen from the characters' list. OK and Cancel just close it. Not resizable.
+// character when it was chosen from the characters' list. OK and Cancel just close it. Not resizable, and
+// of one size however many games and characters there are. Each game is listed with its host and port.
 class Connections : public OmbrelDialog
 {
     wxDECLARE_DYNAMIC_CLASS(Connections);
@@ -71,7 +72,7 @@ private:
 
     SettingsStore* m_store;
     WorldList m_list;
-    wxTextCtrl* m_serverName;
+    wxStaticText* m_serverName;
     wxListBox* m_worlds;
     wxListBox* m_characters;
     bool m_chosen;

@@ -1,11 +1,13 @@
 #include "dialogs/editfilterdlg.h"
 
+#include "dialogs/LuaEditor.h"
 #include "dialogs/ScriptEditorIds.h"
+#include "scripting/ScriptFunctions.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/settings.h>
+#include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -40,6 +42,8 @@ wxBEGIN_EVENT_TABLE(editFilterDlg, wxDialog)
     EVT_CHECKBOX(ID_SCRIPT_GROUP_ON, editFilterDlg::OnGroupOnClick)
     EVT_BUTTON(ID_SCRIPT_NEW, editFilterDlg::OnNewClick)
     EVT_BUTTON(ID_SCRIPT_DELETE, editFilterDlg::OnDeleteClick)
+    EVT_LIST_ITEM_ACTIVATED(ID_SCRIPT_FUNCTIONS, editFilterDlg::OnFunctionActivated)
+    EVT_CHAR_HOOK(editFilterDlg::OnCharHook)
 wxEND_EVENT_TABLE()
 // clang-format on
 
@@ -85,19 +89,47 @@ void editFilterDlg::CreateControls()
 
     auto* side = new wxBoxSizer(wxVERTICAL);
     top->Add(side, 0, wxFIXED_MINSIZE, 0);
-    side->Add(new wxStaticText(this, wxID_STATIC, _("Filter Name"), wxDefaultPosition, wxDefaultSize, 0,
+    side->Add(new wxStaticText(this, wxID_STATIC, _("Script Name"), wxDefaultPosition, wxDefaultSize, 0,
                                "staticText"),
               0, wxALIGN_LEFT | wxALL, 5);
     m_name = new wxTextCtrl(this, ID_SCRIPT_NAME, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                             wxDefaultValidator, "text");
     side->Add(m_name, 0, wxEXPAND | wxALL, 5);
-    side->Add(new wxStaticText(this, wxID_STATIC, _("Filter Script"), wxDefaultPosition, wxDefaultSize, 0,
+    side->Add(new wxStaticText(this, wxID_STATIC, _("Script (Lua)"), wxDefaultPosition, wxDefaultSize, 0,
                                "staticText"),
               0, wxALIGN_LEFT | wxALL, 5);
-    m_body = new wxTextCtrl(this, ID_SCRIPT_BODY, wxEmptyString, wxDefaultPosition, wxSize(500, 400),
-                            wxTE_MULTILINE, wxDefaultValidator, "text");
-    m_body->SetFont(wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT));
-    side->Add(m_body, 0, wxEXPAND | wxALL, 5);
+    wxWindow* body = nullptr;
+    if (m_plainText) {
+        m_plain = new wxTextCtrl(this, ID_SCRIPT_BODY, wxEmptyString, wxDefaultPosition, wxSize(600, 330),
+                                 wxTE_MULTILINE | wxTE_DONTWRAP);
+        m_plain->SetFont(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_TELETYPE)));
+        m_body = m_plain;
+        body = m_plain;
+    } else {
+        m_lua = new LuaEditor(this, ID_SCRIPT_BODY, wxSize(600, 330));
+        m_body = m_lua;
+        body = m_lua;
+    }
+    body->SetName(_("Script (Lua)"));
+    side->Add(body, 0, wxEXPAND | wxALL, 5);
+    m_error = new wxStaticText(this, ID_SCRIPT_ERROR, wxEmptyString, wxDefaultPosition,
+                               wxSize(600, GetCharHeight() + 4), wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    m_error->SetForegroundColour(wxColour(176, 0, 0));
+    side->Add(m_error, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    side->Add(new wxStaticText(this, wxID_STATIC, _("Functions scripts can call (double-click puts the example in "
+                                                    "the script)")),
+              0, wxALIGN_LEFT | wxLEFT | wxRIGHT | wxTOP, 5);
+    m_functions = new wxListView(this, ID_SCRIPT_FUNCTIONS, wxDefaultPosition, wxSize(600, 120),
+                                 wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_functions->AppendColumn(_("Function"));
+    m_functions->AppendColumn(_("Example"));
+    for (std::size_t i = 0; i < kScriptFunctionCount; ++i) {
+        const long row = m_functions->InsertItem(static_cast<long>(i), kScriptFunctions[i].call);
+        m_functions->SetItem(row, 1, wxString::FromUTF8(kScriptFunctions[i].example));
+    }
+    m_functions->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    m_functions->SetColumnWidth(1, wxLIST_AUTOSIZE);
+    side->Add(m_functions, 0, wxEXPAND | wxALL, 5);
 
     auto* switches = new wxBoxSizer(wxHORIZONTAL);
     side->Add(switches, 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
@@ -107,6 +139,11 @@ void editFilterDlg::CreateControls()
     m_groupOn = new wxCheckBox(this, ID_SCRIPT_GROUP_ON, _("Group on"));
     m_groupOn->SetValue(true);
     switches->Add(m_groupOn, 0, wxALL, 5);
+    switches->AddStretchSpacer();
+    auto* save = new wxButton(this, wxID_SAVE, _("&Save"));
+    save->SetToolTip(_("Saves the scripts and runs them; the editor stays open (Ctrl+S)"));
+    save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Save(); });
+    switches->Add(save, 0, wxALL, 5);
 
     auto* outer = new wxGridSizer(2, 1, 0, 0);
     side->Add(outer, 0, wxEXPAND | wxALL, 5);
@@ -160,7 +197,10 @@ void editFilterDlg::FillTree()
             if (script.group != group) continue;
             const wxTreeItemId item =
                 m_tree->AppendItem(parent, script.name, -1, -1, new EntryData(static_cast<int>(i), group));
-            if (!m_scripts.Runs(script)) m_tree->SetItemTextColour(item, *wxLIGHT_GREY);
+            if (m_errors.count(script.name))
+                m_tree->SetItemTextColour(item, wxColour(192, 0, 0));
+            else if (!m_scripts.Runs(script))
+                m_tree->SetItemTextColour(item, *wxLIGHT_GREY);
             if (static_cast<int>(i) == m_current) selected = item;
         }
         if (parent != root) m_tree->Expand(parent);
@@ -183,7 +223,44 @@ void editFilterDlg::ShowFields()
     m_group->ChangeValue(script ? script->group : wxString());
     m_scriptOn->SetValue(script ? script->enabled : true);
     m_groupOn->SetValue(!m_scripts.groupsOff.count(script ? script->group : GroupShown()));
+    if (m_lua) m_lua->EmptyUndoBuffer();
+    MarkError();
     m_filling = false;
+}
+
+void editFilterDlg::MarkError()
+{
+    const Script* script = m_current >= 0 ? &m_scripts.scripts[static_cast<size_t>(m_current)] : nullptr;
+    const auto error = script ? m_errors.find(script->name) : m_errors.end();
+    if (error == m_errors.end()) {
+        if (m_lua) m_lua->ClearError();
+        m_error->SetLabelText(wxString());
+        return;
+    }
+    const ScriptErrorPlace& place = error->second;
+    if (m_lua) m_lua->MarkError(place.line, place.message);
+    m_error->SetLabelText(place.line > 0 ? wxString::Format(_("Line %d: %s"), place.line, place.message)
+                                         : place.message);
+}
+
+void editFilterDlg::ShowErrors(const Errors& errors)
+{
+    m_errors = errors;
+    FillTree();
+    MarkError();
+}
+
+void editFilterDlg::Save()
+{
+    Commit();
+    if (!m_saver) return;
+    m_scripts = m_saver(m_scripts);
+    if (m_current >= static_cast<int>(m_scripts.scripts.size())) m_current = -1;
+    FillTree();
+    m_filling = true;
+    if (m_current >= 0) m_scriptOn->SetValue(m_scripts.scripts[static_cast<size_t>(m_current)].enabled);
+    m_filling = false;
+    MarkError();
 }
 
 bool editFilterDlg::Commit()
@@ -307,4 +384,39 @@ void editFilterDlg::OnDeleteClick(wxCommandEvent&)
     m_current = -1;
     FillTree();
     ShowFields();
+}
+
+// A function's example goes in at the caret, on a line of its own, ready to be changed.
+void editFilterDlg::OnFunctionActivated(wxListEvent& event)
+{
+    const long row = event.GetIndex();
+    if (row < 0 || static_cast<std::size_t>(row) >= kScriptFunctionCount) return;
+    const wxString example = wxString::FromUTF8(kScriptFunctions[row].example);
+    if (m_lua) {
+        if (!m_lua->GetLineText(m_lua->GetCurrentLine()).Strip(wxString::both).empty()) {
+            m_lua->LineEnd();
+            m_lua->NewLine();
+        }
+        m_lua->AddText(example);
+        m_lua->SetFocus();
+        return;
+    }
+    long column = 0, line = 0;
+    m_plain->PositionToXY(m_plain->GetInsertionPoint(), &column, &line);
+    const wxString text = m_plain->GetLineText(line);
+    if (!text.Strip(wxString::both).empty()) {
+        m_plain->SetInsertionPoint(m_plain->XYToPosition(static_cast<long>(text.length()), line));
+        m_plain->WriteText("\n");
+    }
+    m_plain->WriteText(example);
+    m_plain->SetFocus();
+}
+
+void editFilterDlg::OnCharHook(wxKeyEvent& event)
+{
+    if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'S') {
+        Save();
+        return;
+    }
+    event.Skip();
 }

@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -104,8 +105,7 @@ bool ScriptEngine::RunScript(const Script& script)
     const std::string body = ToUtf8(script.body);
     const std::string chunkName = "=" + ToUtf8(script.name);
     if (luaL_loadbufferx(m_lua, body.data(), body.size(), chunkName.c_str(), "t") != LUA_OK) {
-        m_lastError = _("Script error: ") + ErrorText(m_lua, -1);
-        Report(m_lastError);
+        ReportScriptError(script.name, ErrorText(m_lua, -1));
         lua_pop(m_lua, 1);
         return false;
     }
@@ -144,10 +144,26 @@ bool ScriptEngine::Call(int arguments, int results, const Handler* handler)
     if (!message.StartsWith(script + ":")) {
         message = (handler ? wxString::Format("%s:%d: ", handler->script, handler->line) : script + ": ") + message;
     }
-    m_lastError = _("Script error: ") + message;
-    Report(m_lastError);
+    ReportScriptError(script, message);
     if (m_stopped) lua_gc(m_lua, LUA_GCCOLLECT, 0);
     return false;
+}
+
+void ScriptEngine::ReportScriptError(const wxString& script, const wxString& message)
+{
+    m_lastError = _("Script error: ") + message;
+    ScriptErrorPlace place{script, 0, message};
+    if (message.StartsWith(script + ":", &place.message)) {
+        const wxString number = place.message.BeforeFirst(':');
+        long line = 0;
+        if (number.length() < place.message.length() && number.ToLong(&line) && line > 0 && line <= INT_MAX) {
+            place.line = static_cast<int>(line);
+            place.message = place.message.Mid(number.length() + 1);
+        }
+        place.message.Trim(false);
+    }
+    if (!script.empty()) m_host.ScriptFailed(place);
+    Report(m_lastError);
 }
 
 void ScriptEngine::Report(const wxString& message)
@@ -208,12 +224,13 @@ bool ScriptEngine::Match(const Handler& handler, std::string_view subject, size_
     case ScriptPattern::Result::NoMatch:
         return false;
     case ScriptPattern::Result::TooComplex:
-        Report(wxString::Format(_("Script error: %s:%d: the pattern gave up on a line: it backtracks too much"),
-                                handler.script, handler.line));
+        ReportScriptError(handler.script, wxString::Format(_("%s:%d: the pattern gave up on a line: it backtracks too "
+                                                             "much"),
+                                                           handler.script, handler.line));
         return false;
     case ScriptPattern::Result::Malformed:
-        Report(wxString::Format(_("Script error: %s:%d: %s"), handler.script, handler.line,
-                                wxString::FromUTF8(m_patternError)));
+        ReportScriptError(handler.script, wxString::Format("%s:%d: %s", handler.script, handler.line,
+                                                           wxString::FromUTF8(m_patternError)));
         return false;
     }
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scripting/ScriptBudget.h"
+#include "scripting/ScriptErrorPlace.h"
 #include "scripting/ScriptGameData.h"
 #include "scripting/ScriptPattern.h"
 #include "scripting/ScriptSet.h"
@@ -33,6 +34,9 @@ public:
     virtual void ToFilterWindow(const wxString& window, const wxString& text) = 0;
     // The data of a GMCP or MSDP message for the game.
     virtual void SendGameData(GameDataProtocol, const std::string& /*data*/) {}
+    // A script failed: where (line 0 when Lua could not tell) and why, for an editor to mark. Called for
+    // every error, also those told to the player once already.
+    virtual void ScriptFailed(const ScriptErrorPlace&) {}
     // The GMCP packages and MSDP variables the scripts' handlers listen to changed.
     virtual void GameDataInterestsChanged(const GameDataInterests&) {}
     // Asks for a call of ScriptEngine::RunTimers from the event loop once `milliseconds` have passed. A
@@ -290,6 +294,8 @@ private:
     // The last Call's error, as told to the player.
     wxString m_lastError;
     void Report(const wxString& message);
+    // Reports a script's error, "<script>:<line>: what" as Lua words it, and tells the host where it was.
+    void ReportScriptError(const wxString& script, const wxString& message);
     void Act(Queued action);
     bool RunAliases(const wxString& command);
     wxString MemoryMessage() const;

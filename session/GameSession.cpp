@@ -111,8 +111,7 @@ bool GameSession::AnswerCertificate(CertificateAnswer answer)
         m_session.Close();
         Ended();
         m_view.GameStateChanged();
-        m_view.GameNote(
-            wxString::Format(_("The connection to %s was closed: its certificate is not trusted."), Address()));
+        Note(wxString::Format(_("The connection to %s was closed: its certificate is not trusted."), Address()));
         break;
     }
     return saved;
@@ -154,7 +153,7 @@ void GameSession::SendCommand(const wxString& command)
     if (!m_session.SendCommand(command)) m_view.GameCommandSent(false);
 }
 
-void GameSession::Echo(const wxString& text) { m_view.GameNote(text); }
+void GameSession::Echo(const wxString& text) { Note(text); }
 
 void GameSession::ToFilterWindow(const wxString& window, const wxString& text)
 {
@@ -188,6 +187,12 @@ bool GameSession::StopLog(wxString* problem)
     return false;
 }
 
+void GameSession::Note(const wxString& note)
+{
+    if (m_log) Log(m_log->WriteNote(note));
+    m_view.GameNote(note);
+}
+
 // The log stops at once when a write fails; the window tells the player.
 void GameSession::Log(bool ok)
 {
@@ -203,7 +208,7 @@ void GameSession::SessionConnected()
     m_view.GameDataChanged(GameDataState::kEverything);
     m_view.GameStateChanged();
     if (!m_target.game.character.empty() && !m_login.Finished())
-        m_view.GameNote(wxString::Format(_("Logging in as %s."), m_target.game.character));
+        Note(wxString::Format(_("Logging in as %s."), m_target.game.character));
     SendLogin(m_login.OnConnected());
 }
 
@@ -280,7 +285,7 @@ void GameSession::GameDataInterestsChanged(const GameDataInterests& interests)
 
 void GameSession::SessionReport(const wxString& message) { m_view.GameReport(message); }
 
-void GameSession::SessionNote(const wxString& note) { m_view.GameNote(note); }
+void GameSession::SessionNote(const wxString& note) { Note(note); }
 
 void GameSession::SessionPasswordMode(bool on) { m_view.GamePasswordMode(on); }
 

@@ -50,6 +50,8 @@ public:
     virtual void GameLogFailed(const wxString& problem) = 0;
     // What the game's data says changed (GameDataState::Change flags): vitals, room, channels...
     virtual void GameDataChanged(unsigned changes) = 0;
+    // A script failed there (also one that failed before: every time).
+    virtual void GameScriptFailed(const ScriptErrorPlace&) {}
 
 protected:
     ~GameView() = default;
@@ -164,11 +166,14 @@ private:
     void SendGameData(GameDataProtocol protocol, const std::string& data) override;
     void GameDataInterestsChanged(const GameDataInterests& interests) override;
     void WakeTimersIn(uint64_t milliseconds) override;
+    void ScriptFailed(const ScriptErrorPlace& place) override { m_view.GameScriptFailed(place); }
 
     void Ended();
     void Prompted();
     void SendLogin(std::vector<wxString> lines);
     void Log(bool ok);
+    // A note of the client's for the player: shown and logged.
+    void Note(const wxString& note);
 
     GameView& m_view;
     SettingsStore& m_settings;

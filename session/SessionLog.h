@@ -9,7 +9,9 @@
 #include <functional>
 
 // A log of the session in a file the player chose: what the output pane shows, as plain text or as
-// HTML in its colours, optionally with the time each line began, and the commands the player typed.
+// HTML in its colours and attributes, optionally with the time each line began,
+// the commands the player typed and the client's own notes (connected, closed ...). Closing it writes a
+// line that says when it stopped, so that a file appended to evening after evening reads as sessions.
 //
 // Text is written (and flushed) as it comes, so a crash loses at most the text that was arriving. An
 // existing file is appended to. When a write fails the log closes itself and Problem() names the file
@@ -38,9 +40,14 @@ public:
     bool WriteReceived(const StyledText& text);
     // A command the player typed, as the pane echoes it (it ends the line it stands on).
     bool WriteCommand(const wxString& command);
+    // A note of the client's own, on a line (or lines) of its own as the pane shows it.
+    bool WriteNote(const wxString& note);
 
 private:
-    void WriteText(const wxChar* text, size_t length, const TextColours& colours, bool command);
+    // Whose text it is: the game's in its colours, or the client's in colours of its own.
+    enum class Source { Game, Command, Note };
+    void WriteText(const wxChar* text, size_t length, const TextColours& colours, Source source);
+    void WriteMark(const wxString& html, const wxString& plain);
     void WriteLineStart();
     void EndLine();
     void Put(const wxString& text);
@@ -56,8 +63,6 @@ private:
     TextColours m_colours = ResetColours();   // in force after the last text received
     bool m_atLineStart = true;
     bool m_afterCR = false;         // a CR ended the last write: an LF that follows belongs to it
-    bool m_inSpan = false;          // HTML: a coloured span is open
-    TextColours m_spanColours;      // and its colours
-    bool m_spanIsCommand = false;
+    std::string m_span;             // HTML: the opening tag of the span open on this line, if any
     std::string m_pending;          // UTF-8 waiting for the next flush
 };

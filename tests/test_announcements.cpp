@@ -70,6 +70,7 @@ protected:
     {
         wxTEST_DIALOG(Command(ID_MENU_SCRIPTS), ExpectDialog<editFilterDlg>([&](editFilterDlg* dialog) {
                           FindById<wxTextCtrl>(dialog, ID_SCRIPT_NAME)->SetValue("Quiet");
+                          // In accessible mode the script is a plain text field.
                           FindById<wxTextCtrl>(dialog, ID_SCRIPT_BODY)->SetValue(body);
                           FindById<wxComboBox>(dialog, ID_SCRIPT_GROUP)->SetValue("Basics");
                           dialog->TransferDataFromWindow();

@@ -15,6 +15,7 @@
 #include <wx/filepicker.h>
 #include <wx/listbox.h>
 #include <wx/radiobox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 using testsupport::FindById;
@@ -137,7 +138,7 @@ TEST_F(ConnectionsTest, NewModifyAndDeleteGamesAndCharactersAreSavedAtOnce)
     auto* dialog = new Connections(m_frame);
     auto* worlds = FindById<wxListBox>(dialog, Connections::ID_WORLDS);
     auto* characters = FindById<wxListBox>(dialog, Connections::ID_CHARACTERS);
-    auto* serverName = FindById<wxTextCtrl>(dialog, Connections::ID_SERVER_NAME);
+    auto* serverName = FindById<wxStaticText>(dialog, Connections::ID_SERVER_NAME);
     EXPECT_EQ(worlds->GetCount(), 0u);
     for (wxWindowID id : {Connections::ID_WORLD_MODIFY, Connections::ID_WORLD_CONNECT,
                           Connections::ID_WORLD_DELETE, Connections::ID_CHARACTER_NEW})
@@ -148,8 +149,8 @@ TEST_F(ConnectionsTest, NewModifyAndDeleteGamesAndCharactersAreSavedAtOnce)
     const int result = ShowModalForReal(dialog, [&] {
         wxTEST_DIALOG(Click(dialog, Connections::ID_WORLD_NEW), FillWorld({"Plain", "mud.example", "4000", false, {}}));
         wxTEST_DIALOG(Click(dialog, Connections::ID_WORLD_NEW), FillWorld({kOdd, "127.0.0.1", "telnet", true, {}}));
-        EXPECT_EQ(Items(worlds), "Plain|" + std::string(kOdd.utf8_str()));
-        EXPECT_EQ(serverName->GetValue(), kOdd);   // the new game is selected
+        EXPECT_EQ(Items(worlds), "Plain (mud.example:4000)|" + std::string(kOdd.utf8_str()) + " (127.0.0.1:telnet)");
+        EXPECT_EQ(serverName->GetLabelText(), kOdd);   // the new game is selected
 
         wxTEST_DIALOG(Click(dialog, Connections::ID_CHARACTER_NEW),
                       FillCharacter(kOddCharacter, "s3cret pass", Character::DefaultLogin(), nullptr,
@@ -163,7 +164,7 @@ TEST_F(ConnectionsTest, NewModifyAndDeleteGamesAndCharactersAreSavedAtOnce)
         // Renaming the game keeps its characters' passwords.
         wxTEST_DIALOG(Click(dialog, Connections::ID_WORLD_MODIFY),
                       FillWorld({kOdd + " renamed", "127.0.0.1", "4201", true, {}}));
-        EXPECT_EQ(serverName->GetValue(), kOdd + " renamed");
+        EXPECT_EQ(serverName->GetLabelText(), kOdd + " renamed");
         EXPECT_EQ(characters->GetCount(), 2u);
 
         characters->SetSelection(0);
@@ -184,11 +185,11 @@ TEST_F(ConnectionsTest, NewModifyAndDeleteGamesAndCharactersAreSavedAtOnce)
         select.SetEventObject(worlds);
         select.SetInt(0);
         worlds->ProcessWindowEvent(select);
-        EXPECT_EQ(serverName->GetValue(), "Plain");
+        EXPECT_EQ(serverName->GetLabelText(), "Plain");
         EXPECT_EQ(characters->GetCount(), 0u);
         wxTEST_DIALOG(Click(dialog, Connections::ID_WORLD_DELETE), AnswerQuestion(wxID_YES, &question));
         EXPECT_TRUE(question.Contains("Plain")) << question;
-        EXPECT_EQ(Items(worlds), std::string((kOdd + " renamed").utf8_str()));
+        EXPECT_EQ(Items(worlds), std::string((kOdd + " renamed (127.0.0.1:4201)").utf8_str()));
         Click(dialog, wxID_CANCEL);   // changes are saved already: Cancel does not undo them
     });
     EXPECT_EQ(result, wxID_CANCEL);
@@ -254,7 +255,7 @@ TEST_F(ConnectionsTest, ConnectAndDoubleClickChooseTheGameAndCharacter)
         SCOPED_TRACE(c.what);
         auto* dialog = new Connections(m_frame);
         // It opens on the game and character played last.
-        EXPECT_EQ(FindById<wxListBox>(dialog, Connections::ID_WORLDS)->GetStringSelection(), "One");
+        EXPECT_EQ(FindById<wxListBox>(dialog, Connections::ID_WORLDS)->GetStringSelection(), "One (h:1)");
         EXPECT_EQ(FindById<wxListBox>(dialog, Connections::ID_CHARACTERS)->GetStringSelection(), "Sidekick");
         EXPECT_EQ(ShowModalForReal(dialog, [&] { c.act(dialog); }), wxID_OK);
         RecentGame chosen;
@@ -328,4 +329,35 @@ TEST_F(ConnectionsTest, StartLogNeedsAFileAndOffersTheLastChoicesAgain)
     EXPECT_EQ(dialog->GetFormat(), SessionLog::Format::Html);
     EXPECT_TRUE(dialog->GetTimeStamps());
     dialog->Destroy();
+}
+
+// However many games there are and however long their names, the dialog keeps its size; nothing in it looks
+// like a field to type in that is not one.
+TEST_F(ConnectionsTest, KeepsOneSizeAndHasNoReadOnlyField)
+{
+    auto* empty = new Connections(m_frame);
+    const wxSize size = empty->GetSize();
+    empty->Destroy();
+
+    WorldList list;
+    for (int i = 0; i < 15; ++i) {
+        World world{wxString::Format("A game with a long, long name, number %d of many", i), "mud.example.org",
+                    "4000", false, {}};
+        for (int j = 0; j < 10; ++j) world.characters.push_back({wxString::Format("Character %d", j), "x"});
+        list.worlds.push_back(world);
+    }
+    list.recent = {{list.worlds[3].name, "Character 2"}};
+    list.Write(m_frame->Store().Config());
+    auto* full = new Connections(m_frame);
+    EXPECT_EQ(full->GetSize(), size);
+    EXPECT_EQ(FindById<wxListBox>(full, Connections::ID_WORLDS)->GetStringSelection(),
+              list.worlds[3].name + " (mud.example.org:4000)");
+    std::function<void(wxWindow*)> walk = [&](wxWindow* window) {
+        if (auto* field = dynamic_cast<wxTextCtrl*>(window)) {
+            EXPECT_TRUE(field->IsEditable()) << field->GetName();
+        }
+        for (wxWindow* child : window->GetChildren()) walk(child);
+    };
+    walk(full);
+    full->Destroy();
 }

@@ -43,7 +43,7 @@ const DialogKind kDialogs[] = {
     {"Connections", 10018, "Connections", wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL,
      &MakeByName<Connections>},
     {"CustomColours", 10046, "Custom Colours", kFixed, &MakeByName<CustomColours>},
-    {"editFilterDlg", 10037, "Filter Edit", kFixed, &MakeByName<editFilterDlg>},
+    {"editFilterDlg", 10037, "Scripts", kFixed, &MakeByName<editFilterDlg>},
     {"Preferences", 10063, "Preferences", kFixed, &MakeByName<Preferences>},
     {"AboutOmbrel", 10084, "About Ombrel", kFixed | wxRESIZE_BORDER, &MakeByName<AboutOmbrel>},
 };

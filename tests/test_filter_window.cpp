@@ -5,6 +5,7 @@
 #include "tests/support/ScriptedServer.h"
 #include "ui/FilterWindowIds.h"
 #include "ui/Ids.h"
+#include "ui/WindowBeside.h"
 #include "ui/filterwindow.h"
 
 #include <wx/fontdlg.h>
@@ -81,7 +82,60 @@ TEST_F(FilterWindows, OpensShownOnTopWithEmptyPane)
     EXPECT_EQ(w->GetOutputWindow()->GetValue(), "");
     EXPECT_TRUE(Field(w)->IsShown());
     EXPECT_EQ(w->GetToolBar()->GetToolShortHelp(ID_FILTER_TOOL_ON_TOP), "Always On Top");
+    for (int tool : {ID_FILTER_TOOL_HIDE_FIELD, ID_FILTER_TOOL_EDITOR, ID_FILTER_TOOL_FONT})
+        EXPECT_FALSE(w->GetToolBar()->GetToolShortHelp(tool).empty()) << tool;
 }
+
+// A filter window opens beside the main window, or over its side, never over its menu and tools; it shows
+// text in the output pane's font until the player chooses one for filter windows, and its title says what
+// it filters.
+TEST_F(FilterWindows, OpensBesideTheMainWindowInTheOutputFontTitledWithItsFilter)
+{
+    const wxFont large(wxFontInfo(17).Family(wxFONTFAMILY_TELETYPE));
+    for (OutputView* pane : {Find<OutputView>(ID_OUTPUT), Find<OutputView>(ID_SUBWINDOW)}) pane->SetFont(large);
+    FilterWindow* w = Open();
+    ASSERT_TRUE(w);
+    const wxRect main = m_frame->GetScreenRect();
+    const wxRect menuAndTools(main.GetLeft(), main.GetTop(), main.GetWidth(),
+                              m_frame->ClientToScreen(wxPoint(0, 0)).y - main.GetTop());
+    EXPECT_FALSE(w->GetScreenRect().Intersects(menuAndTools))
+        << "window " << w->GetScreenRect().x << "," << w->GetScreenRect().y << " menu bottom "
+        << menuAndTools.GetBottom();
+    EXPECT_EQ(w->GetOutputWindow()->GetFont(), large);
+
+    Filter(w, "orc");
+    EXPECT_EQ(w->GetTitle(), "Filter Window: orc");
+    Filter(w, "");
+    EXPECT_EQ(w->GetTitle(), "Filter Window");
+}
+
+TEST(PlaceBeside, RightThenLeftThenOverTheSideBelowTheMenu)
+{
+    const wxRect area(0, 30, 1600, 1000);   // a panel above
+    const wxSize size(400, 300);
+    const struct
+    {
+        const char* what;
+        wxRect owner;
+        int clientTop;
+        int index;
+        wxPoint expected;
+    } cases[] = {
+        {"room on the right", {100, 100, 800, 600}, 160, 0, {900, 100}},
+        {"the third steps down", {100, 100, 800, 600}, 160, 2, {900, 164}},
+        {"room on the left only", {600, 100, 900, 600}, 160, 0, {200, 100}},
+        {"maximised: over its right side, below the menu", {0, 30, 1600, 1000}, 90, 0, {1200, 90}},
+        {"steps wrap before leaving the area", {0, 30, 1600, 1000}, 90, 100, {1200, 90 + (100 % 21) * 32}},
+        {"owner partly above the area", {100, -50, 800, 600}, 10, 0, {900, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxPoint place = PlaceBeside(c.owner, c.clientTop, area, size, c.index);
+        EXPECT_EQ(place, c.expected) << place.x << "," << place.y;
+        EXPECT_TRUE(area.Contains(wxRect(place, size)));
+    }
+}
+
 
 TEST_F(FilterWindows, ShowsMatchingWholeLinesInTheirColours)
 {

@@ -3,6 +3,7 @@
 #include "scripting/ScriptSet.h"
 #include "session/GameSession.h"
 #include "settings/SettingsStore.h"
+#include "text/CustomPalette.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/WxTestSupport.h"
 
@@ -176,6 +177,37 @@ TEST_F(GameSessionTest, TheWindowLearnsOfEachChangeOfState)
     EXPECT_FALSE(m_game.SendTyped("look"));
     EXPECT_TRUE(m_view.Has("not sent"));
     ASSERT_TRUE(server.WaitDone());
+}
+
+// The log reads as the pane does: the client's notes on lines of their own, the game's colour codes in the
+// player's colours, and a closing line when it stops.
+TEST_F(GameSessionTest, TheLogHoldsTheClientsNotesInThePlayersColours)
+{
+    CustomPalette chosen = CustomPalette::Standard();
+    chosen[CustomPalette::DarkEntry(1)] = Rgb{0x12, 0x34, 0x56};
+    chosen.SetChosen(CustomPalette::DarkEntry(1), true);
+    const AnsiPalette palette = AnsiPalette::Custom(chosen);
+    m_game.SetPalette(palette);
+
+    ScriptedServer server;
+    server.Accept().Send("\x1b[31mred alert\x1b[0m\r\nPrompt> ").Close().Start();
+    const wxString logPath = m_folder.Path() + "session.html";
+    wxString problem;
+    ASSERT_TRUE(m_game.StartLog(logPath, SessionLog::Format::Html, false, &problem)) << problem;
+    ASSERT_TRUE(m_game.Connect(Target(server.Port())));
+    ASSERT_TRUE(WaitUntil([&] { return !m_game.IsOpen(); }, 10000));
+    ASSERT_TRUE(m_game.StopLog(&problem)) << problem;
+    ASSERT_TRUE(server.WaitDone());
+
+    wxString logged;
+    ASSERT_TRUE(wxFFile(logPath).ReadAll(&logged));
+    const wxString connected = wxString::Format("<span class=\"note\">Connected to 127.0.0.1:%d.</span>\n",
+                                                server.Port());
+    EXPECT_TRUE(logged.Contains(connected)) << logged;
+    EXPECT_TRUE(logged.Contains("<span style=\"color: #123456\">red alert</span>\n")) << logged;
+    EXPECT_TRUE(logged.Contains("Prompt&gt; \n<span class=\"note\">Connection closed by the server.</span>\n"))
+        << logged;
+    EXPECT_TRUE(logged.Contains("</pre>\n<p class=\"time\">Log stopped ")) << logged;
 }
 
 // A log that cannot be written stops at once, and the window is told why; the game goes on.

@@ -228,3 +228,28 @@ TEST_F(GameTabs, AGamesCommandsOutliveARestart)
 }
 
 } // namespace
+
+// Disconnect is there for the tab in front while its game is open, and only then; the menu offers nothing
+// that cannot work here.
+TEST_F(GameTabs, DisconnectFollowsTheTabInFront)
+{
+    wxMenuBar* menus = m_frame->GetMenuBar();
+    EXPECT_FALSE(menus->IsEnabled(ID_MENU_DISCONNECT));
+    for (const char* gone : {"Save global configuration", "Load global configuration", "Check for Updates"})
+        EXPECT_EQ(menus->FindMenuItem(gone == std::string("Check for Updates") ? "Help" : "File", gone), wxNOT_FOUND)
+            << gone;
+
+    ScriptedServer first;
+    first.Accept().Send("hello\r\n").ReceiveClose().Start();
+    ASSERT_TRUE(m_frame->ConnectTo(Address(first.Port())));
+    ASSERT_TRUE(WaitUntil([&] { return m_frame->IsConnected(); }, 10000));
+    EXPECT_TRUE(menus->IsEnabled(ID_MENU_DISCONNECT));
+    m_frame->AddGame();
+    ASSERT_EQ(Tabs()->GetSelection(), 1);
+    EXPECT_FALSE(menus->IsEnabled(ID_MENU_DISCONNECT));
+    Tabs()->SetSelection(0);
+    EXPECT_TRUE(WaitUntil([&] { return menus->IsEnabled(ID_MENU_DISCONNECT); }, 3000));
+    Command(ID_MENU_DISCONNECT);
+    EXPECT_FALSE(menus->IsEnabled(ID_MENU_DISCONNECT));
+    ASSERT_TRUE(first.WaitDone());
+}

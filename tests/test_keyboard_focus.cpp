@@ -69,7 +69,8 @@ TEST(KeyboardFocusAtStart, TheFirstKeysGoToTheCommandField)
 TEST_F(KeyboardFocus, EveryDialogGivesTheKeyboardBackWhenItCloses)
 {
     ASSERT_TRUE(TypedIntoCommandField("first"));
-    const int commands[] = {ID_MENU_PREFERENCES, ID_MENU_QUICK_CONNECT, ID_MENU_ABOUT, ID_MENU_CONNECTIONS};
+    const int commands[] = {ID_MENU_PREFERENCES, ID_MENU_QUICK_CONNECT, ID_MENU_ABOUT, ID_MENU_CONNECTIONS,
+                            ID_MENU_SCRIPTS};
     for (int command : commands) {
         SCOPED_TRACE(command);
         testsupport::ShowNextForReal shown([](wxDialog* dialog) {

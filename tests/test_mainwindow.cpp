@@ -112,12 +112,13 @@ TEST_F(MainWindow, ControlTreeAndStartStates)
     EXPECT_EQ(menus->GetMenuLabelText(3), "Help");
     struct Item { int id; const char* label; bool enabled; };
     const Item items[] = {
-        {10030, "Quick Connect", true}, {10005, "Connections", true}, {10075, "Save global configuration", false},
-        {10077, "Load global configuration", false}, {10006, "Disconnect", true}, {10007, "Exit", true},
-        {10008, "Hide/Show SubWindow", true}, {10009, "New Filter Window", true}, {10010, "Preferences", true},
-        {10083, "About", true}, {10086, "Check for Updates", false}, {10148, "Channels", true},
+        {10030, "Quick Connect", true}, {10005, "Connections", true}, {10006, "Disconnect", false},
+        {10007, "Exit", true}, {10008, "Hide/Show SubWindow", true}, {10009, "New Filter Window", true},
+        {10010, "Preferences", true}, {10083, "About", true}, {10148, "Channels", true},
         {10149, "GMCP and MSDP", true}, {10150, "Game information", true}, {wxID_FIND, "Find...", true},
     };
+    // What cannot work here is not offered.
+    for (const int gone : {10075, 10077, 10086}) EXPECT_EQ(menus->FindItem(gone), nullptr) << gone;
     for (const Item& item : items) {
         SCOPED_TRACE(item.id);
         wxMenuItem* found = menus->FindItem(item.id);

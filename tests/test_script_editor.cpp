@@ -1,11 +1,16 @@
 // The script editor as the player uses it: the tree of groups and scripts, writing a new script,
 // renaming, regrouping and switching off, OK keeping and Cancel dropping the edits.
+#include "dialogs/LuaEditor.h"
 #include "dialogs/ScriptEditorIds.h"
 #include "dialogs/editfilterdlg.h"
+#include "scripting/ScriptFunctions.h"
+#include "tests/support/ScriptTestHost.h"
 #include "tests/test_dialog_fixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/combobox.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
@@ -37,15 +42,18 @@ protected:
     }
     ~ScriptEditorTest() override { frame->Destroy(); }
 
-    editFilterDlg* Open()
+    // The editor as it opens, with the coloured script editor or (for a screen reader) a plain text field.
+    editFilterDlg* Open(bool plainText = false)
     {
-        auto* dialog = new editFilterDlg(frame);
+        auto* dialog = new editFilterDlg;
+        dialog->SetPlainText(plainText);
+        dialog->Create(frame);
         dialog->SetScripts(scripts);
         tree = FindById<wxTreeCtrl>(dialog, ID_SCRIPT_TREE);
         name = FindById<wxTextCtrl>(dialog, ID_SCRIPT_NAME);
-        body = FindById<wxTextCtrl>(dialog, ID_SCRIPT_BODY);
+        body = FindById<LuaEditor>(dialog, ID_SCRIPT_BODY);
         group = FindById<wxComboBox>(dialog, ID_SCRIPT_GROUP);
-        EXPECT_TRUE(tree && name && body && group);
+        EXPECT_TRUE(tree && name && group && (body || plainText));
         return dialog;
     }
 
@@ -62,7 +70,8 @@ protected:
         for (wxTreeItemId child = tree->GetFirstChild(item, cookie); child.IsOk();
              child = tree->GetNextChild(item, cookie)) {
             const bool off = tree->GetItemTextColour(child) == *wxLIGHT_GREY;
-            entries.push_back(prefix + tree->GetItemText(child) + (off ? "-" : ""));
+            const bool failed = tree->GetItemTextColour(child) == wxColour(192, 0, 0);
+            entries.push_back(prefix + tree->GetItemText(child) + (off ? "-" : "") + (failed ? "!" : ""));
             Walk(child, prefix + tree->GetItemText(child) + "/", entries);
         }
     }
@@ -90,7 +99,7 @@ protected:
     ScriptSet scripts;
     wxTreeCtrl* tree = nullptr;
     wxTextCtrl* name = nullptr;
-    wxTextCtrl* body = nullptr;
+    LuaEditor* body = nullptr;
     wxComboBox* group = nullptr;
 };
 
@@ -98,12 +107,11 @@ TEST_F(ScriptEditorTest, ShowsThePlayersScriptsInTheirGroups)
 {
     editFilterDlg* dialog = Open();
     EXPECT_EQ(dialog->GetId(), 10037);
-    EXPECT_EQ(dialog->GetTitle(), "Filter Edit");
+    EXPECT_EQ(dialog->GetTitle(), "Scripts");
     EXPECT_TRUE(tree->HasFlag(wxTR_HIDE_ROOT));
     EXPECT_TRUE(tree->HasFlag(wxTR_EDIT_LABELS));
-    EXPECT_TRUE(body->IsMultiLine());
     EXPECT_GE(body->GetSize().x, 500);
-    EXPECT_GE(body->GetSize().y, 400);
+    EXPECT_GE(body->GetSize().y, 300);
     EXPECT_EQ(Tree(), (std::vector<wxString>{"Chat", "Chat/Tells", "Combat-", "Combat/Loot-", "Alone"}));
     EXPECT_EQ(group->GetCount(), 2u);
     EXPECT_TRUE(name->IsEmpty());
@@ -181,3 +189,131 @@ TEST_F(ScriptEditorTest, RenamingAGroupInTheTreeMovesAllItsScripts)
 }
 
 } // namespace
+
+// The script reads as Lua: in a fixed-width font, with line numbers, keywords, strings, comments and the
+// client's own functions each in their colours; the functions are listed with an example each, which an
+// activation (double-click, Enter) puts in the script on a line of its own.
+TEST_F(ScriptEditorTest, TheScriptIsColouredLuaAndTheFunctionsAreAtHand)
+{
+    editFilterDlg* dialog = Open();
+    for (const char* label : {"Script Name", "Script (Lua)"})
+        EXPECT_NE(dialog->FindWindowByLabel(label), nullptr) << label;
+    EXPECT_EQ(dialog->FindWindowByLabel("Filter Name"), nullptr);
+    EXPECT_EQ(body->GetLexer(), wxSTC_LEX_LUA);
+    EXPECT_TRUE(body->StyleGetFont(wxSTC_STYLE_DEFAULT).IsFixedWidth());
+    EXPECT_EQ(body->GetMarginType(0), wxSTC_MARGIN_NUMBER);
+    EXPECT_GT(body->GetMarginWidth(0), 0);
+
+    body->SetValue("local n = 1 -- count\nsend(\"look\")\nstring.rep(\"x\", n)");
+    body->Colourise(0, -1);
+    const wxString text = body->GetValue();
+    const struct
+    {
+        const char* at;
+        int style;
+    } styles[] = {{"local", wxSTC_LUA_WORD},         {"1 --", wxSTC_LUA_NUMBER},   {"-- count", wxSTC_LUA_COMMENTLINE},
+                  {"send", wxSTC_LUA_WORD3},         {"\"look", wxSTC_LUA_STRING}, {"string.rep", wxSTC_LUA_WORD2}};
+    for (const auto& each : styles)
+        EXPECT_EQ(body->GetStyleAt(text.Find(each.at)), each.style) << each.at;
+
+    auto* functions = FindById<wxListView>(dialog, ID_SCRIPT_FUNCTIONS);
+    ASSERT_NE(functions, nullptr);
+    ASSERT_EQ(static_cast<size_t>(functions->GetItemCount()), kScriptFunctionCount);
+    long sendRow = -1;
+    for (long row = 0; row < functions->GetItemCount(); ++row) {
+        EXPECT_FALSE(functions->GetItemText(row, 1).empty()) << functions->GetItemText(row);
+        if (functions->GetItemText(row) == "send(text)") sendRow = row;
+    }
+    ASSERT_GE(sendRow, 0);
+    body->SetValue("local n = 1");
+    body->DocumentEnd();
+    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, ID_SCRIPT_FUNCTIONS);
+    activate.SetEventObject(functions);
+    activate.SetIndex(sendRow);
+    functions->ProcessWindowEvent(activate);
+    EXPECT_EQ(body->GetValue(), "local n = 1\nsend(\"look\")");
+    dialog->Destroy();
+}
+
+// Each function offered is one the scripts really have, and each example runs as it stands.
+TEST(ScriptFunctions, EveryOneListedIsThereAndItsExampleRuns)
+{
+    testsupport::RecordingHost host;
+    ScriptEngine engine(host);
+    wxString probe = "local missing = {}\n";
+    for (size_t i = 0; i < kScriptFunctionCount; ++i)
+        probe += wxString::Format("if %s == nil then missing[#missing + 1] = '%s' end\n", kScriptFunctions[i].name,
+                                  kScriptFunctions[i].name);
+    probe += "echo('missing: ' .. table.concat(missing, ','))";
+    engine.Load(testsupport::OneScript("Probe", probe));
+    EXPECT_EQ(host.events, std::vector<wxString>{"echo:missing: "});
+
+    for (size_t i = 0; i < kScriptFunctionCount; ++i) {
+        const ScriptFunction& function = kScriptFunctions[i];
+        SCOPED_TRACE(function.name);
+        // The tables hold what the game told: an example that reads them needs a game that told it.
+        if (wxString(function.example).Contains("gmcp.") || wxString(function.example).Contains("msdp.")) continue;
+        testsupport::RecordingHost runs;
+        ScriptEngine fresh(runs);
+        fresh.Load(testsupport::OneScript("Example", wxString::FromUTF8(function.example)));
+        EXPECT_TRUE(fresh.LoadFailures().empty()) << function.example;
+    }
+}
+
+// The error of a script is marked on its line with its message, and the script is red in the tree; errors
+// of other scripts leave the one shown unmarked.
+TEST_F(ScriptEditorTest, AnErrorIsMarkedOnItsLineWithItsMessage)
+{
+    scripts.scripts[1].body = "alias('^l$', function()\n  send('get all')\n  sned('oops')\nend)";
+    editFilterDlg* dialog = Open();
+    editFilterDlg::Errors errors;
+    errors["Loot"] = ScriptErrorPlace{"Loot", 3, "attempt to call a nil value (global 'sned')"};
+    dialog->ShowErrors(errors);
+    EXPECT_EQ(Tree(), (std::vector<wxString>{"Chat", "Chat/Tells", "Combat-", "Combat/Loot!", "Alone"}));
+    Choose("Tells");
+    EXPECT_EQ(body->MarkedLine(), 0);
+    Choose("Loot");
+    EXPECT_EQ(body->MarkedLine(), 3);
+    EXPECT_EQ(body->AnnotationGetText(2), "attempt to call a nil value (global 'sned')");
+    // A line past the end (the text changed since) marks the last line.
+    errors["Loot"].line = 40;
+    dialog->ShowErrors(errors);
+    EXPECT_EQ(body->MarkedLine(), 4);
+    dialog->ShowErrors(editFilterDlg::Errors());
+    EXPECT_EQ(body->MarkedLine(), 0);
+    EXPECT_EQ(body->AnnotationGetText(3), "");
+    dialog->Destroy();
+}
+
+// With a screen reader the script is a plain text field, which the reader reads (the coloured editor gives
+// it nothing); the error is told in words under it, and the functions' examples go in all the same.
+TEST_F(ScriptEditorTest, ForAScreenReaderTheScriptIsPlainTextAndTheErrorIsInWords)
+{
+    scripts.scripts[1].body = "alias('^l$', function()\n  sned('oops')\nend)";
+    editFilterDlg* dialog = Open(true);
+    auto* text = FindById<wxTextCtrl>(dialog, ID_SCRIPT_BODY);
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->IsMultiLine());
+    EXPECT_TRUE(text->GetFont().IsFixedWidth());
+    auto* error = FindById<wxStaticText>(dialog, ID_SCRIPT_ERROR);
+    ASSERT_NE(error, nullptr);
+
+    editFilterDlg::Errors errors;
+    errors["Loot"] = ScriptErrorPlace{"Loot", 2, "attempt to call a nil value (global 'sned')"};
+    dialog->ShowErrors(errors);
+    Choose("Loot");
+    EXPECT_EQ(text->GetValue(), "alias('^l$', function()\n  sned('oops')\nend)");
+    EXPECT_EQ(error->GetLabelText(), "Line 2: attempt to call a nil value (global 'sned')");
+    Choose("Tells");
+    EXPECT_EQ(error->GetLabelText(), "");
+
+    text->ChangeValue("local n = 1");
+    text->SetInsertionPoint(3);
+    wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, ID_SCRIPT_FUNCTIONS);
+    activate.SetIndex(4);   // send(text)
+    FindById<wxListView>(dialog, ID_SCRIPT_FUNCTIONS)->ProcessWindowEvent(activate);
+    EXPECT_EQ(text->GetValue(), wxString("local n = 1\n") + kScriptFunctions[4].example);
+    EXPECT_TRUE(dialog->TransferDataFromWindow());
+    EXPECT_EQ(dialog->GetScripts().scripts[0].body, wxString("local n = 1\n") + kScriptFunctions[4].example);
+    dialog->Destroy();
+}

@@ -374,7 +374,7 @@ TEST_F(ScriptedOutputTest, AGaggedLineLeavesThePaneButStaysInTheLog)
     EXPECT_EQ(pane->GetValue(), "one\ntwo\n");
     wxString logged;
     ASSERT_TRUE(wxFFile(path, "rb").ReadAll(&logged));
-    EXPECT_TRUE(logged.EndsWith("---\none\n[OOC] spam\ntwo\n")) << logged;
+    EXPECT_TRUE(logged.Contains("---\none\n[OOC] spam\ntwo\n--- Log stopped")) << logged;
 }
 
 } // namespace

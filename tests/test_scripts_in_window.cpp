@@ -1,6 +1,7 @@
 // Scripts as a player uses them in the main window: written in the script editor, they answer the game,
 // expand typed commands, colour and hide lines in the output pane only, and tell their errors once in
 // the pane; the scripts file beside the settings keeps them, and a damaged one is named at the start.
+#include "dialogs/LuaEditor.h"
 #include "dialogs/ScriptEditorIds.h"
 #include "dialogs/editfilterdlg.h"
 #include "output/OutputView.h"
@@ -50,7 +51,7 @@ protected:
     {
         wxTEST_DIALOG(Command(ID_MENU_SCRIPTS), ExpectDialog<editFilterDlg>([&](editFilterDlg* dialog) {
                           FindById<wxTextCtrl>(dialog, ID_SCRIPT_NAME)->SetValue(name);
-                          FindById<wxTextCtrl>(dialog, ID_SCRIPT_BODY)->SetValue(body);
+                          FindById<LuaEditor>(dialog, ID_SCRIPT_BODY)->SetValue(body);
                           FindById<wxComboBox>(dialog, ID_SCRIPT_GROUP)->SetValue(group);
                           dialog->TransferDataFromWindow();   // what OK does before it closes the dialog
                       }));
@@ -268,3 +269,35 @@ TEST_F(ScriptsInWindow, ADamagedScriptsFileIsNamedAtTheStartAndItsScriptsStillRu
 }
 
 } // namespace
+
+// Ctrl+S in the editor saves and runs the scripts while it stays open; a script's error, whether it comes
+// when the script is loaded or later while it runs (a timer), is marked on its line in the editor.
+TEST_F(ScriptsInWindow, CtrlSSavesAndTheEditorMarksTheLineOfEachError)
+{
+    testsupport::ShowNextForReal shown([&](wxDialog* shownDialog) {
+        auto* dialog = static_cast<editFilterDlg*>(shownDialog);
+        auto* body = FindById<LuaEditor>(dialog, ID_SCRIPT_BODY);
+        FindById<wxTextCtrl>(dialog, ID_SCRIPT_NAME)->SetValue("Clock");
+        body->SetValue("local n = 0\nafter(0.01, function()\n  error('the clock broke')\nend)\n");
+        ASSERT_TRUE(testsupport::GiveFocus(body));
+        wxUIActionSimulator().Char('s', wxMOD_CONTROL);
+        EXPECT_TRUE(WaitUntil([&] { return body->MarkedLine() == 3; }, 10000)) << body->MarkedLine();
+        EXPECT_EQ(body->AnnotationGetText(2), "the clock broke");
+        EXPECT_TRUE(dialog->IsModal());
+        EXPECT_TRUE(body->HasFocus());
+        ScriptStore saved(ScriptStore::PathBeside(m_frame->GetSettingsStore()->Path()));
+        ASSERT_EQ(saved.Scripts().scripts.size(), 1u);
+        EXPECT_EQ(saved.Scripts().scripts[0].name, "Clock");
+
+        // A script that does not load: its line is marked, and it is switched off.
+        body->SetValue("local n = 0\nn = = 1\n");
+        wxUIActionSimulator().Char('s', wxMOD_CONTROL);
+        EXPECT_TRUE(WaitUntil([&] { return body->MarkedLine() == 2; }, 10000)) << body->MarkedLine();
+        EXPECT_TRUE(body->AnnotationGetText(1).Contains("unexpected symbol")) << body->AnnotationGetText(1);
+        EXPECT_FALSE(FindById<wxCheckBox>(dialog, ID_SCRIPT_ON)->GetValue());
+        dialog->EndModal(wxID_CANCEL);
+    });
+    Command(ID_MENU_SCRIPTS);
+    EXPECT_TRUE(shown.Shown());
+    EXPECT_TRUE(Output()->GetValue().Contains("Script error: Clock:3: the clock broke")) << Output()->GetValue();
+}

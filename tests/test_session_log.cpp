@@ -2,6 +2,7 @@
 #include "output/OutputView.h"
 #include "output/colourise.h"
 #include "session/SessionLog.h"
+#include "text/CustomPalette.h"
 #include "tests/support/WxTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -146,10 +147,12 @@ TEST(SessionLog, PlainTextIsWhatThePaneShows)
 
         const wxString logged = FromUtf8(ReadFile(path));
         const wxString header = "--- Log started 2026-12-16 21:05:09 ---\n";
+        const wxString footer = "--- Log stopped 2026-12-16 21:05:09 ---\n";
         ASSERT_TRUE(logged.StartsWith(header)) << logged;
+        ASSERT_TRUE(logged.EndsWith(footer)) << logged;
         wxString shown = session.pane->GetValue();
         shown.Replace("\x07", "");   // a bell shows nothing, and a log file is no place for it
-        EXPECT_EQ(U(logged.Mid(header.length())), U(shown));
+        EXPECT_EQ(U(logged.Mid(header.length(), logged.length() - header.length() - footer.length())), U(shown));
     }
 }
 
@@ -215,12 +218,97 @@ TEST(SessionLog, TimeStampsBeginEachLineAndAppendingKeepsTheOldSession)
                               "[10:00:02] two\n"
                               "[10:00:03] > north\n"
                               "[10:00:04] prompt without end\n"
-                              "--- Log started 2026-12-16 10:00:05 ---\n"
-                              "[10:00:06] one\n"
+                              "--- Log stopped 2026-12-16 10:00:05 ---\n"
+                              "--- Log started 2026-12-16 10:00:06 ---\n"
+                              "[10:00:07] one\n"
                               "\n"
-                              "[10:00:07] two\n"
-                              "[10:00:08] > north\n"
-                              "[10:00:09] prompt without end\n");
+                              "[10:00:08] two\n"
+                              "[10:00:09] > north\n"
+                              "[10:00:10] prompt without end\n"
+                              "--- Log stopped 2026-12-16 10:00:11 ---\n");
+}
+
+// What the pane draws differently is told apart in the HTML log too: attributes, inverse and concealed text
+// in the colours they are drawn in, and the player's own colours.
+TEST(SessionLog, HtmlKeepsAttributesInverseAndThePlayersColours)
+{
+    struct Case
+    {
+        const char* received;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"\x1b[4munder\x1b[24m plain",
+         "<span style=\"color: #ffffff; text-decoration: underline\">under</span> plain"},
+        {"\x1b[3;9mitalic struck", "<span style=\"color: #ffffff; font-style: italic; text-decoration: line-through\">"
+                                   "italic struck</span>"},
+        {"\x1b[1;4;9mbold both",
+         "<span style=\"color: #ffffff; font-weight: bold; text-decoration: underline line-through\">bold both</span>"},
+        {"\x1b[7minverse", "<span style=\"color: #000000; background-color: #ffffff\">inverse</span>"},
+        {"\x1b[31;44;7mred on blue inverted",
+         "<span style=\"color: #0000bb; background-color: #123456\">red on blue inverted</span>"},
+        {"\x1b[31;44;8mhidden", "<span style=\"color: #0000bb; background-color: #0000bb\">hidden</span>"},
+        {"\x1b[31mred", "<span style=\"color: #123456\">red</span>"},
+        {"\x1b[38;2;1;2;3mtrue colour", "<span style=\"color: #010203\">true colour</span>"},
+    };
+    CustomPalette chosen = CustomPalette::Standard();
+    chosen[CustomPalette::DarkEntry(1)] = Rgb{0x12, 0x34, 0x56};
+    chosen.SetChosen(CustomPalette::DarkEntry(1), true);
+    const AnsiPalette custom = AnsiPalette::Custom(chosen);
+    const Rgb blue = custom.Background(4);
+    ASSERT_EQ(Hex(wxColour(blue.r, blue.g, blue.b)), "#0000bb") << "the table's blue";
+
+    TempDir dir;
+    for (const Case& each : cases) {
+        const wxString path = dir.File("case.html");
+        wxRemoveFile(path);
+        SessionLog log(SessionLog::Format::Html, false, FixedClock(21, 5, 9));
+        ASSERT_TRUE(log.Open(path)) << log.Problem();
+        // The game session reads the game's text in the player's colours.
+        AnsiParser parser(ResetColours(), custom);
+        StyledText styled;
+        styled.Parse(parser, wxString::FromUTF8(each.received) + "\x1b[0m\n");
+        log.WriteReceived(styled);
+        EXPECT_TRUE(log.Close());
+        EXPECT_TRUE(FromUtf8(ReadFile(path)).Contains(wxString("<pre>") + each.logged + "\n</pre>"))
+            << each.received << "\n" << ReadFile(path);
+    }
+}
+
+// The client's notes stand on lines of their own (a prompt left open ends first), in the notes' own colour
+// in HTML; the log says when it started and stopped.
+TEST(SessionLog, NotesStandOnTheirOwnLinesBetweenTheStartAndTheStop)
+{
+    TempDir dir;
+    for (const auto format : {SessionLog::Format::PlainText, SessionLog::Format::Html}) {
+        const bool html = format == SessionLog::Format::Html;
+        const wxString path = dir.File(html ? "notes.html" : "notes.txt");
+        SessionLog log(format, false, FixedClock(21, 5, 9));
+        ASSERT_TRUE(log.Open(path)) << log.Problem();
+        EXPECT_TRUE(log.WriteNote("Connected to 127.0.0.1:4201."));
+        log.WriteReceived(Plain("Welcome\r\nName> "));
+        EXPECT_TRUE(log.WriteNote("Connection closed by the server."));
+        EXPECT_TRUE(log.Close());
+        const std::string logged = ReadFile(path);
+        const std::string expected =
+            html ? "<p class=\"time\">Log started 2026-12-16 21:05:09</p>\n<pre>"
+                   "<span class=\"note\">Connected to 127.0.0.1:4201.</span>\n"
+                   "Welcome\n"
+                   "Name&gt; \n"
+                   "<span class=\"note\">Connection closed by the server.</span>\n"
+                   "</pre>\n<p class=\"time\">Log stopped 2026-12-16 21:05:09</p>\n"
+                 : "--- Log started 2026-12-16 21:05:09 ---\n"
+                   "Connected to 127.0.0.1:4201.\n"
+                   "Welcome\n"
+                   "Name> \n"
+                   "Connection closed by the server.\n"
+                   "--- Log stopped 2026-12-16 21:05:09 ---\n";
+        ASSERT_GE(logged.size(), expected.size());
+        EXPECT_EQ(logged.substr(logged.size() - expected.size()), expected);
+        if (html) {
+            EXPECT_NE(logged.find(".note { color: #ffa040; }"), std::string::npos) << "as the pane shows them";
+        }
+    }
 }
 
 TEST(SessionLog, ANewLogIsThePlayersAloneAndAnOldOneKeepsItsMode)

@@ -173,6 +173,8 @@ void GamePanel::GameLogFailed(const wxString& problem)
     CallAfter([problem] { wxMessageBox(problem, "Message", wxOK | wxCENTRE); });
 }
 
+void GamePanel::GameScriptFailed(const ScriptErrorPlace& place) { m_frame.ScriptFailed(place); }
+
 void GamePanel::SetStatus(int field, const wxString& text)
 {
     m_status[field] = text;

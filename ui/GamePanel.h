@@ -120,6 +120,7 @@ private:
     void GameCommandSent(bool sent) override;
     void GameLogFailed(const wxString& problem) override;
     void GameDataChanged(unsigned changes) override;
+    void GameScriptFailed(const ScriptErrorPlace& place) override;
 
     void ShowQueuedReports();
     void AskAboutCertificate(size_t attempt);

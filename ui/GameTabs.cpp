@@ -129,6 +129,7 @@ void Ombrel::ShowCurrentGame(bool withStatus)
     const bool connected = game->Game().IsConnected();
     m_toolBar->EnableTool(ID_TOOL_CONNECT, !connected);
     m_toolBar->EnableTool(ID_TOOL_DISCONNECT, connected);
+    m_fileMenu->Enable(ID_MENU_DISCONNECT, game->Game().IsOpen());
     if (withStatus) {
         for (int field = 0; field < GamePanel::kStatusFields; ++field) SetStatusField(field, game->StatusText(field));
     }

@@ -106,11 +106,8 @@ void Ombrel::CreateControls()
     fileMenu->Append(ID_MENU_NEW_TAB, _("&New Tab\tCtrl+T"), _("Opens a tab for another game"));
     fileMenu->Append(ID_MENU_CLOSE_TAB, _("Close &Tab\tCtrl+W"), _("Closes the game in front and its tab"));
     AddGameMenuItems(fileMenu);
-    fileMenu->Append(ID_MENU_SAVE_GLOBAL_CONFIG, _("&Save global configuration"));
-    fileMenu->Enable(ID_MENU_SAVE_GLOBAL_CONFIG, false);
-    fileMenu->Append(ID_MENU_LOAD_GLOBAL_CONFIG, _("Lo&ad global configuration"));
-    fileMenu->Enable(ID_MENU_LOAD_GLOBAL_CONFIG, false);
     fileMenu->Append(ID_MENU_DISCONNECT, _("&Disconnect\tCtrl+D"));
+    fileMenu->Enable(ID_MENU_DISCONNECT, false);
     fileMenu->Append(ID_MENU_EXIT, _("E&xit\tCtrl+Q"));
     menuBar->Append(fileMenu, _("&File"));
     auto* editMenu = new wxMenu;
@@ -127,8 +124,6 @@ void Ombrel::CreateControls()
     auto* helpMenu = new wxMenu;
     helpMenu->Append(ID_MENU_GAME_INFORMATION, _("&Game information"));
     helpMenu->Append(ID_MENU_ABOUT, _("&About"));
-    helpMenu->Append(ID_MENU_CHECK_UPDATES, _("&Check for Updates"));
-    helpMenu->Enable(ID_MENU_CHECK_UPDATES, false);
     menuBar->Append(helpMenu, _("&Help"));
     SetMenuBar(menuBar);
 

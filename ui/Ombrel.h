@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/SettingsOwner.h"
+#include "scripting/ScriptErrorPlace.h"
 #include "scripting/ScriptStore.h"
 #include "session/CommandHistoryFile.h"
 #include "session/ReceivedHistory.h"
@@ -10,10 +11,12 @@
 
 #include <wx/frame.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 class Announcer;
+class editFilterDlg;
 class OutputView;
 class FilterWindow;
 class FocusAfterDialogs;
@@ -107,8 +110,12 @@ public:
     void OnApplyClick(wxCommandEvent& event);       // fills the sub-window from its filter
     void OnScriptsClick(wxCommandEvent& event);     // Options, Scripts
 
-    // Opens the script editor over parent; OK saves the scripts and runs them at once in every tab.
+    // Opens the script editor over parent; OK (and Save while it stays open) saves the scripts and runs
+    // them at once in every tab.
     void EditScripts(wxWindow* parent);
+    // A script failed in a tab: the editor marks it, now if it is open, else when it opens.
+    void ScriptFailed(const ScriptErrorPlace& place);
+    void SaveScripts(const ScriptSet& scripts);
     // A new filter window on the tab's game (the tab in front when none is given), with this title, shown.
     FilterWindow* OpenFilterWindow(const wxString& title, const wxString* text = nullptr, GamePanel* game = nullptr);
     // The filter window of that name on the tab's game; a new one when there is none.
@@ -208,6 +215,8 @@ private:
     wxFont m_panesFont;
     int m_subWindowHeight = 100;
     std::unique_ptr<ScriptStore> m_scriptStore;
+    std::map<wxString, ScriptErrorPlace> m_scriptErrors;   // each script's last error since it was saved
+    editFilterDlg* m_scriptEditor = nullptr;               // while it is open
     std::unique_ptr<CommandHistoryFile> m_histories;
     wxString m_historyPath;
 

@@ -5,7 +5,10 @@
 #include "ui/GamePanel.h"
 #include "ui/Ids.h"
 #include "ui/Ombrel.h"
+#include "ui/WindowBeside.h"
 #include "ui/filterwindow.h"
+
+#include <wx/display.h>
 
 void Ombrel::OnMenuitem3Click(wxCommandEvent&) { OpenFilterWindow(_("Filter Window")); }
 
@@ -13,6 +16,8 @@ void Ombrel::OnMenuitem3Click(wxCommandEvent&) { OpenFilterWindow(_("Filter Wind
 FilterWindow* Ombrel::OpenFilterWindow(const wxString& title, const wxString* text, GamePanel* game)
 {
     if (!game) game = CurrentGame();
+    int opened = 0;
+    for (wxWindow* child : GetChildren()) opened += dynamic_cast<FilterWindow*>(child) != nullptr;
     auto* window = new FilterWindow(this, ID_FILTER_WINDOW, title, wxDefaultPosition, wxSize(400, 300),
                                     wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxRESIZE_BORDER |
                                         wxSTAY_ON_TOP);
@@ -20,6 +25,9 @@ FilterWindow* Ombrel::OpenFilterWindow(const wxString& title, const wxString* te
     // A filter window can show all the history holds, and no more.
     window->GetOutputWindow()->SetMaxLines(GetMaxLines());
     window->GetOutputWindow()->SetMaxBytes(GetMaxBytes());
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    window->Move(PlaceBeside(GetScreenRect(), ClientToScreen(wxPoint(0, 0)).y, area, window->GetSize(), opened));
     window->Show(true);
     if (text) window->Filter(*text);
     return window;

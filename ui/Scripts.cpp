@@ -41,20 +41,43 @@ void Ombrel::MoveScriptsBesideSettings()
 
 void Ombrel::EditScripts(wxWindow* parent)
 {
-    auto* editor = new editFilterDlg(parent, ID_FILTER_SCRIPT_EDITOR, _("Filter Edit"), wxDefaultPosition,
-                                     wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
+    auto* editor = new editFilterDlg;
+    editor->SetPlainText(m_accessibleMode);
+    editor->Create(parent, ID_FILTER_SCRIPT_EDITOR, _("Scripts"), wxDefaultPosition, wxSize(400, 300),
+                   wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
     editor->SetScripts(m_scriptStore->Scripts());
-    if (editor->ShowModal() == wxID_OK) {
-        // The edits run at once, also when they could not be written: the next save writes them.
-        if (!m_scriptStore->Save(editor->GetScripts())) {
-            wxMessageBox(wxString::Format(_("Your scripts could not be saved to \"%s\": %s. They run until Ombrel "
-                                            "closes; press OK in the script editor again to save them."),
-                                          m_scriptStore->Path(), m_scriptStore->LastSaveError()),
-                         "Message", wxOK | wxCENTRE);
-        }
-        for (GamePanel* game : Games()) LoadScripts(*game);
-    }
+    editor->ShowErrors(m_scriptErrors);
+    editor->SetSaver([this](const ScriptSet& scripts) {
+        SaveScripts(scripts);
+        return m_scriptStore->Scripts();
+    });
+    m_scriptEditor = editor;
+    if (editor->ShowModal() == wxID_OK) SaveScripts(editor->GetScripts());
+    m_scriptEditor = nullptr;
     editor->Destroy();
+}
+
+// The edits run at once, also when they could not be written: the next save writes them. The errors of
+// the scripts as they were are forgotten; loading tells those of the new ones.
+void Ombrel::SaveScripts(const ScriptSet& scripts)
+{
+    if (!m_scriptStore->Save(scripts)) {
+        wxMessageBox(wxString::Format(_("Your scripts could not be saved to \"%s\": %s. They run until Ombrel "
+                                        "closes; press OK in the script editor again to save them."),
+                                      m_scriptStore->Path(), m_scriptStore->LastSaveError()),
+                     "Message", wxOK | wxCENTRE);
+    }
+    m_scriptErrors.clear();
+    for (GamePanel* game : Games()) LoadScripts(*game);
+    if (m_scriptEditor) m_scriptEditor->ShowErrors(m_scriptErrors);
+}
+
+void Ombrel::ScriptFailed(const ScriptErrorPlace& place)
+{
+    auto known = m_scriptErrors.find(place.script);
+    if (known != m_scriptErrors.end() && known->second == place) return;   // a trigger failing on every line
+    m_scriptErrors[place.script] = place;
+    if (m_scriptEditor) m_scriptEditor->ShowErrors(m_scriptErrors);
 }
 
 // A script that breaks a limit or fails at load would do so at every start (one that hangs, every start

@@ -57,7 +57,6 @@ bool FilterWindow::Create(wxWindow* parent, wxWindowID id, const wxString& capti
     m_name = caption;
     CreateControls();
     SetIcon(GetIconResource("images/filter.png"));
-    Centre(wxBOTH);
     return true;
 }
 
@@ -92,11 +91,11 @@ void FilterWindow::CreateControls()
 
     m_toolBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, ID_FILTER_TOOLBAR, "toolbar");
     m_toolBar->AddTool(ID_FILTER_TOOL_HIDE_FIELD, wxEmptyString, GetBitmapResource("images/editclear.png"),
-                       wxNullBitmap, wxITEM_NORMAL, wxEmptyString, wxEmptyString);
+                       wxNullBitmap, wxITEM_NORMAL, _("Hide or show the filter field"), wxEmptyString);
     m_toolBar->AddTool(ID_FILTER_TOOL_EDITOR, wxEmptyString, GetBitmapResource("images/filter.png"), wxNullBitmap,
-                       wxITEM_NORMAL, wxEmptyString, wxEmptyString);
+                       wxITEM_NORMAL, _("Edit scripts"), wxEmptyString);
     m_toolBar->AddTool(ID_FILTER_TOOL_FONT, _("Font"), GetBitmapResource("images/fonts.png"), wxNullBitmap,
-                       wxITEM_NORMAL, wxEmptyString, wxEmptyString);
+                       wxITEM_NORMAL, _("Choose the font of filter windows"), wxEmptyString);
     m_toolBar->AddTool(ID_FILTER_TOOL_ON_TOP, wxEmptyString, GetBitmapResource("images/ontop_greyed.png"),
                        wxNullBitmap, wxITEM_NORMAL, _("Always On Top"), wxEmptyString);
     m_toolBar->Realize();
@@ -109,9 +108,12 @@ void FilterWindow::CreateControls()
     m_filterText->MoveBeforeInTabOrder(m_output);
     m_output->SetDefaultStyle(wxTextAttr(wxColour(255, 255, 255), wxColour(0, 0, 0), wxNullFont));
     m_onTop = HasFlag(wxSTAY_ON_TOP);
-    if (SettingsStore* settings = FindSettingsStore(GetParent())) {
-        m_output->SetFont(ReadFont(settings->Config(), FilterFontKey, m_output->GetFont()));
-    }
+    // Text reads as in the output pane, unless the player chose a font for filter windows.
+    wxFont font = m_output->GetFont();
+    auto* mainWindow = wxDynamicCast(GetParent(), Ombrel);
+    if (mainWindow && mainWindow->CurrentGame()) font = mainWindow->CurrentGame()->Output()->GetFont();
+    if (SettingsStore* settings = FindSettingsStore(GetParent())) font = ReadFont(settings->Config(), FilterFontKey, font);
+    m_output->SetFont(font);
 }
 
 wxBitmap FilterWindow::GetBitmapResource(const wxString& name)
@@ -125,7 +127,16 @@ wxIcon FilterWindow::GetIconResource(const wxString& name) { return BuiltinIcon(
 void FilterWindow::ShowGame(GamePanel* game, const wxString& gameName)
 {
     m_game = game;
-    SetTitle(gameName.empty() ? m_name : m_name + " - " + gameName);
+    m_gameName = gameName;
+    ShowTitle();
+}
+
+void FilterWindow::ShowTitle()
+{
+    wxString title = m_filterShown.empty() ? m_name : wxString::Format(_("%s: %s"), m_name, m_filterShown);
+    if (!m_gameName.empty()) title += " - " + m_gameName;
+    SetTitle(title);
+    m_output->SetLabel(title);
 }
 
 // A new Enter ends the replay or live view of the filter before, whatever point it had reached.
@@ -135,6 +146,8 @@ void FilterWindow::OnTextctrl7Enter(wxCommandEvent&)
     ShowProgress(1.0);
     m_output->Clear();
     m_filterText->SetSelection(-1, -1);
+    m_filterShown = m_filterText->GetValue();
+    ShowTitle();
     if (!m_game) return;
     m_filter = std::make_unique<PaneFilter>(*m_output, m_filterText->GetValue(), m_game->Palette());
     m_filter->SetProgressHandler([this](double done) { ShowProgress(done); });

@@ -36,7 +36,7 @@ public:
     GamePanel* Game() const { return m_game.get(); }
     // The find bar above the pane (Ctrl+F, the pane's menu).
     FindBar* Finder() const { return m_findBar; }
-    // The title the window was opened with, without its game.
+    // The title the window was opened with, without its filter and game.
     const wxString& Name() const { return m_name; }
     // Shows the lines that contain text, as Enter in the filter field would.
     void Filter(const wxString& text);
@@ -57,6 +57,8 @@ public:
 
 private:
     void ShowProgress(double done);
+    // Its name, the filter it shows and, among several tabs, the game.
+    void ShowTitle();
     void OnCharHook(wxKeyEvent& event);
 
     wxBoxSizer* m_sizer;
@@ -69,4 +71,6 @@ private:
     bool m_onTop;
     wxWeakRef<GamePanel> m_game;
     wxString m_name;
+    wxString m_gameName;
+    wxString m_filterShown;
 };
