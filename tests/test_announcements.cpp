@@ -138,9 +138,11 @@ TEST_F(Announcements, ABurstIsAnnouncedOnceWithoutTheLinesAScriptHides)
 TEST_F(Announcements, TheGameHearsOfTheScreenReaderAndCommandsAreEchoedOnlyWhenAsked)
 {
     const std::string send = "\xff\xfa\x18\x01\xff\xf0";
+    m_frame->GetSettingsStore()->Config().Write("/DoNotShowAgain/DO_TERMINAL_TYPE", 1L);   // no report box
     ScriptedServer server;
     server.Accept()
         .Send("\xff\xfd\x18" + send + send + send + "Welcome.\r\n")
+        .ReceiveBytes(3 + 12 + 20 + 14)   // WILL TTYPE, then OMBREL, XTERM-256COLOR and MTTS 333, each IS
         .ReceiveLine("look")
         .Send("A dark room.\r\n")
         .ReceiveLine("smile")
