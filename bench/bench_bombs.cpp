@@ -140,6 +140,8 @@ int Play(const Bomb& bomb, int port, size_t wireBytes)
     lastProbe = Clock::now();
     probe.Start(kProbeMs);
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    // The connection is made on the loop; the probe's timer keeps Dispatch from waiting for ever.
+    while (!frame->IsConnected() && Clock::now() - start < std::chrono::seconds(30)) loop->Dispatch();
     while (history.AddedCharacters() < bomb.size && frame->IsConnected()) loop->Dispatch();
     if (!frame->IsConnected() && history.AddedCharacters() < bomb.size) {
         std::fprintf(stderr, "%s: the connection ended after %.1f MB\n", bomb.name, history.AddedCharacters() / 1e6);
