@@ -57,14 +57,6 @@ protected:
 
     OutputView* Output() { return Find<OutputView>(ID_OUTPUT); }
 
-    void ConnectTo(int port)
-    {
-        wxIPV4address address;
-        address.Hostname("127.0.0.1");
-        address.Service(static_cast<unsigned short>(port));
-        ASSERT_TRUE(m_frame->ConnectTo(address));
-    }
-
     // Writes a script in the editor, as the player would, and presses OK.
     void WriteScript(const wxString& body)
     {

@@ -58,13 +58,6 @@ protected:
     bool DisconnectTool() { return m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_DISCONNECT); }
     wxTextCtrl* Input() { return Find<wxTextCtrl>(ID_INPUT); }
 
-    void ConnectTo(int port)
-    {
-        wxIPV4address address;
-        address.Hostname("127.0.0.1");
-        address.Service(static_cast<unsigned short>(port));
-        ASSERT_TRUE(m_frame->ConnectTo(address));
-    }
     bool OutputContains(const wxString& text)
     {
         return WaitUntil([&] { return Output()->GetValue().Contains(text); }, 10000);

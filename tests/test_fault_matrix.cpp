@@ -31,13 +31,6 @@ class Faults : public MainWindowFixture
 protected:
     OutputView* Output() { return Find<OutputView>(ID_OUTPUT); }
     wxString Status() { return m_frame->GetStatusBar()->GetStatusText(0); }
-    void ConnectTo(int port)
-    {
-        wxIPV4address address;
-        address.Hostname("127.0.0.1");
-        address.Service(static_cast<unsigned short>(port));
-        ASSERT_TRUE(m_frame->ConnectTo(address));
-    }
     bool WaitDisconnected(int ms = 10000)
     {
         return WaitUntil([&] { return Status() == "Disconnected!"; }, ms);

@@ -68,13 +68,6 @@ protected:
         SetSettingsFolder(previous);
         MainWindowFixture::SetUp();
     }
-    void ConnectTo(int port)
-    {
-        wxIPV4address address;
-        address.Hostname("127.0.0.1");
-        address.Service(static_cast<unsigned short>(port));
-        ASSERT_TRUE(m_frame->ConnectTo(address));
-    }
     VitalsBar* Vitals(wxWindow* in = nullptr) { return testsupport::FindById<VitalsBar>(in ? in : m_frame.get(), ID_VITALS); }
     std::vector<wxString> GaugeTexts(wxWindow* in = nullptr)
     {

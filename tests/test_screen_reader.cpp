@@ -33,14 +33,6 @@ protected:
 
     OutputView* Output() { return Find<OutputView>(ID_OUTPUT); }
 
-    void ConnectTo(int port)
-    {
-        wxIPV4address address;
-        address.Hostname("127.0.0.1");
-        address.Service(static_cast<unsigned short>(port));
-        ASSERT_TRUE(m_frame->ConnectTo(address));
-    }
-
     // Runs the reader on the pane named name; once it listens, whenReady runs (on this program's loop).
     testsupport::BusAnswer Read(const std::string& name, const std::string& wanted, std::function<void()> whenReady)
     {

@@ -56,13 +56,6 @@ protected:
                           dialog->TransferDataFromWindow();   // what OK does before it closes the dialog
                       }));
     }
-    void ConnectTo(int port)
-    {
-        wxIPV4address address;
-        address.Hostname("127.0.0.1");
-        address.Service(static_cast<unsigned short>(port));
-        ASSERT_TRUE(m_frame->ConnectTo(address));
-    }
     wxColour TextColourAt(long position)
     {
         wxTextAttr attr;

@@ -46,13 +46,6 @@ protected:
     wxTextCtrl* Input() { return Find<wxTextCtrl>(ID_INPUT); }
     wxTextCtrl* PasswordInput() { return Find<wxTextCtrl>(ID_PASSWORD_INPUT); }
     wxString Status() { return m_frame->GetStatusBar()->GetStatusText(0); }
-    void ConnectTo(int port)
-    {
-        wxIPV4address address;
-        address.Hostname("127.0.0.1");
-        address.Service(static_cast<unsigned short>(port));
-        ASSERT_TRUE(m_frame->ConnectTo(address));
-    }
     bool OutputContains(const wxString& text, int ms = 10000)
     {
         return WaitUntil([&] { return Output()->GetValue().Contains(text); }, ms);

@@ -57,13 +57,6 @@ class TelnetReports : public MainWindowFixture
 protected:
     OutputView* Output() { return Find<OutputView>(ID_OUTPUT); }
     wxTextCtrl* Input() { return Find<wxTextCtrl>(ID_INPUT); }
-    void ConnectTo(int port)
-    {
-        wxIPV4address address;
-        address.Hostname("127.0.0.1");
-        address.Service(static_cast<unsigned short>(port));
-        ASSERT_TRUE(m_frame->ConnectTo(address));
-    }
     bool OutputContains(const wxString& text)
     {
         return WaitUntil([&] { return Output()->GetValue().Contains(text); }, 10000);

@@ -5,6 +5,7 @@
 #include "settings/SettingsLocation.h"
 #include "ui/Ids.h"
 
+#include <wx/sckaddr.h>
 #include <wx/textctrl.h>
 
 void MainWindowFixture::SetUp()
@@ -33,6 +34,14 @@ void MainWindowFixture::Command(wxWindowID id)
     wxCommandEvent event(wxEVT_MENU, id);
     event.SetEventObject(m_frame);
     m_frame->ProcessWindowEvent(event);
+}
+
+void MainWindowFixture::ConnectTo(int port)
+{
+    wxIPV4address address;
+    address.Hostname("127.0.0.1");
+    address.Service(static_cast<unsigned short>(port));
+    ASSERT_TRUE(m_frame->ConnectTo(address));
 }
 
 void MainWindowFixture::Type(const wxString& command)

@@ -19,6 +19,9 @@ protected:
     // Sends a menu or tool command to the main window, as a click would.
     void Command(wxWindowID id);
 
+    // Connects the tab in front to a game on 127.0.0.1 at port.
+    void ConnectTo(int port);
+
     // Puts text in the command field and presses Enter there.
     void Type(const wxString& command);
 
