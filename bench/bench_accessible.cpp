@@ -3,6 +3,7 @@
 // the start, in the middle and at the end of its text, for the box of a character, and for its length.
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" build/bench/bench_accessible [LINES]
 // Prints the mean and the slowest time of each question, in microseconds.
+#include "bench/bench_colour_support.h"
 #include "output/OutputView.h"
 
 #include <gtk/gtk.h>
@@ -20,18 +21,6 @@
 
 namespace {
 
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-void PumpEvents()
-{
-    wxTheApp->Yield(true);
-    wxTheApp->ProcessPendingEvents();
-}
-
 void Time(const char* what, const std::function<void()>& question)
 {
     constexpr int kRuns = 2000;
@@ -48,7 +37,7 @@ void Time(const char* what, const std::function<void()>& question)
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+wxIMPLEMENT_APP_NO_MAIN(bench::BenchApp);
 
 int main(int argc, char** argv)
 {
@@ -63,14 +52,14 @@ int main(int argc, char** argv)
         sizer->Add(view, 1, wxEXPAND);
         frame->SetSizer(sizer);
         frame->Show();
-        for (int i = 0; i < 50; ++i) PumpEvents();
+        for (int i = 0; i < 50; ++i) bench::Pump();
 
         view->SetMaxLines(static_cast<size_t>(lines));
         for (long i = 0; i < lines + 1000; ++i) {
             view->SetTextStyle(TextStyle(i % 3 ? 0xC0C0C0 : 0xBB0000, 0, i % 5 ? 0 : TextStyle::Bold));
             view->AppendText(wxString::Format("%ld: The goblin hits you with a rusty dagger, you bleed.\n", i));
         }
-        PumpEvents();
+        bench::Pump();
         AtkText* text = ATK_TEXT(gtk_widget_get_accessible(view->m_wxwindow));
         const gint count = atk_text_get_character_count(text);
         std::printf("%d lines held, %d characters\n", view->GetNumberOfLines(), count);
@@ -98,7 +87,7 @@ int main(int argc, char** argv)
         Time("character count", [&] { atk_text_get_character_count(text); });
         Time("caret offset", [&] { atk_text_get_caret_offset(text); });
         frame->Destroy();
-        PumpEvents();
+        bench::Pump();
     }
     wxEntryCleanup();
     return 0;

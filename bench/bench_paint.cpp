@@ -5,6 +5,7 @@
 // MARKS (default 1000000) is how many combining marks follow the letter of each line in the first case;
 // with WORD, only the cases whose names hold it are run.
 #include "bench/BenchProcess.h"
+#include "bench/bench_colour_support.h"
 #include "output/OutputView.h"
 
 #include <wx/app.h>
@@ -20,18 +21,6 @@
 #include <string>
 
 namespace {
-
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-void PumpEvents()
-{
-    wxTheApp->Yield(true);
-    wxTheApp->ProcessPendingEvents();
-}
 
 // Writes characters in pieces of a few thousand, as reads of a flood would bring them.
 void AppendRepeated(OutputView* view, const wxString& unit, size_t count)
@@ -85,7 +74,7 @@ void Measure(OutputView* view, const Case& c, const std::string& xserver)
         view->ShowPosition(c.show(view));
     else
         view->ShowPosition(view->GetLastPosition());
-    for (int i = 0; i < 5; ++i) PumpEvents();
+    for (int i = 0; i < 5; ++i) bench::Pump();
 
     g_paints = 0;
     const int rounds = 20;
@@ -110,7 +99,7 @@ void Measure(OutputView* view, const Case& c, const std::string& xserver)
 
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+wxIMPLEMENT_APP_NO_MAIN(bench::BenchApp);
 
 int main(int argc, char** argv)
 {
@@ -131,7 +120,7 @@ int main(int argc, char** argv)
             event.Skip();
         });
         for (int i = 0; i < 50; ++i) {
-            PumpEvents();
+            bench::Pump();
             wxMilliSleep(2);
         }
         const std::string xserver = bench::XServerStat();
@@ -215,7 +204,7 @@ int main(int argc, char** argv)
         for (const Case& c : cases)
             if (std::string(c.name).find(only) != std::string::npos) Measure(view, c, xserver);
         frame->Destroy();
-        for (int i = 0; i < 10; ++i) PumpEvents();
+        for (int i = 0; i < 10; ++i) bench::Pump();
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
