@@ -82,9 +82,14 @@ bool SendAll(int fd, const std::string& bytes)
     return true;
 }
 
+// Ends each stream, in plain text after the compressed stream ended: the client has read the whole
+// stream once its history ends with this. A stream may add nothing to the history (escape sequences
+// are dropped before it), so its size cannot tell.
+const char kEndLine[] = "The stream is over.";
+
 // A server process on a kernel-chosen port: it offers MCCP2, and once the client agreed sends the
-// stream compressed, then keeps the connection open (as an endless flood would) until the client
-// closes it. Returns the port once the stream is compressed and ready.
+// stream compressed and then kEndLine, and keeps the connection open (as an endless flood would)
+// until the client closes it. Returns the port once the stream is compressed and ready.
 int StartServer(const Bomb& bomb, pid_t* child, size_t* wireBytes)
 {
     uint64_t size = 0;
@@ -100,7 +105,9 @@ int StartServer(const Bomb& bomb, pid_t* child, size_t* wireBytes)
             if (n <= 0) _exit(1);
             got.append(buffer, static_cast<size_t>(n));
         }
-        if (!SendAll(client, "\xff\xfa\x56\xff\xf0") || !SendAll(client, compressed)) _exit(1);
+        const std::string end = std::string("\x1b[m\r\n") + kEndLine + "\r\n";
+        if (!SendAll(client, "\xff\xfa\x56\xff\xf0") || !SendAll(client, compressed) || !SendAll(client, end))
+            _exit(1);
         while (recv(client, buffer, sizeof buffer, 0) > 0) {
         }
     }, &size);
@@ -142,8 +149,13 @@ int Play(const Bomb& bomb, int port, size_t wireBytes)
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     // The connection is made on the loop; the probe's timer keeps Dispatch from waiting for ever.
     while (!frame->IsConnected() && Clock::now() - start < std::chrono::seconds(30)) loop->Dispatch();
-    while (history.AddedCharacters() < bomb.size && frame->IsConnected()) loop->Dispatch();
-    if (!frame->IsConnected() && history.AddedCharacters() < bomb.size) {
+    // The end line is short: it is within the last two entries, however the history cut it.
+    auto ended = [&history] {
+        const size_t n = history.size();
+        return n > 0 && ((n > 1 ? history[n - 2] : wxString()) + history[n - 1]).Contains(kEndLine);
+    };
+    while (!ended() && frame->IsConnected()) loop->Dispatch();
+    if (!ended()) {
         std::fprintf(stderr, "%s: the connection ended after %.1f MB\n", bomb.name, history.AddedCharacters() / 1e6);
         return 1;
     }

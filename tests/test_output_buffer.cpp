@@ -145,6 +145,29 @@ TEST(OutputBuffer, EndlessLinesAreBoundedByBytes)
     EXPECT_EQ(buffer.Line(buffer.LineCount() - 2).length, OutputBuffer::kMaxLineLength);
 }
 
+// What the byte cap bounds is the memory really held, whatever the lines' length: a line of half a
+// chunk or more must not leave the rest of its chunk unused beside it, uncounted.
+TEST(OutputBuffer, MemoryHeldStaysWithinTheByteCapForLongLines)
+{
+    const size_t cap = 24u << 20;
+    const size_t lengths[] = {OutputBuffer::kMaxLineLength, 1100000, 700000, 530000, 400000, 100000};
+    for (const size_t length : lengths) {
+        SCOPED_TRACE(length);
+        OutputBuffer buffer(OutputBuffer::kDefaultMaxLines, cap);
+        const std::wstring line = std::wstring(length, L'\0') + L'\n';
+        size_t most = 0;
+        for (size_t written = 0; written < 4 * cap; written += length) {
+            Append(buffer, line, TextStyle());
+            most = std::max(most, buffer.MemoryUsed());
+        }
+        EXPECT_LE(buffer.HeldBytes(), cap);
+        // Beside the cap: the line being written, and the chunk being filled.
+        EXPECT_LE(most, cap + 2 * OutputBuffer::kMaxLineLength + PageBlock::kHugePage);
+        // And the cap is not met by dropping more than it asks.
+        EXPECT_GE(buffer.LastPosition(), cap * 3 / 4);
+    }
+}
+
 TEST(OutputBuffer, LineEndsOfEveryKindAcrossAppends)
 {
     struct Case { std::vector<std::wstring> appends; std::wstring text; };

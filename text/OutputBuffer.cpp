@@ -386,7 +386,7 @@ void OutputBuffer::Restyle(size_t line, size_t from, size_t to, const std::funct
 
 void OutputBuffer::DropOldLines()
 {
-    while (m_lineCount > m_maxLines || (m_heldBytes > m_maxBytes && m_lineCount > 1)) DropFirstLine();
+    while (m_lineCount > m_maxLines || (HeldBytes() > m_maxBytes && m_lineCount > 1)) DropFirstLine();
 }
 
 void OutputBuffer::DropFirstLine()

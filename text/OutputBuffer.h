@@ -75,8 +75,9 @@ public:
     size_t GetMaxLines() const { return m_maxLines; }
     void SetMaxBytes(size_t maxBytes);
     size_t GetMaxBytes() const { return m_maxBytes; }
-    // Bytes the ended lines take, as counted against that (the open line comes on top).
-    size_t HeldBytes() const { return m_heldBytes; }
+    // Bytes the ended lines take, as counted against that (the open line comes on top): their text,
+    // runs and records, and the room their storage leaves unused beside them.
+    size_t HeldBytes() const { return m_heldBytes + m_text.Unused(); }
 
     // Lines held, counting the last (possibly empty) line that has no line end yet.
     size_t LineCount() const { return static_cast<size_t>(m_lineCount); }
