@@ -5,15 +5,18 @@
 // Disconnect took, and the longest time the event loop was held (the window could not answer a key
 // for that long).
 //
-//   bench_bombs [zeros|escapes|line-ends ...] [--size BYTES]
+//   bench_bombs [zeros|escapes|line-ends ...] [--size BYTES] [--scripts]
 //
 // Each named stream (all three by default) runs in a process of its own, so that one's peak does not
-// hide another's. --size sets the inflated size of each (default 1G, line ends 537M). Under xvfb-run
-// when there is no display.
+// hide another's. --size sets the inflated size of each (default 1G, line ends 537M). --scripts plays
+// them with a busy set of scripts (100 triggers, 20 highlights), which look at every line. Under
+// xvfb-run when there is no display.
 #include "app/OmbrelApp.h"
 #include "bench/BenchProcess.h"
 #include "bench/BenchServer.h"
+#include "bench/bench_busy_scripts.h"
 #include "output/OutputView.h"
+#include "scripting/ScriptStore.h"
 #include "settings/SettingsLocation.h"
 #include "tests/support/Zlib.h"
 #include "ui/Ids.h"
@@ -126,13 +129,17 @@ int Play(const Bomb& bomb, int port, size_t wireBytes)
     // The loop is probed every few milliseconds: the longest gap between two probes, less their
     // period, is the longest time the loop was held by one thing.
     constexpr int kProbeMs = 5;
-    Clock::time_point lastProbe = Clock::now();
-    double longestHoldMs = 0;
+    Clock::time_point lastProbe = Clock::now(), start = lastProbe;
+    double longestHoldMs = 0, longestHoldAt = 0;
     double peakRss = rssAtStart;
     wxTimer probe;
     probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         const Clock::time_point now = Clock::now();
-        longestHoldMs = std::max(longestHoldMs, std::chrono::duration<double, std::milli>(now - lastProbe).count() - kProbeMs);
+        const double held = std::chrono::duration<double, std::milli>(now - lastProbe).count() - kProbeMs;
+        if (held > longestHoldMs) {
+            longestHoldMs = held;
+            longestHoldAt = std::chrono::duration<double>(now - start).count();
+        }
         lastProbe = now;
         peakRss = std::max(peakRss, RssMegabytes());
     });
@@ -140,7 +147,7 @@ int Play(const Bomb& bomb, int port, size_t wireBytes)
     wxIPV4address address;
     address.Hostname("127.0.0.1");
     address.Service(static_cast<unsigned short>(port));
-    const Clock::time_point start = Clock::now();
+    start = Clock::now();
     frame->ConnectTo(address);
     const ReceivedHistory& history = *frame->GetMudOutput();
     const auto* pane = static_cast<OutputView*>(wxWindow::FindWindowById(ID_OUTPUT, frame));
@@ -175,9 +182,9 @@ int Play(const Bomb& bomb, int port, size_t wireBytes)
 
     std::printf("%-9s %7.1f MB from %.2f MB on the wire in %5.1f s: RSS at the start %3.0f MB, peak %3.0f MB "
                 "(%3.0f MB by the kernel's count), after Disconnect %3.0f MB; Disconnect took %.0f ms; longest "
-                "hold of the event loop %.0f ms; history %.1f MB, pane %.1f MB\n",
+                "hold of the event loop %.0f ms (%.1f s in); history %.1f MB, pane %.1f MB\n",
                 bomb.name, bomb.size / 1e6, wireBytes / 1e6, seconds, rssAtStart, peakRss, usage.ru_maxrss / 1024.0,
-                RssMegabytes(), disconnectMs, longestHoldMs, historyMb, paneMb);
+                RssMegabytes(), disconnectMs, longestHoldMs, longestHoldAt, historyMb, paneMb);
     std::fflush(stdout);
     frame->Destroy();
     wxTheApp->Yield(true);
@@ -193,17 +200,20 @@ int main(int argc, char** argv)
     std::vector<Bomb> chosen;
     unsigned long long size = 0;
     bool alone = false;   // this process plays one stream, for the process that runs them all
+    bool scripts = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--size" && i + 1 < argc) {
             size = bench::ParseSize(argv[++i]);
+        } else if (arg == "--scripts") {
+            scripts = true;
         } else if (arg == "--alone") {
             alone = true;
         } else {
             const auto& bombs = Bombs();
             auto it = std::find_if(bombs.begin(), bombs.end(), [&](const Bomb& b) { return arg == b.name; });
             if (it == bombs.end()) {
-                std::fprintf(stderr, "usage: %s [zeros|escapes|line-ends ...] [--size BYTES]\n", argv[0]);
+                std::fprintf(stderr, "usage: %s [zeros|escapes|line-ends ...] [--size BYTES] [--scripts]\n", argv[0]);
                 return 2;
             }
             chosen.push_back(*it);
@@ -220,7 +230,8 @@ int main(int argc, char** argv)
             const std::string sizeText = std::to_string(bomb.size);
             const pid_t child = fork();
             if (child == 0) {
-                execl("/proc/self/exe", argv[0], bomb.name, "--size", sizeText.c_str(), "--alone", nullptr);
+                execl("/proc/self/exe", argv[0], bomb.name, "--size", sizeText.c_str(), "--alone",
+                      scripts ? "--scripts" : nullptr, nullptr);
                 _exit(127);
             }
             int status = 0;
@@ -244,6 +255,7 @@ int main(int argc, char** argv)
     wxTheApp->CallOnInit();
     SetSettingsFolder(folder + "/");
     SetUserSettingsFolder(folder + "/");
+    if (scripts) ScriptStore(ScriptStore::PathBeside(SettingsFilePath())).Save(BusyScripts());
     int result = 0;
     {
         wxEventLoopGuarantor loopGuard;

@@ -129,6 +129,7 @@ void ReceivedHistory::AddEntry(const wxChar* in, size_t length)
                          static_cast<uint32_t>(block.size - bytes),
                          static_cast<uint32_t>(bytes) | (utf8 ? kUtf8Flag : 0), lines});
     m_lines += lines;
+    m_addedLines += lines;
     m_heldBytes += bytes + sizeof(Entry);
     m_addedCharacters += length;
 }

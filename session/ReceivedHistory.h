@@ -93,6 +93,8 @@ public:
     size_t Length(size_t index) const;
     // Characters ever added, dropped ones included.
     uint64_t AddedCharacters() const { return m_addedCharacters; }
+    // Line ends ever added, counted as LineCount() counts them, dropped ones included.
+    uint64_t AddedLines() const { return m_addedLines; }
 
     // Bytes of memory held for entries and their text.
     size_t MemoryUsed() const;
@@ -128,6 +130,7 @@ private:
     uint32_t m_firstBlock = 0;
     uint64_t m_firstNumber = 0;
     uint64_t m_addedCharacters = 0;
+    uint64_t m_addedLines = 0;
     size_t m_maxLines;
     size_t m_maxBytes;
     size_t m_lines = 0;

@@ -15,6 +15,10 @@ constexpr size_t kReadSize = 16 * 1024;
 // What one notification takes while the socket has more: enough to keep up with a flood, little
 // enough that the window stays responsive.
 constexpr size_t kBytesPerNotification = 256 * 1024;
+// And at most this many lines: each costs the scripts, the pane and the filters a line's work however
+// short it is, and a stream of bare line ends brings a line a byte. Ordinary text (tens of characters
+// a line) meets the byte budget first.
+constexpr uint64_t kLinesPerNotification = 8192;
 // Window size changes while the player drags the window go out at most this often.
 constexpr int kWindowSizeDelayMs = 250;
 
@@ -26,13 +30,14 @@ wxString SystemReason(int error) { return wxString(std::strerror(error)); }
 } // namespace
 
 Session::Session(SessionListener& listener)
-    : m_listener(listener), m_socket(*this), m_in(kReadSize), m_windowSizeTimer(this),
+    : m_listener(listener), m_socket(*this), m_in(kReadSize), m_receiveTimer(this), m_windowSizeTimer(this),
       m_connectTimer(this), m_silenceTimer(this), m_handshakeTimer(this)
 {
     Bind(wxEVT_TIMER, &Session::OnSilenceTimer, this, m_silenceTimer.GetId());
     Bind(wxEVT_TIMER, &Session::OnWindowSizeTimer, this, m_windowSizeTimer.GetId());
     Bind(wxEVT_TIMER, &Session::OnConnectTimer, this, m_connectTimer.GetId());
     Bind(wxEVT_TIMER, &Session::OnHandshakeTimer, this, m_handshakeTimer.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Receive(); }, m_receiveTimer.GetId());
 }
 
 void Session::SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout = timeout; }
@@ -92,7 +97,7 @@ void Session::EndConnection()
     m_plainIn.clear();
     m_plainAt = 0;
     m_inAt = m_inEnd = 0;
-    m_receiveQueued = false;
+    m_receiveTimer.Stop();
     m_cipherOut.clear();
     m_awaitingTrust = false;
     m_socket.Close();
@@ -157,7 +162,7 @@ void Session::Writable()
 
 void Session::Receive()
 {
-    m_receiveQueued = false;
+    m_receiveTimer.Stop();
     const unsigned connection = m_connection;
     // However the turn ends, the listener hears that its text is all there.
     struct TextEnd
@@ -165,9 +170,10 @@ void Session::Receive()
         SessionListener& listener;
         ~TextEnd() { listener.SessionTextEnd(); }
     } textEnd{m_listener};
-    // A turn is budgeted by the game's stream after inflating: a few kilobytes of MCCP2 can stand for
-    // megabytes of text.
-    for (size_t taken = 0; taken < kBytesPerNotification;) {
+    // A turn is budgeted by the game's stream after inflating (a few kilobytes of MCCP2 can stand for
+    // megabytes of text) and by the lines it brings.
+    const uint64_t linesBefore = m_history.AddedLines();
+    for (size_t taken = 0; taken < kBytesPerNotification && m_history.AddedLines() - linesBefore < kLinesPerNotification;) {
         if (m_inAt == m_inEnd && !m_receivePath.MoreInflated()) {
             size_t count = 0;
             int error = 0;
@@ -195,14 +201,11 @@ void Session::Receive()
         if (connection != m_connection) return;   // the read ended the connection
     }
     // What was read but not taken in this turn, or decrypted and not taken yet, raises no socket
-    // notification: it is taken on a later turn of the loop, after what else waits there.
+    // notification: it is taken on a later turn of the loop, after what else waits there (keys, the
+    // socket, timers). A timer goes back to the loop first; a queued call would not, as the toolkit
+    // handles every call queued, those queued meanwhile too, before it looks at anything else.
     const bool more = m_inAt < m_inEnd || m_receivePath.MoreInflated() || (m_tls && m_plainAt < m_plainIn.size());
-    if (more && !m_receiveQueued) {
-        m_receiveQueued = true;
-        CallAfter([this, connection] {
-            if (connection == m_connection) Receive();
-        });
-    }
+    if (more && !m_receiveTimer.IsRunning()) m_receiveTimer.StartOnce(0);
 }
 
 void Session::HandleRead(const ReceivedRead& read)

@@ -172,7 +172,7 @@ private:
     std::vector<unsigned char> m_in; // what the last system call read
     size_t m_inAt = 0;               // how far the receive path took it
     size_t m_inEnd = 0;
-    bool m_receiveQueued = false;    // a turn of reading is due without a socket notification
+    wxTimer m_receiveTimer;          // a turn of reading is due without a socket notification
     ReceivedHistory m_history;
     // The game's escape sequences are read here once, for the history's followers, the log, the scripts
     // and the pane alike.

@@ -1,7 +1,8 @@
 // The session alone, without a window, against hostile and odd servers over real sockets on
 // 127.0.0.1: compression bombs (MCCP2 streams that inflate a thousand-fold) and text that is all line
 // ends or all escape sequences, where whatever the ratio one turn of reading takes a bounded share of
-// the stream, every byte still arrives, and the history stays within its lines and its bytes; and a
+// the stream and a bounded number of lines, the event loop goes round between turns, every byte still
+// arrives, and the history stays within its lines and its bytes; and a
 // plain connection to a server that says nothing, as a TLS port does.
 #include "session/Session.h"
 #include "tests/support/ScriptedServer.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/sckaddr.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <string>
@@ -33,6 +35,9 @@ public:
     {
         characters += text.length();
         inTurn += text.length();
+        const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+        linesInTurn += lines;
+        linesSinceTick += lines;
         longestText = std::max(longestText, text.length());
         tail = (tail + text).Right(64);
     }
@@ -40,6 +45,14 @@ public:
     {
         longestTurn = std::max(longestTurn, inTurn);
         inTurn = 0;
+        mostLinesInTurn = std::max(mostLinesInTurn, linesInTurn);
+        linesInTurn = 0;
+    }
+    // Another source of the event loop got its turn.
+    void Tick()
+    {
+        mostLinesBetweenTicks = std::max(mostLinesBetweenTicks, linesSinceTick);
+        linesSinceTick = 0;
     }
     void SessionLost() override { lost = true; }
     void SessionNote(const wxString& note) override { notes += note + "\n"; }
@@ -51,6 +64,10 @@ public:
     size_t inTurn = 0;
     size_t longestText = 0;
     size_t longestTurn = 0;   // characters given in one turn of reading
+    size_t linesInTurn = 0;
+    size_t mostLinesInTurn = 0;
+    size_t linesSinceTick = 0;
+    size_t mostLinesBetweenTicks = 0;
     wxString tail;
     wxString notes;
     bool lost = false;
@@ -88,6 +105,14 @@ TEST_P(ReceiveBomb, EveryByteArrivesInBoundedTurnsAndTheHistoryStaysWithinItsCap
     wxIPV4address address;
     address.Hostname("127.0.0.1");
     address.Service(static_cast<unsigned short>(server.Port()));
+    // A timer always due while the stream lasts, as a key press waiting would be: it runs between turns
+    // of reading, however many the stream calls for.
+    wxTimer probe;
+    probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        listener.Tick();
+        if (!listener.lost) probe.StartOnce(0);
+    });
+    probe.StartOnce(0);
     ASSERT_TRUE(session.Connect(address));
     size_t mostHeld = 0;
     ASSERT_TRUE(WaitUntil(
@@ -105,6 +130,10 @@ TEST_P(ReceiveBomb, EveryByteArrivesInBoundedTurnsAndTheHistoryStaysWithinItsCap
     // A read and a turn are bounded by what the stream gives, not by the few bytes it came in.
     EXPECT_LE(listener.longestText, ReceivePath::kMaxInflatedRead + 16);
     EXPECT_LE(listener.longestTurn, 300u * 1024);
+    // A line costs the scripts and the pane a line's work however short it is: line ends are budgeted
+    // too, and the loop goes round between turns.
+    EXPECT_LE(listener.mostLinesInTurn, 16u * 1024);
+    EXPECT_LE(listener.mostLinesBetweenTicks, 64u * 1024);
     const ReceivedHistory& history = session.History();
     EXPECT_LE(mostHeld, bomb.maxBytes);
     EXPECT_LE(history.LineCount(), history.GetMaxLines());
