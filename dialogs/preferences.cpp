@@ -65,6 +65,7 @@ void Preferences::Init()
     m_enterRepeat = nullptr;
     m_localEcho = nullptr;
     m_keypadWalks = nullptr;
+    m_ownVoice = nullptr;
     m_multipleCommands = nullptr;
     m_separatorLabel = nullptr;
     m_separator = nullptr;
@@ -135,6 +136,12 @@ void Preferences::CreateControls()
     m_perUserConfig = new wxRadioButton(box, 10076, _("Per-user configuration"));
     generalGrid->Add(m_perUserConfig, 0, wxEXPAND | wxALL, 5);
 
+    wxStaticBoxSizer* accessibility = Group(this, _("Accessibility Settings"));
+    top->Add(accessibility, 0, wxEXPAND | wxALL, 5);
+    m_ownVoice = new wxCheckBox(accessibility->GetStaticBox(), 10077,
+                                _("Speak new text with the desktop's speech service"));
+    accessibility->Add(m_ownVoice, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+
     auto* buttons = new wxStdDialogButtonSizer;
     top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
     buttons->AddButton(new wxButton(this, wxID_OK, _("&OK")));
@@ -167,6 +174,7 @@ void Preferences::ReadSettings()
     m_quickConnectSave->SetValue(values.quickConnectSave);
     m_multipleCommands->SetValue(values.multipleCommands);
     m_keypadWalks->SetValue(values.keypadWalks);
+    m_ownVoice->SetValue(values.ownVoice);
 }
 
 void Preferences::FollowMultipleCommands()
@@ -216,6 +224,7 @@ void Preferences::OnOkClick(wxCommandEvent&)
         values.quickConnectSave = m_quickConnectSave->GetValue();
         values.multipleCommands = m_multipleCommands->GetValue();
         values.keypadWalks = m_keypadWalks->GetValue();
+        values.ownVoice = m_ownVoice->GetValue();
         values.Write(m_config->Config());
         if (!SaveSettingsOrReport(*m_config)) return;   // stays open: the player may fix the folder and retry
         if (m_perUserConfig->GetValue() != IsPerUser(*m_config) && !MoveSettings()) return;
