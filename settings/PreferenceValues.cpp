@@ -20,6 +20,7 @@ PreferenceValues PreferenceValues::Read(const wxConfigBase& config, bool accessi
     values.quickConnectSave = ReadFlag(config, "/General/QuickConnectSave");
     values.multipleCommands = ReadFlag(config, "/Terminal/MultipleCommands");
     values.keypadWalks = ReadFlag(config, "/Terminal/KeypadWalks");
+    values.splitView = ReadFlag(config, "/Terminal/SplitView");
     return values;
 }
 
@@ -36,6 +37,7 @@ void PreferenceValues::Write(wxConfigBase& config) const
     config.Write("MultipleCommands", multipleCommands);
     // Written once it differs from what a file without it means, so that files of earlier versions stay as they were.
     if (!keypadWalks || config.HasEntry("KeypadWalks")) config.Write("KeypadWalks", keypadWalks);
+    if (!splitView || config.HasEntry("SplitView")) config.Write("SplitView", splitView);
     config.SetPath("/General");
     config.Write("QuickConnectSave", quickConnectSave);
 }

@@ -4,7 +4,7 @@
 
 class wxConfigBase;
 
-// The nine settings of the Preferences dialog, as the program acts on them. A key that is absent, or a
+// The ten settings of the Preferences dialog, as the program acts on them. A key that is absent, or a
 // number that cannot be read, gives the default: every box checked, both characters empty.
 struct PreferenceValues
 {
@@ -17,10 +17,11 @@ struct PreferenceValues
     bool quickConnectSave = true;   // "/General/QuickConnectSave"
     bool multipleCommands = true;   // "/Terminal/MultipleCommands"
     bool keypadWalks = true;        // "/Terminal/KeypadWalks"
+    bool splitView = true;          // "/Terminal/SplitView": the pane's live part while scrolled back
 
     // In accessible mode commands are not echoed into the pane unless the player asked for it: a screen
     // reader would say each one again.
     static PreferenceValues Read(const wxConfigBase& config, bool accessibleMode = false);
-    // Writes all nine, group by group, as files written before expect; leaves the path at "/General".
+    // Writes all ten, group by group, as files written before expect; leaves the path at "/General".
     void Write(wxConfigBase& config) const;
 };
