@@ -1,5 +1,4 @@
 // The connection and receive path against a scripted server on 127.0.0.1 that sends exact bytes.
-#include "dialogs/ReportBox.h"
 #include "output/OutputView.h"
 #include "tests/support/AnswerQuestion.h"
 #include "tests/support/MainWindowFixture.h"
@@ -21,24 +20,6 @@ using testsupport::WaitUntil;
 using Ms = std::chrono::milliseconds;
 
 namespace {
-
-// Answers one telnet report box with OK after checking it.
-class ExpectReport : public wxExpectModalBase<ReportBox, ExpectReport>
-{
-public:
-    using Check = std::function<void(ReportBox*)>;
-    explicit ExpectReport(Check check) : m_check(std::move(check)) {}
-
-protected:
-    int OnInvoked(ReportBox* dialog) const override
-    {
-        m_check(dialog);
-        return wxID_OK;
-    }
-
-private:
-    Check m_check;
-};
 
 std::string Joined(const ReceivedHistory& entries)
 {
@@ -98,25 +79,11 @@ TEST_F(Connection, TelnetRequestIsReportedAfterItsTextIsShown)
 {
     ScriptedServer server;
     server.Accept().Send("before\xFF\xFD\x18 after\r\n\xFF\xFD\x5B").Start();
-    wxString shownWhenBoxOpened;
-    int boxes = 0;
-    wxTEST_DIALOG(
-        {
-            ConnectTo(server.Port());
-            ASSERT_TRUE(OutputContains("before after"));
-            ASSERT_TRUE(WaitUntil([&] { return boxes == 2; }));
-        },
-        ExpectReport([&](ReportBox* box) {
-            EXPECT_EQ(box->GetMessage(), "DO TERMINAL_TYPE");
-            EXPECT_EQ(box->GetCaption(), "Message");
-            shownWhenBoxOpened = ServerText();
-            ++boxes;
-        }),
-        ExpectReport([&](ReportBox* box) {
-            EXPECT_EQ(box->GetMessage(), "DO MXP");
-            ++boxes;
-        }));
-    EXPECT_EQ(shownWhenBoxOpened, "before after\n");
+    ConnectTo(server.Port());
+    ASSERT_TRUE(WaitUntil([&] { return Reported() == "DO TERMINAL_TYPE"; }));
+    EXPECT_EQ(ServerText(), "before after\n");
+    ASSERT_TRUE(AnswerReport("DO TERMINAL_TYPE"));
+    ASSERT_TRUE(AnswerReport("DO MXP"));
     EXPECT_EQ(Joined(*m_frame->GetMudOutput()), "before after\r\n");
 }
 

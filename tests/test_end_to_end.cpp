@@ -1,7 +1,5 @@
 // Playing a real game: a private TinyMUX on 127.0.0.1, reached through the Quick Connect dialog.
-#include "dialogs/ReportBox.h"
 #include "output/OutputView.h"
-#include "tests/support/CountedExpectation.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/QuickConnectAnswer.h"
 #include "tests/support/Screenshot.h"
@@ -14,7 +12,6 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
-using testsupport::Counted;
 using testsupport::FillQuickConnect;
 using testsupport::WaitUntil;
 
@@ -41,17 +38,16 @@ TEST_F(EndToEnd, LogInSeeColoursAndQuit)
     testsupport::TinyMux game;
     ASSERT_TRUE(game.Started()) << game.Error();
 
-    // TinyMUX asks DO TERMINAL-TYPE on every connection: the player is told once the text is shown.
-    int told = 0;
+    // TinyMUX asks DO TERMINAL-TYPE on every connection: the player is told once the text is shown, and the
+    // login is typed while the report shows.
     wxTEST_DIALOG(
         {
             Command(ID_TOOL_CONNECT);
             ASSERT_TRUE(WaitUntil([&] { return Status() == "Connected!"; }));
             ASSERT_TRUE(Shows("connect"));
-            ASSERT_TRUE(WaitUntil([&] { return told == 1; }));
         },
-        FillQuickConnect("127.0.0.1", wxString::Format("%d", game.Port())),
-        Counted(wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO TERMINAL_TYPE"), told));
+        FillQuickConnect("127.0.0.1", wxString::Format("%d", game.Port())));
+    ASSERT_TRUE(WaitUntil([&] { return Reported() == "DO TERMINAL_TYPE"; }));
     EXPECT_FALSE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_CONNECT));
     EXPECT_TRUE(m_frame->GetToolBar()->GetToolEnabled(ID_TOOL_DISCONNECT));
     // The welcome screen arrives whole, its telnet requests removed.

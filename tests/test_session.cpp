@@ -1,11 +1,9 @@
 // The session against scripted servers on 127.0.0.1, as the player meets it in the main window:
 // password mode, a server that floods requests, a corrupt compressed stream, a server that stops
 // reading while the player types.
-#include "dialogs/ReportBox.h"
 #include "output/OutputView.h"
 #include "session/Session.h"
 #include "tests/support/AnswerQuestion.h"
-#include "tests/support/CountedExpectation.h"
 #include "tests/support/KeyboardFocus.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
@@ -34,7 +32,6 @@
 #include <vector>
 
 using namespace std::string_literals;
-using testsupport::Counted;
 using testsupport::ScriptedServer;
 using testsupport::WaitUntil;
 using Ms = std::chrono::milliseconds;
@@ -172,22 +169,18 @@ TEST_F(SessionTest, ALoginTypedByHandGoesWholeButIsEchoedRememberedAndLoggedMask
     EXPECT_FALSE(logged.Contains("potrzebie")) << logged;
 }
 
-TEST_F(SessionTest, AFloodOfRequestsShowsOneBoxPerKindAndAnswersOnce)
+TEST_F(SessionTest, AFloodOfRequestsShowsOneReportPerKindAndAnswersOnce)
 {
     std::string flood;
     for (int i = 0; i < 10000; ++i) flood += "\xff\xfd\x18\xff\xfd\x5b";
     ScriptedServer server;
     server.Accept().Send(flood + "after the flood\r\n").ReceiveBytes(6).Start();
-    int told = 0;
-    wxTEST_DIALOG(
-        {
-            ConnectTo(server.Port());
-            ASSERT_TRUE(OutputContains("after the flood"));
-            ASSERT_TRUE(WaitUntil([&] { return told == 2; }));
-            testsupport::Pump(300);   // and no more
-        },
-        Counted(wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO TERMINAL_TYPE"), told),
-        Counted(wxExpectDismissableModal<ReportBox>(wxID_OK).Describe("DO MXP"), told));
+    ConnectTo(server.Port());
+    ASSERT_TRUE(OutputContains("after the flood"));
+    ASSERT_TRUE(AnswerReport("DO TERMINAL_TYPE"));
+    ASSERT_TRUE(AnswerReport("DO MXP"));
+    testsupport::Pump(300);
+    EXPECT_EQ(Reported(), "");   // and no more
     ASSERT_TRUE(server.WaitDone(Ms(10000)));
     testsupport::Pump(200);
     EXPECT_EQ(server.Received(), "\xff\xfb\x18\xff\xfc\x5b");

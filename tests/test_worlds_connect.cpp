@@ -1,12 +1,10 @@
 // Connecting to saved games from the main window: logging in on a real TinyMUX and on a game that asks on
 // two prompts, passwords from the keyring or asked for, the title, the recent games and the session log.
 // ctest runs this program with a private keyring and again with none (OMBREL_TEST_KEYRING).
-#include "dialogs/ReportBox.h"
 #include "dialogs/connections.h"
 #include "output/OutputView.h"
 #include "session/PasswordKeyring.h"
 #include "session/WorldList.h"
-#include "tests/support/CountedExpectation.h"
 #include "tests/support/KeyringCase.h"
 #include "tests/support/LoopbackClient.h"
 #include "tests/support/MainWindowFixture.h"
@@ -30,7 +28,6 @@
 #include <wx/textdlg.h>
 #include <wx/uiaction.h>
 
-using testsupport::Counted;
 using testsupport::Keyring;
 using testsupport::KeyringExpected;
 using testsupport::WaitUntil;
@@ -127,15 +124,10 @@ TEST_F(WorldsConnect, LogsACreatedCharacterInOnTinyMuxAndKeepsThePasswordOutOfEv
     ASSERT_TRUE(m_frame->StartLog(logDir.File("session.html"), SessionLog::Format::Html, true));
     EXPECT_TRUE(Status(2).Contains("session.html")) << Status(2);
 
-    // TinyMUX asks about the terminal type on every connection; that box is not what this test is about.
-    int told = 0;
-    wxTEST_DIALOG(
-        {
-            ConnectTo(world, "Wanderer", "hunter2xyz");
-            ASSERT_TRUE(Shows("Limbo")) << Output()->GetValue();
-            ASSERT_TRUE(WaitUntil([&] { return told == 1; }));
-        },
-        Counted(wxExpectDismissableModal<ReportBox>(wxID_OK), told));
+    // TinyMUX asks about the terminal type on every connection; that report is not what this test is about.
+    ConnectTo(world, "Wanderer", "hunter2xyz");
+    ASSERT_TRUE(Shows("Limbo")) << Output()->GetValue();
+    ASSERT_TRUE(AnswerReport("DO TERMINAL_TYPE"));
     EXPECT_TRUE(m_frame->GetTitle().Contains("Wanderer")) << m_frame->GetTitle();
     EXPECT_TRUE(m_frame->GetTitle().Contains(world)) << m_frame->GetTitle();
     Type("say Hello from a saved game");
@@ -165,18 +157,14 @@ TEST_F(WorldsConnect, LogsACreatedCharacterInOnTinyMuxAndKeepsThePasswordOutOfEv
     Command(ID_MENU_DISCONNECT);
     EXPECT_EQ(m_frame->GetTitle(), "Ombrel");
     Output()->Clear();
-    wxTEST_DIALOG(
-        {
-            if (Keyring()) {
-                Command(ID_MENU_RECONNECT);
-            } else {
-                wxString asked;
-                wxTEST_DIALOG(Command(ID_MENU_RECONNECT), AnswerPassword("hunter2xyz", &asked));
-            }
-            ASSERT_TRUE(Shows("Limbo")) << Output()->GetValue();
-            ASSERT_TRUE(WaitUntil([&] { return told == 2; }));
-        },
-        Counted(wxExpectDismissableModal<ReportBox>(wxID_OK), told));
+    if (Keyring()) {
+        Command(ID_MENU_RECONNECT);
+    } else {
+        wxString asked;
+        wxTEST_DIALOG(Command(ID_MENU_RECONNECT), AnswerPassword("hunter2xyz", &asked));
+    }
+    ASSERT_TRUE(Shows("Limbo")) << Output()->GetValue();
+    ASSERT_TRUE(AnswerReport("DO TERMINAL_TYPE"));
     EXPECT_TRUE(m_frame->GetTitle().Contains("Wanderer"));
 }
 

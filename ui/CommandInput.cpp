@@ -41,30 +41,6 @@ void GamePanel::SendCommandField()
     m_output->ShowPosition(m_output->GetLastPosition());
 }
 
-// A key typed for the command field that reached a box the game's side opened meanwhile.
-void GamePanel::TypeInCommandField(const wxKeyEvent& key)
-{
-    const bool password = m_passwordInput->IsShown();
-    wxTextCtrl* field = password ? m_passwordInput : m_input;
-    const int code = key.GetKeyCode();
-    if (code == WXK_RETURN || code == WXK_NUMPAD_ENTER) {
-        if (password) {
-            wxCommandEvent none;
-            OnPasswordEnter(none);
-        } else {
-            SendCommandField();
-        }
-        return;
-    }
-    const wxChar typed = key.GetUnicodeKey();
-    const long at = field->GetInsertionPoint();
-    if (typed == WXK_BACK && at > 0) {
-        field->Remove(at - 1, at);
-    } else if (typed >= ' ' && typed != WXK_DELETE && !(key.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT))) {
-        field->WriteText(wxString(typed));
-    }
-}
-
 // A paste with line ends is what the player would have typed line by line: each ended line is sent as
 // a command, and what follows the last line end stays in the field. A paste the field cannot hold is
 // refused with a note rather than cut.

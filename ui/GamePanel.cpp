@@ -1,6 +1,5 @@
 #include "ui/GamePanel.h"
 
-#include "dialogs/ReportBox.h"
 #include "dialogs/SettingsOwner.h"
 #include "output/OutputView.h"
 #include "output/colourise.h"
@@ -10,11 +9,11 @@
 #include "ui/Ids.h"
 #include "ui/LinkOpener.h"
 #include "ui/Ombrel.h"
+#include "ui/ReportBar.h"
 #include "settings/DoNotShowAgain.h"
 #include "ui/VitalsBar.h"
 #include "ui/filterwindow.h"
 
-#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
@@ -82,6 +81,9 @@ void GamePanel::CreateControls()
     sizer->Add(m_splitter, 1, wxEXPAND | wxALL, 0);
     m_vitals = new VitalsBar(this, ID_VITALS);
     sizer->Add(m_vitals, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
+    m_reportBar = new ReportBar(
+        this, [this](const wxString& message) { SilenceReport(message); }, [this] { FocusInput(); });
+    sizer->Add(m_reportBar, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
 
     sizer->Add(new wxStaticLine(this, wxID_STATIC, wxDefaultPosition, wxDefaultSize, wxLI_HORIZONTAL), 0,
                wxEXPAND | wxALL, 0);
@@ -206,33 +208,18 @@ void GamePanel::GameFilterLine(const wxString& window, const wxString& text)
     Colourise(text + "\n", m_frame.FilterWindowNamed(window, *this)->GetOutputWindow(), Palette());
 }
 
-// A message box runs its own event loop: opened inside the socket handler, later reads and the
-// loss of the connection would be handled inside it, out of order. So boxes open afterwards.
 void GamePanel::GameReport(const wxString& message)
 {
-    m_reports.push_back(message);
-    if (m_reports.size() == 1 && !m_showingReport) CallAfter(&GamePanel::ShowQueuedReports);
+    if (IsSilenced(m_frame.GetSettingsStore()->Config(), message)) return;
+    m_reportBar->Report(message);
+    m_frame.AnnounceNow(message);
 }
 
-void GamePanel::ShowQueuedReports()
+void GamePanel::SilenceReport(const wxString& message)
 {
-    if (m_showingReport) return;
-    m_showingReport = true;
-    while (!m_reports.empty()) {
-        const wxString message = m_reports.front();
-        m_reports.pop_front();
-        SettingsStore& settings = *m_frame.GetSettingsStore();
-        if (IsSilenced(settings.Config(), message)) continue;
-        // Keys the player typed before the box opened go where they were typed, not to the box.
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_USER_INPUT);
-        ReportBox box(this, message, [this](const wxKeyEvent& key) { TypeInCommandField(key); });
-        box.ShowModal();
-        if (box.DoNotShowAgain()) {
-            Silence(settings.Config(), message);
-            SaveSettingsOrReport(settings);
-        }
-    }
-    m_showingReport = false;
+    SettingsStore& settings = *m_frame.GetSettingsStore();
+    Silence(settings.Config(), message);
+    SaveSettingsOrReport(settings);
 }
 
 void GamePanel::GameText(const StyledText& text)

@@ -10,11 +10,11 @@
 
 #include <wx/panel.h>
 
-#include <deque>
 #include <memory>
 #include <vector>
 
 class FindBar;
+class ReportBar;
 class GameDataViews;
 class Ombrel;
 class OutputView;
@@ -122,7 +122,8 @@ private:
     void GameDataChanged(unsigned changes) override;
     void GameScriptFailed(const ScriptErrorPlace& place) override;
 
-    void ShowQueuedReports();
+    // "Do not show this again" pressed on a report.
+    void SilenceReport(const wxString& message);
     void AskAboutCertificate(size_t attempt);
     void SetStatus(int field, const wxString& text);
     // Appends text in a colour of the client's own; the server's colour goes on afterwards.
@@ -140,8 +141,6 @@ private:
     void OnPasswordPaste(wxClipboardTextEvent& event);
     void SendPassword(const wxString& typed);
     void SendCommandField();
-    // A key typed for the command field that reached a box opened meanwhile goes on in the field.
-    void TypeInCommandField(const wxKeyEvent& key);
     void OnOutputChar(wxKeyEvent& event);
     // A key pressed anywhere in the tab, before the window it is pressed in sees it: the scripts' keys and
     // the keypad's walking.
@@ -163,6 +162,7 @@ private:
     wxTextCtrl* m_passwordInput = nullptr;   // shown instead of m_input while the server hides what is typed
     VitalsBar* m_vitals = nullptr;
     FindBar* m_findBar = nullptr;
+    ReportBar* m_reportBar = nullptr;   // the game's requests, told without taking the keyboard
 
     std::unique_ptr<GameSession> m_game;
     std::unique_ptr<ScriptedOutput> m_scriptedOutput;   // the output pane as the scripts change it
@@ -172,8 +172,6 @@ private:
     RecentWords m_recentWords;   // of the output pane
     TabCompletion m_completion;
     wxString m_status[kStatusFields];
-    std::deque<wxString> m_reports;   // telnet reports waiting to be shown, one box at a time
-    bool m_showingReport = false;
     size_t m_connectAttempt = 0;      // a certificate question is about one attempt only
     bool m_unseenText = false;
     bool m_wasOpen = false;           // the connection was open when its state last changed

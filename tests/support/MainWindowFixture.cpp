@@ -3,10 +3,13 @@
 #include "output/OutputView.h"
 #include "session/Session.h"
 #include "settings/SettingsLocation.h"
+#include "ui/GamePanel.h"
 #include "ui/Ids.h"
+#include "ui/ReportBar.h"
 
 #include <wx/sckaddr.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 void MainWindowFixture::SetUp()
 {
@@ -60,4 +63,28 @@ wxString MainWindowFixture::ServerText()
     if (shown.Contains(connected)) shown = shown.Mid(shown.Find(connected)).AfterFirst('\n');
     const int end = shown.Find("\nConnection ");
     return end == wxNOT_FOUND ? shown : shown.Left(end + 1);
+}
+
+wxString MainWindowFixture::Reported()
+{
+    auto* bar = dynamic_cast<ReportBar*>(m_frame->CurrentGame()->FindWindow(ID_REPORT_BAR));
+    return bar ? bar->Showing() : wxString();
+}
+
+bool MainWindowFixture::AnswerReport(const wxString& message, bool doNotShowAgain)
+{
+    if (!testsupport::WaitUntil([&] { return Reported() == message; }, 10000)) return false;
+    wxWindow* button = m_frame->CurrentGame()->FindWindow(doNotShowAgain ? ID_REPORT_DO_NOT_SHOW : ID_REPORT_OK);
+    if (!button || !testsupport::WaitUntil([&] { return button->IsShownOnScreen(); }, 5000)) return false;
+    // Without a window manager the keyboard follows the pointer when a window closes: it goes back where it was,
+    // so that a later test's dialogs give the keyboard back as they would have.
+    const wxPoint pointer = wxGetMousePosition();
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(button->GetScreenRect().GetPosition() + button->GetSize() / 2);
+    testsupport::Pump(30);
+    mouse.MouseClick();
+    const bool answered = testsupport::WaitUntil([&] { return Reported() != message; }, 10000);
+    mouse.MouseMove(pointer);
+    testsupport::Pump(30);
+    return answered;
 }

@@ -25,6 +25,12 @@ protected:
     // Puts text in the command field and presses Enter there.
     void Type(const wxString& command);
 
+    // The game's request the tab in front tells of in its report bar; empty while it tells none.
+    wxString Reported();
+    // Waits until the tab in front tells `message` and answers it with a click of the mouse, on "OK" or on
+    // "Do not show this again"; false when it never told it or the click did not answer it.
+    bool AnswerReport(const wxString& message, bool doNotShowAgain = false);
+
     // The text the output pane shows between the client's notes that a connection was made and that
     // it ended: what the server sent, as shown.
     wxString ServerText();
