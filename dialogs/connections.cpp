@@ -58,9 +58,17 @@ bool Ask(const wxString& question)
 
 void Tell(const wxString& message) { wxMessageBox(message, "Message", wxOK | wxCENTRE); }
 
-wxString ListLabel(const World& world)
+// A name too long for the list is cut short in the label, so that the address after it always shows (the
+// selected game's whole name shows above the list).
+wxString ListLabel(const World& world, const wxWindow& list)
 {
-    return wxString::Format("%s (%s:%s)", world.name, world.host, world.port);
+    const wxString address = wxString::Format(" (%s:%s)", world.host, world.port);
+    const int room = list.GetClientSize().x - list.FromDIP(12);   // less the frame and the cell's padding
+    wxString name = world.name;
+    if (list.GetTextExtent(name + address).x <= room) return name + address;
+    const wxString more(wxUniChar(0x2026));
+    while (name.length() > 1 && list.GetTextExtent(name + more + address).x > room) name.RemoveLast();
+    return name + more + address;
 }
 
 } // namespace
@@ -148,7 +156,7 @@ void Connections::ShowWorlds(const wxString& select)
     int selection = 0;
     for (const World& world : m_list.worlds) {
         if (world.name == select) selection = static_cast<int>(m_worlds->GetCount());
-        m_worlds->Append(ListLabel(world));
+        m_worlds->Append(ListLabel(world, *m_worlds));
     }
     if (!m_list.worlds.empty()) m_worlds->SetSelection(selection);
     World* world = SelectedWorld();

@@ -350,8 +350,7 @@ TEST_F(ConnectionsTest, KeepsOneSizeAndHasNoReadOnlyField)
     list.Write(m_frame->Store().Config());
     auto* full = new Connections(m_frame);
     EXPECT_EQ(full->GetSize(), size);
-    EXPECT_EQ(FindById<wxListBox>(full, Connections::ID_WORLDS)->GetStringSelection(),
-              list.worlds[3].name + " (mud.example.org:4000)");
+    EXPECT_EQ(FindById<wxListBox>(full, Connections::ID_WORLDS)->GetSelection(), 3);
     std::function<void(wxWindow*)> walk = [&](wxWindow* window) {
         if (auto* field = dynamic_cast<wxTextCtrl*>(window)) {
             EXPECT_TRUE(field->IsEditable()) << field->GetName();
@@ -360,4 +359,22 @@ TEST_F(ConnectionsTest, KeepsOneSizeAndHasNoReadOnlyField)
     };
     walk(full);
     full->Destroy();
+}
+
+// A game's name too long for the list is cut short in its label, never the address that follows it; the
+// whole name shows above the list.
+TEST_F(ConnectionsTest, ALongNameLeavesTheAddressInSight)
+{
+    const wxString longName = "The Very Long Named Local TinyMUX Test Game of the Western Isles and Beyond";
+    WorldList list;
+    list.worlds = {{longName, "127.0.0.1", "4201", false, {}}};
+    list.Write(m_frame->Store().Config());
+    auto* dialog = new Connections(m_frame);
+    auto* worlds = FindById<wxListBox>(dialog, Connections::ID_WORLDS);
+    const wxString label = worlds->GetString(0);
+    EXPECT_TRUE(label.EndsWith(wxString::FromUTF8("… (127.0.0.1:4201)"))) << label;
+    EXPECT_TRUE(longName.StartsWith(label.BeforeFirst(wxUniChar(0x2026)))) << label;
+    EXPECT_LT(worlds->GetTextExtent(label).x, worlds->GetSize().x);
+    EXPECT_EQ(FindById<wxStaticText>(dialog, Connections::ID_SERVER_NAME)->GetLabelText(), longName);
+    dialog->Destroy();
 }
