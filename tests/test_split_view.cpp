@@ -111,13 +111,19 @@ TEST_F(SplitView, NewTextShowsBelowWhileTheTextReadBackHoldsStill)
 TEST_F(SplitView, TheBarFollowsTheMouse)
 {
     m_input.Char(WXK_PAGEUP);
-    ASSERT_TRUE(WaitUntil([&] { return Output()->GetLivePartTop() > 0; }));
+    // The bar is on screen where the pane says it is: the window has its size, which the pointer needs.
+    int top = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        top = Output()->GetLivePartTop();
+        return top > 0 && ScreenPixels::OfClientArea(Output()).Count(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE),
+                                                                      wxRect(0, top - 3, 200, 1)) == 200;
+    }));
     const int rowHeight = Output()->GetCharHeight();
-    const int top = Output()->GetLivePartTop();
     m_input.MouseMove(Output()->ClientToScreen(wxPoint(200, top - 3)));
     m_input.MouseDown();
     m_input.MouseMove(Output()->ClientToScreen(wxPoint(200, top - 3 - 3 * rowHeight)));
-    ASSERT_TRUE(WaitUntil([&] { return Output()->GetLiveRows() == 8; })) << Output()->GetLiveRows();
+    ASSERT_TRUE(WaitUntil([&] { return Output()->GetLiveRows() == 8; }))
+        << Output()->GetLiveRows() << " rows, the bar at " << Output()->GetLivePartTop() << " was at " << top;
     m_input.MouseMove(Output()->ClientToScreen(wxPoint(200, 0)));
     m_input.MouseUp();
     const int most = (Output()->GetClientSize().y - 6) / rowHeight - 3;
