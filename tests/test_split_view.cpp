@@ -121,6 +121,8 @@ TEST_F(SplitView, TheBarFollowsTheMouse)
     const int rowHeight = Output()->GetCharHeight();
     m_input.MouseMove(Output()->ClientToScreen(wxPoint(200, top - 3)));
     m_input.MouseDown();
+    // The pane holds the pointer from the press on; a move the toolkit had queued before is not a drag.
+    ASSERT_TRUE(WaitUntil([&] { return Output()->HasCapture(); }));
     m_input.MouseMove(Output()->ClientToScreen(wxPoint(200, top - 3 - 3 * rowHeight)));
     ASSERT_TRUE(WaitUntil([&] { return Output()->GetLiveRows() == 8; }))
         << Output()->GetLiveRows() << " rows, the bar at " << Output()->GetLivePartTop() << " was at " << top;
