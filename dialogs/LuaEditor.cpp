@@ -79,6 +79,14 @@ LuaEditor::LuaEditor(wxWindow* parent, wxWindowID id, const wxSize& size)
     SetTabIndents(true);
     SetBackSpaceUnIndents(true);
     Bind(wxEVT_STC_UPDATEUI, &LuaEditor::OnUpdateUi, this);
+    // Tab indents here, as in every code editor; Ctrl+Tab (with Shift, backwards) leaves the editor, as it
+    // leaves the toolkit's own multi-line fields, so that the keyboard is never caught in it.
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_TAB && event.ControlDown() && !event.AltDown())
+            Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
+        else
+            event.Skip();
+    });
 }
 
 void LuaEditor::MarkError(int line, const wxString& message)

@@ -1,5 +1,6 @@
 #include "dialogs/connections.h"
 
+#include "dialogs/AccessibleNames.h"
 #include "dialogs/SettingsOwner.h"
 #include "dialogs/characterdialog.h"
 #include "dialogs/worlddialog.h"
@@ -39,8 +40,9 @@ wxSizer* ListWithButtons(wxWindow* parent, const wxString& title, wxWindowID fir
 {
     auto* box = new wxStaticBoxSizer(new wxStaticBox(parent, wxID_ANY, title), wxHORIZONTAL);
     wxWindow* inside = box->GetStaticBox();
-    box->Add(new wxListBox(inside, firstId, wxDefaultPosition, wxSize(320, 130), 0, nullptr, wxLB_SINGLE), 0,
-             wxALL, 5);
+    auto* list = new wxListBox(inside, firstId, wxDefaultPosition, wxSize(320, 130), 0, nullptr, wxLB_SINGLE);
+    SetAccessibleName(list, title);
+    box->Add(list, 0, wxALL, 5);
     auto* buttons = new wxGridSizer(4, 1, 0, 0);
     box->Add(buttons, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     const wxString labels[] = {_("New"), _("Modify"), _("Connect"), _("Delete")};

@@ -1,5 +1,7 @@
 #include "dialogs/dialogbase.h"
 
+#include "dialogs/AccessibleNames.h"
+
 #include <wx/button.h>
 #include <wx/sizer.h>
 
@@ -24,6 +26,7 @@ bool OmbrelDialog::CreateFitted(wxWindow* parent, wxWindowID id, const wxString&
     SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
     if (!wxDialog::Create(parent, id, caption, pos, size, style)) return false;
     CreateControls();
+    NameControlsByTheirLabels(this);
     // Enter in any field confirms the dialog, as players expect.
     if (auto* ok = dynamic_cast<wxButton*>(FindWindow(wxID_OK))) {
         ok->SetDefault();

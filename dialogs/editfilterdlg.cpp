@@ -1,5 +1,6 @@
 #include "dialogs/editfilterdlg.h"
 
+#include "dialogs/AccessibleNames.h"
 #include "dialogs/LuaEditor.h"
 #include "dialogs/ScriptEditorIds.h"
 #include "scripting/ScriptFunctions.h"
@@ -81,6 +82,7 @@ void editFilterDlg::CreateControls()
     top->Add(treeColumn, 0, wxEXPAND, 0);
     m_tree = new wxTreeCtrl(this, ID_SCRIPT_TREE, wxDefaultPosition, wxSize(100, 100),
                             wxTR_EDIT_LABELS | wxTR_HIDE_ROOT, wxDefaultValidator, "treeCtrl");
+    SetAccessibleName(m_tree, _("Scripts"));
     treeColumn->Add(m_tree, 1, wxEXPAND | wxALL, 5);
     auto* treeButtons = new wxBoxSizer(wxHORIZONTAL);
     treeColumn->Add(treeButtons, 0, wxALIGN_CENTER_HORIZONTAL | wxBOTTOM, 5);

@@ -66,6 +66,7 @@ void Preferences::Init()
     m_localEcho = nullptr;
     m_keypadWalks = nullptr;
     m_splitView = nullptr;
+    m_ownVoice = nullptr;
     m_multipleCommands = nullptr;
     m_separatorLabel = nullptr;
     m_separator = nullptr;
@@ -121,7 +122,7 @@ void Preferences::CreateControls()
     commandCharRow->Add(m_commandChar, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_keypadWalks = new wxCheckBox(box, 10075, _("Keypad walks (8 north, 2 south, 5 look...)"));
     terminalGrid->Add(m_keypadWalks, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_splitView = new wxCheckBox(box, 10077, _("Show new text below while scrolled back"));
+    m_splitView = new wxCheckBox(box, 10087, _("Show new text below while scrolled back"));
     terminalGrid->Add(m_splitView, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     wxStaticBoxSizer* general = Group(this, _("General Settings"));
@@ -137,6 +138,12 @@ void Preferences::CreateControls()
     generalGrid->Add(m_quickConnectSave, 0, wxEXPAND | wxALL, 5);
     m_perUserConfig = new wxRadioButton(box, 10076, _("Per-user configuration"));
     generalGrid->Add(m_perUserConfig, 0, wxEXPAND | wxALL, 5);
+
+    wxStaticBoxSizer* accessibility = Group(this, _("Accessibility Settings"));
+    top->Add(accessibility, 0, wxEXPAND | wxALL, 5);
+    m_ownVoice = new wxCheckBox(accessibility->GetStaticBox(), 10077,
+                                _("Speak new text with the desktop's speech service"));
+    accessibility->Add(m_ownVoice, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     auto* buttons = new wxStdDialogButtonSizer;
     top->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
@@ -171,6 +178,7 @@ void Preferences::ReadSettings()
     m_multipleCommands->SetValue(values.multipleCommands);
     m_keypadWalks->SetValue(values.keypadWalks);
     m_splitView->SetValue(values.splitView);
+    m_ownVoice->SetValue(values.ownVoice);
 }
 
 void Preferences::FollowMultipleCommands()
@@ -221,6 +229,7 @@ void Preferences::OnOkClick(wxCommandEvent&)
         values.multipleCommands = m_multipleCommands->GetValue();
         values.keypadWalks = m_keypadWalks->GetValue();
         values.splitView = m_splitView->GetValue();
+        values.ownVoice = m_ownVoice->GetValue();
         values.Write(m_config->Config());
         if (!SaveSettingsOrReport(*m_config)) return;   // stays open: the player may fix the folder and retry
         if (m_perUserConfig->GetValue() != IsPerUser(*m_config) && !MoveSettings()) return;

@@ -454,6 +454,10 @@ void OutputView::SetLabel(const wxString& label)
 {
     m_impl->label = label;
     if (m_impl->accessible) atk_object_set_name(m_impl->accessible, label.utf8_str());
+    // The scrolled window around the text takes the keyboard too on the way in: it bears the same name.
+    if (m_widget && m_widget != m_wxwindow) {
+        if (AtkObject* outer = gtk_widget_get_accessible(m_widget)) atk_object_set_name(outer, label.utf8_str());
+    }
 }
 
 wxString OutputView::GetLabel() const { return m_impl->label; }

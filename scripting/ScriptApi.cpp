@@ -164,6 +164,23 @@ int ScriptEngine::LuaPrint(lua_State* L)
     return 0;
 }
 
+int ScriptEngine::LuaSpeak(lua_State* L)
+{
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    if (!lua_isnoneornil(L, 2)) luaL_checktype(L, 2, LUA_TBOOLEAN);
+    Queued action{Queued::Speak, FromLua(text, length), wxString()};
+    action.interrupt = lua_toboolean(L, 2);
+    Of(L).Queue(L, std::move(action), length);
+    return 0;
+}
+
+int ScriptEngine::LuaStopSpeech(lua_State* L)
+{
+    Of(L).Queue(L, {Queued::StopSpeech, wxString(), wxString()}, 0);
+    return 0;
+}
+
 // Each new name opens a window: the names a session's scripts may use are bounded, however often
 // they are reloaded.
 int ScriptEngine::LuaFilter(lua_State* L)

@@ -197,6 +197,12 @@ void ScriptEngine::Act(Queued action)
     case Queued::Interests:
         m_host.GameDataInterestsChanged(m_gameData.Interests());
         break;
+    case Queued::Speak:
+        m_host.Speak(action.text, action.interrupt);
+        break;
+    case Queued::StopSpeech:
+        m_host.StopSpeech();
+        break;
     }
 }
 

@@ -32,6 +32,10 @@ public:
     virtual void Echo(const wxString& text) = 0;
     // A line for the filter window of that name.
     virtual void ToFilterWindow(const wxString& window, const wxString& text) = 0;
+    // Text for the client's own voice, said after what it is saying, or at once when interrupt is set.
+    virtual void Speak(const wxString& /*text*/, bool /*interrupt*/) {}
+    // The own voice stops and drops what waits to be said.
+    virtual void StopSpeech() {}
     // The data of a GMCP or MSDP message for the game.
     virtual void SendGameData(GameDataProtocol, const std::string& /*data*/) {}
     // A script failed: where (line 0 when Lua could not tell) and why, for an editor to mark. Called for
@@ -209,13 +213,14 @@ private:
     };
     struct Queued
     {
-        enum { Send, Echo, Filter, GameData, Interests } what;
+        enum { Send, Echo, Filter, GameData, Interests, Speak, StopSpeech } what;
         wxString text;
         wxString window;
         size_t line = 0;   // of the batch, whose delivery it waits for
         size_t held = 0;   // bytes of the scripts' memory it holds until delivered
         GameDataProtocol protocol = GameDataProtocol::Gmcp;
         std::string data{};   // of a GMCP or MSDP message
+        bool interrupt = false;   // of what is being spoken
     };
     friend class ScriptGameData;
     struct Memory
@@ -243,6 +248,8 @@ private:
     static int LuaEcho(lua_State* L);
     static int LuaPrint(lua_State* L);
     static int LuaFilter(lua_State* L);
+    static int LuaSpeak(lua_State* L);
+    static int LuaStopSpeech(lua_State* L);
     static int LuaAfter(lua_State* L);
     static int LuaEvery(lua_State* L);
     static int LuaCancelTimer(lua_State* L);

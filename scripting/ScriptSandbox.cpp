@@ -193,7 +193,8 @@ int ScriptEngine::OpenSandbox(lua_State* L)
     static const luaL_Reg api[] = {{"trigger", &LuaTrigger}, {"alias", &LuaAlias}, {"highlight", &LuaHighlight},
                                    {"gag", &LuaGag},         {"send", &LuaSend},   {"echo", &LuaEcho},
                                    {"print", &LuaPrint},     {"filter", &LuaFilter}, {"after", &LuaAfter},
-                                   {"every", &LuaEvery},     {"key", &LuaKey}};
+                                   {"every", &LuaEvery},     {"key", &LuaKey},     {"speak", &LuaSpeak},
+                                   {"stop_speech", &LuaStopSpeech}};
     for (const luaL_Reg& function : api) {
         lua_pushcfunction(L, function.func);
         lua_setfield(L, -2, function.name);

@@ -160,6 +160,16 @@ void GameSession::ToFilterWindow(const wxString& window, const wxString& text)
     m_view.GameFilterLine(window, text);
 }
 
+void GameSession::Speak(const wxString& text, bool interrupt)
+{
+    if (m_voice) m_voice->Speak(text, interrupt, [this](const wxString& why) { Note(why); });
+}
+
+void GameSession::StopSpeech()
+{
+    if (m_voice) m_voice->Stop();
+}
+
 void GameSession::WakeTimersIn(uint64_t milliseconds)
 {
     m_scriptTimers.StartOnce(static_cast<int>(std::min<uint64_t>(milliseconds, INT_MAX)));

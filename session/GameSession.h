@@ -5,6 +5,7 @@
 #include "session/LoginScript.h"
 #include "session/Session.h"
 #include "session/SessionLog.h"
+#include "session/SpeechService.h"
 #include "session/WorldList.h"
 #include "settings/PreferenceValues.h"
 #include "telnet/TlsEngine.h"
@@ -121,6 +122,10 @@ public:
     // Accessible mode: the game is told that the player uses a screen reader.
     void SetAccessibleMode(bool accessible) { m_session.SetScreenReader(accessible); }
 
+    // The client's own voice, which the scripts' speak() uses; it must outlive the session. Without one
+    // the scripts speak to no one.
+    void SetVoice(Voice* voice) { m_voice = voice; }
+
     // A key the player pressed, by its name (KeyNames.h): what a script bound it to, else the keypad's
     // walking while the preferences have it on. False when the key is none of those, to do what it does.
     bool PressKey(const std::string& name);
@@ -166,6 +171,8 @@ private:
     void SendGameData(GameDataProtocol protocol, const std::string& data) override;
     void GameDataInterestsChanged(const GameDataInterests& interests) override;
     void WakeTimersIn(uint64_t milliseconds) override;
+    void Speak(const wxString& text, bool interrupt) override;
+    void StopSpeech() override;
     void ScriptFailed(const ScriptErrorPlace& place) override { m_view.GameScriptFailed(place); }
 
     void Ended();
@@ -180,6 +187,7 @@ private:
     Session m_session;
     std::unique_ptr<ScriptEngine> m_scripts;
     PreferenceValues m_preferences;
+    Voice* m_voice = nullptr;
 
     GameTarget m_target;
     bool m_hasTarget = false;

@@ -5,6 +5,7 @@
 #include "dialogs/ScriptEditorIds.h"
 #include "dialogs/editfilterdlg.h"
 #include "output/OutputView.h"
+#include "tests/support/FakeSpeech.h"
 #include "tests/support/KeyboardFocus.h"
 #include "tests/support/MainWindowFixture.h"
 #include "tests/support/ScriptedServer.h"
@@ -217,4 +218,49 @@ TEST_F(Announcements, NothingIsSaidWhenTheModeIsOffOrThePaneHasTheKeyboard)
         EXPECT_EQ(said.find("First note."), std::string::npos) << said;
         EXPECT_EQ(said.find("Second note."), std::string::npos) << said;
     }
+}
+
+// The own voice speaks each burst through the desktop's speech service instead of the screen reader, with
+// accessible mode or without it. While no service answers, the screen reader has the bursts after all,
+// and the player is told once.
+TEST_F(Announcements, TheOwnVoiceSpeaksBurstsInsteadOfTheScreenReader)
+{
+    testsupport::FakeSpeech::Record speech;
+    m_frame->OwnVoice().SetService(std::make_unique<testsupport::FakeSpeech>(speech));
+    SetAccessibleMode(false);
+    m_frame->GetSettingsStore()->Config().Write("/Accessibility/OwnVoice", 1L);
+    m_frame->ApplySettings();
+    GamePanel* game = m_frame->CurrentGame();
+    ASSERT_TRUE(testsupport::GiveFocus(game->Input()));
+    auto spoken = [&](const std::string& text) {
+        for (const std::string& said : speech.said)
+            if (said.find(text) != std::string::npos) return true;
+        return false;
+    };
+    game->WriteNote("The bell rings.");
+    ASSERT_TRUE(WaitUntil([&] { return spoken("The bell rings."); }, 10000));
+    EXPECT_TRUE(heard.empty()) << heard.front();
+    wxStaticText* notice = Notice();
+    EXPECT_TRUE(!notice || !notice->GetLabel().Contains("bell")) << notice->GetLabel();
+
+    speech.available = false;
+    game->WriteNote("A crow caws.");
+    ASSERT_TRUE(WaitUntil([&] { return Heard("A crow caws."); }, 10000));
+    game->WriteNote("A dog barks.");
+    ASSERT_TRUE(WaitUntil([&] { return Heard("A dog barks."); }, 10000));
+    const wxString pane = Output()->GetValue();
+    size_t told = 0;
+    for (size_t at = pane.find("speech-dispatcher"); at != wxString::npos; at = pane.find("speech-dispatcher", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << pane;
+
+    // Switched off, the bursts are the screen reader's again.
+    speech.available = true;
+    speech.said.clear();
+    SetAccessibleMode(true);
+    m_frame->GetSettingsStore()->Config().Write("/Accessibility/OwnVoice", 0L);
+    m_frame->ApplySettings();
+    game->WriteNote("The wind howls.");
+    ASSERT_TRUE(WaitUntil([&] { return Heard("The wind howls."); }, 10000));
+    EXPECT_TRUE(speech.said.empty()) << speech.said.front();
 }

@@ -18,7 +18,8 @@ using testsupport::TempDir;
 namespace {
 
 const wxWindowID kUseColours = 10064, kUseCustomColours = 10065, kEnterRepeat = 10067, kLocalEcho = 10069,
-                 kMultipleCommands = 10071, kQuickConnectSave = 10078, kSeparator = 10073, kCommandChar = 10074;
+                 kMultipleCommands = 10071, kQuickConnectSave = 10078, kSeparator = 10073, kCommandChar = 10074,
+                 kOwnVoice = 10077;
 
 const struct
 {
@@ -65,6 +66,7 @@ TEST_F(PreferencesTest, AbsentKeysShowTheirDefaults)
 {
     Preferences* dialog = Open();
     for (const auto& b : kBoxes) EXPECT_TRUE(Checked(dialog, b.box)) << b.key;
+    EXPECT_FALSE(Checked(dialog, kOwnVoice));   // the screen reader speaks unless the player asks otherwise
     EXPECT_TRUE(Field(dialog, kSeparator)->IsEmpty());
     EXPECT_TRUE(Field(dialog, kCommandChar)->IsEmpty());
     EXPECT_TRUE(Field(dialog, kSeparator)->IsEnabled());
@@ -140,12 +142,14 @@ TEST_F(PreferencesTest, OkStoresEachSettingUnderItsOwnKey)
 {
     Preferences* dialog = Open();
     Toggle(dialog, kUseCustomColours, false);
+    Toggle(dialog, kOwnVoice, true);
     Field(dialog, kSeparator)->SetValue(";");
     Field(dialog, kCommandChar)->SetValue("#");
     EXPECT_EQ(PressOk(dialog), wxID_OK);
     dialog->Destroy();
 
     m_frame->Reopen();
+    EXPECT_EQ(Config().Read("/Accessibility/OwnVoice"), "1");
     EXPECT_EQ(Config().Read("/Colours/UseCustomColours"), "0");
     EXPECT_EQ(Config().Read("/Colours/UseColours"), "1");
     EXPECT_EQ(Config().Read("/Terminal/CommandSeperator"), ";");
@@ -153,6 +157,7 @@ TEST_F(PreferencesTest, OkStoresEachSettingUnderItsOwnKey)
     Preferences* again = Open();
     EXPECT_FALSE(Checked(again, kUseCustomColours));
     EXPECT_TRUE(Checked(again, kUseColours));
+    EXPECT_TRUE(Checked(again, kOwnVoice));
     again->Destroy();
 }
 

@@ -4,6 +4,7 @@
 #include "session/GameSession.h"
 #include "settings/SettingsStore.h"
 #include "text/CustomPalette.h"
+#include "tests/support/FakeSpeech.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/support/WxTestSupport.h"
 
@@ -151,6 +152,28 @@ TEST_F(GameSessionTest, ScriptsTakeTypedCommandsAndWriteNotesAndFilterLinesThrou
     EXPECT_TRUE(m_view.Has("filter:Tells:Bob: hi"));
     ASSERT_TRUE(server.WaitDone());
     EXPECT_EQ(server.Error(), "");
+}
+
+TEST_F(GameSessionTest, ScriptsSpeakInTheOwnVoiceAndAreToldOnceWhenItCannotSpeak)
+{
+    testsupport::FakeSpeech::Record speech;
+    Voice voice(std::make_unique<testsupport::FakeSpeech>(speech));
+    m_game.SetVoice(&voice);
+    m_game.LoadScripts(OneScript("speak('hello') speak('now', true) stop_speech()"));
+    EXPECT_EQ(speech.said, (std::vector<std::string>{"hello", "!now"}));
+    EXPECT_EQ(speech.stops, 1);
+
+    speech.available = false;
+    m_game.LoadScripts(OneScript("speak('one') speak('two')"));
+    m_game.LoadScripts(OneScript("speak('three')"));
+    size_t notes = 0;
+    for (const std::string& event : m_view.events) {
+        if (event.rfind("note:", 0) != 0) continue;
+        ++notes;
+        EXPECT_NE(event.find("speech-dispatcher"), std::string::npos) << event;
+    }
+    EXPECT_EQ(notes, 1u);
+    EXPECT_EQ(speech.said.size(), 2u);
 }
 
 TEST_F(GameSessionTest, TheWindowLearnsOfEachChangeOfState)

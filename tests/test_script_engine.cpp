@@ -157,6 +157,33 @@ TEST_F(ScriptEngineTest, WhatTriggersDoWaitsUntilTheLineWasHandled)
     EXPECT_EQ(host.events, (std::vector<wxString>{"echo:seen", "send:wave bob", "filter:People:Bob came"}));
 }
 
+TEST_F(ScriptEngineTest, SpeechWaitsForItsLineAndWrongArgumentsAreNamed)
+{
+    Load("trigger('^Bob', function() speak('Bob is here') speak(42, true) speak('quiet', false) stop_speech() end)");
+    engine->OnLine("Bob arrives.");
+    EXPECT_TRUE(host.events.empty());
+    engine->DeliverQueued();
+    EXPECT_EQ(host.events, (std::vector<wxString>{"speak:Bob is here", "speak!:42", "speak:quiet", "stop_speech"}));
+
+    const struct
+    {
+        const char* call;
+        const char* error;
+    } wrong[] = {
+        {"speak()", "bad argument #1 to 'speak' (string expected, got no value)"},
+        {"speak({})", "bad argument #1 to 'speak' (string expected, got table)"},
+        {"speak('hi', 'yes')", "bad argument #2 to 'speak' (boolean expected, got string)"},
+        {"speak('hi', 1)", "bad argument #2 to 'speak' (boolean expected, got number)"},
+    };
+    for (const auto& w : wrong) {
+        host.events.clear();
+        Load(w.call);
+        ASSERT_EQ(host.Errors().size(), 1u) << w.call;
+        EXPECT_EQ(host.Errors()[0], wxString("Test:1: ") + w.error) << w.call;
+        EXPECT_EQ(host.Count("speak"), 0u) << w.call;
+    }
+}
+
 TEST_F(ScriptEngineTest, ScriptsThatRunForeverOrEatMemoryAreStoppedAndTheRestGoesOn)
 {
     struct Case

@@ -37,7 +37,7 @@ using testsupport::WaitUntil;
 
 namespace {
 
-const wxWindowID kUseColours = 10064, kUseCustomColours = 10065, kSelectCustomColours = 10066, kEnterRepeat = 10067, kLocalEcho = 10069, kMultipleCommands = 10071, kKeypadWalks = 10075, kSplitView = 10077, kSeparator = 10073,
+const wxWindowID kUseColours = 10064, kUseCustomColours = 10065, kSelectCustomColours = 10066, kEnterRepeat = 10067, kLocalEcho = 10069, kMultipleCommands = 10071, kKeypadWalks = 10075, kSplitView = 10087, kSeparator = 10073,
                  kCommandChar = 10074;
 
 class InEffect : public MainWindowFixture

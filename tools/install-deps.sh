@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build lld pkg-config libwxgtk3.2-dev libgtest-dev xvfb xauth xdotool imagemagick
           fonts-liberation openbox tinymux clang libclang-rt-14-dev python3
-          libssl-dev openssl liblua5.4-dev libpcre2-dev libsecret-1-dev libpango1.0-dev libgtk-3-dev libatk1.0-dev
+          libssl-dev openssl liblua5.4-dev libpcre2-dev libsecret-1-dev libspeechd-dev libpango1.0-dev libgtk-3-dev libatk1.0-dev
           gnome-keyring dbus zlib1g-dev libx11-dev nlohmann-json3-dev
           # the accessibility bus, its Python library and a screen reader, for the tests of what a blind
           # player finds and hears

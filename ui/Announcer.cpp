@@ -31,7 +31,8 @@ void Say(wxFrame* frame, const wxString& text)
 
 } // namespace
 
-Announcer::Announcer(wxFrame* frame, wxStatusBar* statusBar) : m_frame(frame), m_pace(this)
+Announcer::Announcer(wxFrame* frame, wxStatusBar* statusBar, Voice& voice, Voice::Tell tell)
+    : m_frame(frame), m_voice(voice), m_tell(std::move(tell)), m_pace(this)
 {
     // The status bar's own role lets a screen reader find it (and read it on its key).
     if (AtkObject* bar = gtk_widget_get_accessible(statusBar->m_widget)) atk_object_set_role(bar, ATK_ROLE_STATUSBAR);
@@ -107,6 +108,7 @@ void Announcer::Announce()
 void Announcer::Speak(const wxString& text)
 {
     m_last = wxGetLocalTimeMillis();
+    if (m_ownVoice && m_voice.Speak(text, false, m_tell)) return;
     Say(m_frame, text);
     // A notification is spoken when it comes to show: shown again for each burst.
     m_notice->Hide();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/SpeechService.h"
 #include "text/AnnouncementBurst.h"
 
 #include <wx/event.h>
@@ -16,13 +17,15 @@ class wxStatusBar;
 // hidden what they hide) becomes one polite announcement on the main window, and, for screen readers
 // that speak no announcements yet, a notification in the status bar that shows with the same text.
 // Bursts that come quicker than one a second are gathered into one, so that a flood queues a few
-// announcements, not thousands.
+// announcements, not thousands. A player who asked for the client's own voice hears the bursts in it
+// instead: the screen reader is not told them too, to say them twice.
 class Announcer : public wxEvtHandler
 {
 public:
     static constexpr long kGapMs = 1000;
 
-    Announcer(wxFrame* frame, wxStatusBar* statusBar);
+    // tell takes the note that the own voice cannot speak, once.
+    Announcer(wxFrame* frame, wxStatusBar* statusBar, Voice& voice, Voice::Tell tell);
     ~Announcer() override;
     Announcer(const Announcer&) = delete;
     Announcer& operator=(const Announcer&) = delete;
@@ -33,6 +36,9 @@ public:
 
     void SetEnabled(bool on);
     bool IsEnabled() const { return m_enabled; }
+    // Bursts go to the own voice rather than the screen reader; while the voice cannot speak, the screen
+    // reader has them after all.
+    void SetOwnVoice(bool on) { m_ownVoice = on; }
     // Text that settled in the output pane of the game in front (EVT_OUTPUT_TEXT_SETTLED). Nothing is
     // said of it while that pane has the keyboard: the screen reader reads out what comes in there.
     void NewText(const wxString& text, const OutputView* pane);
@@ -45,9 +51,12 @@ private:
     void Speak(const wxString& text);
 
     wxFrame* m_frame;
+    Voice& m_voice;
+    Voice::Tell m_tell;
     wxStaticText* m_notice;
     AnnouncementBurst m_burst{24};
     wxTimer m_pace;
     wxLongLong m_last = 0;   // when the last announcement went, in ms
     bool m_enabled = false;
+    bool m_ownVoice = false;
 };

@@ -46,6 +46,7 @@ GamePanel::GamePanel(Ombrel& frame, wxWindow* parent)
     CreateControls();
     m_game = std::make_unique<GameSession>(*this, *m_frame.GetSettingsStore());
     m_game->SetPalette(Palette());
+    m_game->SetVoice(&m_frame.OwnVoice());
     m_gameDataViews = std::make_unique<GameDataViews>(*this, *m_vitals);
     m_scriptedOutput = std::make_unique<ScriptedOutput>(*m_output, m_game->Scripts());
     m_frame.LoadScripts(*this);
@@ -60,6 +61,8 @@ GamePanel::~GamePanel()
     m_capture.reset();
     m_scriptedOutput.reset();
     m_gameDataViews.reset();
+    // The main window's voice is gone by now: the scripts' last words go nowhere.
+    m_game->SetVoice(nullptr);
     m_game.reset();
 }
 
@@ -333,7 +336,7 @@ void GamePanel::SettingsChanged()
 {
     m_game->SetPreferences(m_frame.PreferencesInEffect());
     m_game->SetAccessibleMode(m_frame.AccessibleMode());
-    m_output->ReportSettledText(m_frame.AccessibleMode());
+    m_output->ReportSettledText(m_frame.SpeaksNewText());
     m_output->SetSplitWhileScrolledBack(m_frame.PreferencesInEffect().splitView);
     m_game->PaletteChanged();
     PaletteChanged(m_output, Palette());

@@ -1,6 +1,7 @@
 #include "ui/Ombrel.h"
 
 #include "output/OutputView.h"
+#include "session/SpeechDispatcher.h"
 #include "settings/SettingsLocation.h"
 #include "text/OutputBuffer.h"
 #include "ui/Announcer.h"
@@ -69,6 +70,7 @@ void Ombrel::Init()
     m_statusBar = nullptr;
     m_maxLines = OutputBuffer::kDefaultMaxLines;
     m_maxBytes = OutputBuffer::kDefaultMaxBytes;
+    m_voice = std::make_unique<Voice>(std::make_unique<SpeechDispatcher>());
 }
 
 bool Ombrel::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
@@ -167,7 +169,8 @@ void Ombrel::CreateControls()
     const int widths[] = {-2, -1, -1, 0};
     m_statusBar->SetStatusWidths(GamePanel::kStatusFields, widths);
     SetStatusBar(m_statusBar);
-    m_announcer = std::make_unique<Announcer>(this, m_statusBar);
+    m_announcer = std::make_unique<Announcer>(this, m_statusBar, *m_voice,
+                                              [this](const wxString& why) { CurrentGame()->WriteNote(why); });
     // The game data windows are the tab in front's.
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { CurrentGame()->OpenFind(); }, wxID_FIND);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { CurrentGame()->GameDataShown().OpenChannels(); }, ID_MENU_CHANNELS);

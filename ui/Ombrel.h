@@ -16,6 +16,7 @@
 #include <vector>
 
 class Announcer;
+class Voice;
 class editFilterDlg;
 class OutputView;
 class FilterWindow;
@@ -83,6 +84,10 @@ public:
     const PreferenceValues& PreferencesInEffect() const { return m_preferences; }
     // Accessible mode (settings/AccessibleMode.h): new text is announced to the screen reader.
     bool AccessibleMode() const override { return m_accessibleMode; }
+    // New text is said, by the screen reader in accessible mode or by the client's own voice.
+    bool SpeaksNewText() const { return m_accessibleMode || m_preferences.ownVoice; }
+    // The client's own voice, which the own-voice preference and the scripts' speak() use.
+    Voice& OwnVoice() { return *m_voice; }
     // Text that settled in the output pane of the game in front, to be said in accessible mode.
     void Announce(const wxString& text, const OutputView* pane);
     // Says at once, in accessible mode, what answers the player's key.
@@ -206,6 +211,7 @@ private:
     wxButton* m_applyButton;
     wxStatusBar* m_statusBar;
     std::unique_ptr<SettingsStore> m_config;
+    std::unique_ptr<Voice> m_voice;
     std::unique_ptr<Announcer> m_announcer;   // new text spoken in accessible mode
     bool m_accessibleMode = false;
     PreferenceValues m_preferences;

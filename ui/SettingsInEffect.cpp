@@ -32,7 +32,10 @@ void Ombrel::ApplySettings()
         SetPalette(AnsiPalette::Custom(CustomPalette::Read(config)));
     else
         SetPalette(AnsiPalette::Standard());
-    if (m_announcer) m_announcer->SetEnabled(m_accessibleMode);
+    if (m_announcer) {
+        m_announcer->SetEnabled(SpeaksNewText());
+        m_announcer->SetOwnVoice(m_preferences.ownVoice);
+    }
     if (m_tabs) {
         for (GamePanel* game : Games()) game->SettingsChanged();
     }

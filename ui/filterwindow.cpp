@@ -1,5 +1,6 @@
 #include "ui/filterwindow.h"
 
+#include "dialogs/AccessibleNames.h"
 #include "dialogs/SettingsOwner.h"
 #include "output/OutputView.h"
 #include "output/PaneFilter.h"
@@ -99,7 +100,9 @@ void FilterWindow::CreateControls()
     m_toolBar->AddTool(ID_FILTER_TOOL_ON_TOP, wxEmptyString, GetBitmapResource("images/ontop_greyed.png"),
                        wxNullBitmap, wxITEM_NORMAL, _("Always On Top"), wxEmptyString);
     m_toolBar->Realize();
+    NameToolsByTheirHelp(m_toolBar);
     SetToolBar(m_toolBar);
+    SetAccessibleName(m_filterText, _("Filter"));
 
     m_output->Bind(wxEVT_CONTEXT_MENU, &FilterWindow::OnContextMenu, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_findBar->Open(); }, wxID_FIND);

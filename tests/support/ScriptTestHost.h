@@ -17,6 +17,11 @@ public:
     {
         events.push_back("filter:" + window + ":" + text);
     }
+    void Speak(const wxString& text, bool interrupt) override
+    {
+        events.push_back((interrupt ? "speak!:" : "speak:") + text);
+    }
+    void StopSpeech() override { events.push_back("stop_speech"); }
     void WakeTimersIn(uint64_t milliseconds) override { events.push_back(wxString::Format("wake:%llu", static_cast<unsigned long long>(milliseconds))); }
     std::vector<wxString> events;
 
