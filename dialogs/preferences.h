@@ -48,6 +48,7 @@ private:
     wxCheckBox* m_localEcho;
     wxCheckBox* m_keypadWalks;
     wxCheckBox* m_ownVoice;
+    wxCheckBox* m_accessibleMode;
     wxCheckBox* m_multipleCommands;
     wxStaticText* m_separatorLabel;
     wxTextCtrl* m_separator;
