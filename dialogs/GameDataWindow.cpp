@@ -24,7 +24,7 @@ public:
         const auto& entries = m_window->m_log->Entries();
         if (item < 0 || static_cast<size_t>(item) >= shown.size() || shown[item] >= entries.size()) return wxString();
         const GameDataLog::Entry& entry = entries[shown[item]];
-        return column == 0 ? entry.protocol : column == 1 ? entry.name : entry.value;
+        return column == 0 ? entry.Protocol() : column == 1 ? entry.Name() : entry.Value();
     }
 
 private:
@@ -68,7 +68,7 @@ void GameDataWindow::Refill()
     const auto& entries = m_log->Entries();
     m_shown.clear();
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (filter.empty() || entries[i].name.Lower().Contains(filter) || entries[i].value.Lower().Contains(filter))
+        if (filter.empty() || entries[i].Name().Lower().Contains(filter) || entries[i].Value().Lower().Contains(filter))
             m_shown.push_back(i);
     }
     m_list->SetItemCount(static_cast<long>(m_shown.size()));

@@ -19,11 +19,31 @@ const char* ProtocolName(GameDataProtocol protocol)
     return "";
 }
 
+// A value that took more bytes than this is written out when it comes: the log never keeps a thousand
+// large values whole (a value read costs several times its text).
+constexpr size_t kKeptWhole = 1024;
+
 } // namespace
+
+GameDataLog::Entry::Entry(const GameDataMessage& message)
+    : m_protocol(message.protocol), m_name(message.name), m_value(message.value)
+{
+    if (message.bytes > kKeptWhole) Value();
+}
+
+wxString GameDataLog::Entry::Protocol() const { return ProtocolName(m_protocol); }
+
+const wxString& GameDataLog::Entry::Value() const
+{
+    if (m_value) {
+        m_line = wxString::FromUTF8(OneLine(*m_value, kValueShown));
+        m_value.reset();
+    }
+    return m_line;
+}
 
 void GameDataLog::Add(const GameDataMessage& message)
 {
     if (m_entries.size() == kMaxEntries) m_entries.pop_front();
-    m_entries.push_back({ProtocolName(message.protocol), wxString::FromUTF8(message.name),
-                         wxString::FromUTF8(OneLine(*message.value, kValueShown))});
+    m_entries.emplace_back(message);
 }

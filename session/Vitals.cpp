@@ -86,18 +86,28 @@ void Vitals::Reset()
 {
     m_numbers.clear();
     m_gauges.clear();
+    m_sources.clear();
 }
 
 bool Vitals::Update(const GameDataMessage& message)
 {
     const json& value = *message.value;
     bool taken = false;
-    auto take = [this, &taken](const std::string& name, const json& item) {
+    // A name not seen before, or a number that rose above 0 or fell to it, may pair the gauges otherwise.
+    bool reshaped = false;
+    auto take = [this, &taken, &reshaped](const std::string& name, const json& item) {
         double number = 0;
         if (!ToNumber(item, number)) return;
         const std::string key = Lower(name);
-        if (m_numbers.size() >= kMaxNumbers && m_numbers.count(key) == 0) return;
-        m_numbers[key] = Number{name, number};
+        const auto known = m_numbers.find(key);
+        if (known != m_numbers.end()) {
+            reshaped = reshaped || (known->second.value > 0) != (number > 0);
+            known->second.value = number;
+        } else {
+            if (m_numbers.size() >= kMaxNumbers) return;
+            m_numbers.emplace(key, Number{name, number});
+            reshaped = true;
+        }
         taken = true;
     };
     if (message.protocol == GameDataProtocol::Gmcp &&
@@ -111,9 +121,24 @@ bool Vitals::Update(const GameDataMessage& message)
         take(message.name, value);
     }
     if (!taken) return false;
+    // Most messages bring new values of the same names: the gauges stay the same ones.
+    if (!reshaped) return Refresh();
     const std::vector<VitalGauge> before = m_gauges;
     Rebuild();
     return m_gauges != before;
+}
+
+bool Vitals::Refresh()
+{
+    bool changed = false;
+    for (size_t i = 0; i < m_gauges.size(); ++i) {
+        const auto [value, maximum] = m_sources[i];
+        VitalGauge& gauge = m_gauges[i];
+        changed = changed || gauge.value != value->value || gauge.maximum != maximum->value;
+        gauge.value = value->value;
+        gauge.maximum = maximum->value;
+    }
+    return changed;
 }
 
 void Vitals::Rebuild()
@@ -123,6 +148,7 @@ void Vitals::Rebuild()
         size_t rank;
         std::string key;
         VitalGauge gauge;
+        std::pair<const Number*, const Number*> sources;
     };
     std::vector<Found> found;
     for (const auto& [key, number] : m_numbers) {
@@ -132,11 +158,15 @@ void Vitals::Rebuild()
             if (maximum == m_numbers.end() || maximum->second.value <= 0) continue;
             const size_t rank = Rank(key);
             const std::string label = rank < KnownVitals().size() ? KnownVitals()[rank].label : number.name;
-            found.push_back({rank, key, {label, number.value, maximum->second.value}});
+            found.push_back({rank, key, {label, number.value, maximum->second.value}, {&number, &maximum->second}});
             break;
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.rank < b.rank; });
     m_gauges.clear();
-    for (const Found& f : found) m_gauges.push_back(f.gauge);
+    m_sources.clear();
+    for (const Found& f : found) {
+        m_gauges.push_back(f.gauge);
+        m_sources.push_back(f.sources);
+    }
 }

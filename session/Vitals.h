@@ -41,7 +41,11 @@ private:
         double value;
     };
     void Rebuild();
+    // The gauges' numbers again, from the numbers they were made of; true when any changed.
+    bool Refresh();
 
     std::map<std::string, Number> m_numbers;   // by lower-case name
     std::vector<VitalGauge> m_gauges;
+    // For each gauge, the numbers it shows: its value and its maximum (a map's elements stay in place).
+    std::vector<std::pair<const Number*, const Number*>> m_sources;
 };

@@ -154,6 +154,7 @@ void GameDataChannel::Read(int option, const std::string& data, size_t textAt, s
         Note(GameDataProtocol::Gmcp, message.name, problem, notes);
         if (!read) return;
         message.textAt = textAt;
+        message.bytes = data.size();
         messages.push_back(std::move(message));
         return;
     }
@@ -165,14 +166,15 @@ void GameDataChannel::Read(int option, const std::string& data, size_t textAt, s
     }
     if (protocol == GameDataProtocol::Msdp) {
         for (auto& [name, value] : variables) {
-            messages.push_back({protocol, std::move(name), std::make_shared<const json>(std::move(value)), textAt});
+            messages.push_back(
+                {protocol, std::move(name), std::make_shared<const json>(std::move(value)), textAt, data.size()});
         }
         return;
     }
     // A game lists all its facts at once: they are one message.
     auto facts = std::make_shared<json>(json::object());
     for (auto& [name, value] : variables) (*facts)[name] = std::move(value);
-    messages.push_back({protocol, "MSSP", std::move(facts), textAt});
+    messages.push_back({protocol, "MSSP", std::move(facts), textAt, data.size()});
 }
 
 void GameDataChannel::Note(GameDataProtocol protocol, const std::string& name, const GameDataProblem& problem,

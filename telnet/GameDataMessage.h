@@ -35,6 +35,8 @@ struct GameDataMessage
     // Where the message stood in the text of the read it came in, in characters: what came before it
     // is shown (and seen by triggers) before the message is acted on.
     std::size_t textAt = 0;
+    // How many bytes the message took on the wire: what its value may cost to keep or to show.
+    std::size_t bytes = 0;
 };
 
 // Text the game sent as bytes, made valid UTF-8 as the client reads the game's text: well-formed UTF-8

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 using nlohmann::json;
 
 namespace {
@@ -15,10 +17,35 @@ std::string_view Trimmed(std::string_view text)
     return text.substr(start, text.find_last_not_of(kSpaces) - start + 1);
 }
 
+// How deeply the arrays and objects of a JSON text nest, as far as its brackets tell (those inside strings
+// are not counted); stops counting at `most`.
+int Nesting(std::string_view body, int most)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < body.size() && deepest < most; ++i) {
+        const char c = body[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 // Parses body; false when it is not JSON. A value nested too deep is left out of value and noted in
 // tooDeep, so that such a message never costs more than the levels kept.
 bool ParseJson(std::string_view body, json& value, bool& tooDeep, std::string& error)
 {
+    // The parser that can stop at a depth costs a call per value: most messages are shallow, and go
+    // through the plain one.
+    const bool shallow = Nesting(body, kMaxGameDataDepth) < kMaxGameDataDepth;
     auto limitDepth = [&tooDeep](int depth, json::parse_event_t event, json&) {
         if ((event != json::parse_event_t::object_start && event != json::parse_event_t::array_start) ||
             depth < kMaxGameDataDepth) {
@@ -28,7 +55,7 @@ bool ParseJson(std::string_view body, json& value, bool& tooDeep, std::string& e
         return false;
     };
     try {
-        value = json::parse(body.begin(), body.end(), limitDepth);
+        value = shallow ? json::parse(body.begin(), body.end()) : json::parse(body.begin(), body.end(), limitDepth);
         return true;
     } catch (const json::exception& e) {
         error = e.what();

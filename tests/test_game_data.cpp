@@ -1,6 +1,7 @@
 // GMCP, MSDP and MSSP without a window: the readers of each message kind, the writers of what the client
 // sends, the receive path that negotiates the options, places the messages among the text and tells
 // the player about what it refused, and what the player is shown of the messages.
+#include "session/GameDataLog.h"
 #include "session/GameDataSummary.h"
 #include "telnet/GmcpMessage.h"
 #include "telnet/MsdpMessage.h"
@@ -380,6 +381,18 @@ TEST(Vitals, PairsEachNumberWithItsMaximumFromWhereverGamesSendThem)
          {Data(gmcp, "Char.Vitals", {{"hp", "lots"}, {"maxhp", 10}, {"mp", 5}, {"maxmp", 0}, {"ep", true}, {"maxep", 2}}),
           Data(gmcp, "Room.Info", {{"hp", 1}, {"maxhp", 2}})},
          {}},
+        {"later messages change the same gauges",
+         {Data(gmcp, "Char.Vitals", {{"hp", 10}, {"maxhp", 20}, {"mp", 5}, {"maxmp", 9}}),
+          Data(gmcp, "Char.Vitals", {{"hp", 11}, {"mp", 6}}), Data(gmcp, "Char.Vitals", {{"maxhp", 30}})},
+         {"Health 11/30", "Mana 6/9"}},
+        {"a maximum that falls to 0 takes its gauge away, and one above 0 brings it back",
+         {Data(gmcp, "Char.Vitals", {{"hp", 10}, {"maxhp", 20}, {"mp", 5}, {"maxmp", 9}}),
+          Data(gmcp, "Char.Vitals", {{"maxhp", 0}}), Data(gmcp, "Char.Vitals", {{"mp", 4}})},
+         {"Mana 4/9"}},
+        {"a gauge gone comes back",
+         {Data(gmcp, "Char.Vitals", {{"hp", 10}, {"maxhp", 20}}), Data(gmcp, "Char.Vitals", {{"maxhp", 0}}),
+          Data(gmcp, "Char.Vitals", {{"maxhp", 40}})},
+         {"Health 10/40"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.game);
@@ -393,6 +406,32 @@ TEST(Vitals, PairsEachNumberWithItsMaximumFromWhereverGamesSendThem)
     EXPECT_TRUE(vitals.Update(Data(gmcp, "Char.Vitals", {{"hp", 2}})));
     vitals.Reset();
     EXPECT_TRUE(vitals.Gauges().empty());
+}
+
+// The log writes a value out when it is looked at; a large one at once, so that it never keeps a
+// thousand large values whole. It keeps the last thousand messages.
+TEST(GameDataLog, KeepsTheLastMessagesAndNoLargeValueWhole)
+{
+    GameDataLog log;
+    GameDataMessage small = Data(GameDataProtocol::Gmcp, "Char.Vitals", {{"hp", 1}});
+    small.bytes = 20;
+    GameDataMessage large = Data(GameDataProtocol::Msdp, "ROOM", {{"name", std::string(5000, 'x')}});
+    large.bytes = 5020;
+    log.Add(small);
+    log.Add(large);
+    EXPECT_EQ(large.value.use_count(), 1);
+    ASSERT_EQ(log.Entries().size(), 2u);
+    const GameDataLog::Entry& first = log.Entries()[0];
+    EXPECT_EQ(first.Protocol(), "GMCP");
+    EXPECT_EQ(first.Name(), "Char.Vitals");
+    EXPECT_EQ(first.Value(), "{\"hp\":1}");
+    EXPECT_EQ(small.value.use_count(), 1);   // written out once looked at
+    EXPECT_EQ(log.Entries()[1].Protocol(), "MSDP");
+    EXPECT_TRUE(log.Entries()[1].Value().StartsWith("{\"name\":\"xxx"));
+    EXPECT_LT(log.Entries()[1].Value().length(), 2100u);
+    for (size_t i = 0; i < GameDataLog::kMaxEntries; ++i) log.Add(small);
+    EXPECT_EQ(log.Entries().size(), GameDataLog::kMaxEntries);
+    EXPECT_EQ(log.Entries().front().Name(), "Char.Vitals");
 }
 
 TEST(GameDataSummary, RoomsChannelsFactsAndValuesInALine)
