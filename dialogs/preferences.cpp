@@ -66,6 +66,7 @@ void Preferences::Init()
     m_enterRepeat = nullptr;
     m_localEcho = nullptr;
     m_keypadWalks = nullptr;
+    m_splitView = nullptr;
     m_ownVoice = nullptr;
     m_accessibleMode = nullptr;
     m_multipleCommands = nullptr;
@@ -123,6 +124,8 @@ void Preferences::CreateControls()
     commandCharRow->Add(m_commandChar, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_keypadWalks = new wxCheckBox(box, 10075, _("Keypad walks (8 north, 2 south, 5 look...)"));
     terminalGrid->Add(m_keypadWalks, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    m_splitView = new wxCheckBox(box, 10087, _("Show new text below while scrolled back"));
+    terminalGrid->Add(m_splitView, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
 
     wxStaticBoxSizer* general = Group(this, _("General Settings"));
     top->Add(general, 0, wxEXPAND | wxALL, 5);
@@ -179,6 +182,7 @@ void Preferences::ReadSettings()
     m_quickConnectSave->SetValue(values.quickConnectSave);
     m_multipleCommands->SetValue(values.multipleCommands);
     m_keypadWalks->SetValue(values.keypadWalks);
+    m_splitView->SetValue(values.splitView);
     m_ownVoice->SetValue(values.ownVoice);
     m_accessibleMode->SetValue(owner && owner->AccessibleMode());
 }
@@ -230,6 +234,7 @@ void Preferences::OnOkClick(wxCommandEvent&)
         values.quickConnectSave = m_quickConnectSave->GetValue();
         values.multipleCommands = m_multipleCommands->GetValue();
         values.keypadWalks = m_keypadWalks->GetValue();
+        values.splitView = m_splitView->GetValue();
         values.ownVoice = m_ownVoice->GetValue();
         values.Write(m_config->Config());
         const SettingsOwner* owner = FindSettingsOwner(GetParent());

@@ -47,6 +47,7 @@ private:
     wxCheckBox* m_enterRepeat;
     wxCheckBox* m_localEcho;
     wxCheckBox* m_keypadWalks;
+    wxCheckBox* m_splitView;
     wxCheckBox* m_ownVoice;
     wxCheckBox* m_accessibleMode;
     wxCheckBox* m_multipleCommands;

@@ -89,6 +89,17 @@ public:
     // True while the view shows the end of the text and so follows new text.
     bool IsFollowingEnd() const;
 
+    // With this on, while the view is scrolled back its lower part keeps showing the last rows of the
+    // text, below a bar the player drags to make that part taller or shorter, so that what arrives is
+    // seen while reading back; scrolled to the end, the view is one part again. Off at first.
+    void SetSplitWhileScrolledBack(bool on);
+    // How many rows the lower part shows (at most: a short pane keeps room for the upper part).
+    void SetLiveRows(int rows);
+    int GetLiveRows() const;
+    // Where the lower part starts (its text, below the bar), in client coordinates; 0 while the view
+    // is one part.
+    int GetLivePartTop() const;
+
     // Selection, as in wxTextCtrl.
     void SetSelection(long from, long to);
     void GetSelection(long* from, long* to) const;
@@ -164,6 +175,8 @@ private:
     void OnLeftUp(wxMouseEvent& event);
     void OnLeaveWindow(wxMouseEvent& event);
     void OnCaptureLost(wxMouseCaptureLostEvent& event);
+    // The bar between the two parts: dragged with the mouse. True when the event was the bar's.
+    bool OnSashMouse(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnFocus(wxFocusEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);

@@ -96,7 +96,7 @@ void OutputView::OnLeftDown(wxMouseEvent& event)
 {
     Impl& d = *m_impl;
     SetFocus();
-    if (d.ClickLink(event)) return;
+    if (OnSashMouse(event) || d.ClickLink(event)) return;
     uint64_t position = d.PositionAt(event.GetPosition());
     if (event.ShiftDown()) {
         d.selCaret = d.buffer.FirstPosition() + position;
@@ -119,6 +119,8 @@ void OutputView::OnLeftDClick(wxMouseEvent& event)
 void OutputView::OnMotion(wxMouseEvent& event)
 {
     Impl& d = *m_impl;
+    if (d.draggingSash || d.OnSash(event.GetPosition())) d.Hover(0, 0);
+    if (OnSashMouse(event)) return;
     if (!d.dragging || !event.LeftIsDown()) {
         d.HoverAt(event.GetPosition());
         return;
@@ -147,9 +149,13 @@ void OutputView::OnAutoScroll(wxTimerEvent&)
     d.selCaret = d.buffer.FirstPosition() + d.PositionAt(mouse);
 }
 
-void OutputView::OnLeftUp(wxMouseEvent&)
+void OutputView::OnLeftUp(wxMouseEvent& event)
 {
     Impl& d = *m_impl;
+    if (d.draggingSash) {
+        OnSashMouse(event);
+        return;
+    }
     d.autoScroll.Stop();
     if (HasCapture()) ReleaseMouse();
     if (!d.dragging) return;
@@ -178,6 +184,7 @@ void OutputView::AdjustScrollbars()
 void OutputView::OnCaptureLost(wxMouseCaptureLostEvent&)
 {
     m_impl->dragging = false;
+    m_impl->draggingSash = false;
     m_impl->autoScroll.Stop();
 }
 

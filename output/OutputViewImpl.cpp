@@ -151,6 +151,7 @@ void OutputView::Impl::SyncLayout()
 
 int OutputView::Impl::PageRows() const
 {
+    if (LiveRowsShown() > 0) return SashTop() / rowHeight;
     return std::max(window->GetClientSize().y / rowHeight, 1);
 }
 
@@ -211,7 +212,7 @@ size_t OutputView::Impl::RowInLine(size_t lineNo, size_t offset)
 uint64_t OutputView::Impl::PositionAt(const wxPoint& point, bool* beyond, bool under)
 {
     if (beyond) *beyond = false;
-    int64_t row = static_cast<int64_t>(TopRow()) + (point.y < 0 ? -1 - (-point.y - 1) / rowHeight : point.y / rowHeight);
+    const int64_t row = RowAtY(point.y);
     if (row < 0) return 0;
     if (static_cast<uint64_t>(row) >= layout.TotalRows()) {
         if (beyond) *beyond = true;
@@ -276,11 +277,16 @@ wxRect OutputView::Impl::CharacterBox(uint64_t position)
     const OutputLine line = buffer.Line(lineNo);
     const std::vector<uint32_t>& starts = layout.RowStarts(lineNo, line);
     const size_t rowInLine = static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1);
-    const int64_t row = static_cast<int64_t>(layout.FirstRowOfLine(lineNo) + rowInLine) - static_cast<int64_t>(TopRow());
+    const uint64_t textRow = layout.FirstRowOfLine(lineNo) + rowInLine;
+    const int64_t row = static_cast<int64_t>(textRow) - static_cast<int64_t>(TopRow());
     int x = kMargin;
     for (size_t i = starts[rowInLine]; i < offset; ++i) x += widths.Width(line.At(i));
     const int width = offset < line.length ? widths.Width(line.At(offset)) : charWidth;
-    const int64_t y = std::clamp<int64_t>(row * rowHeight, INT_MIN / 2, INT_MAX / 2);
+    // Below the part that is read back, a row of the live part is where that part shows it.
+    int64_t y = row * rowHeight;
+    if (LiveRowsShown() > 0 && row >= PageRows() && textRow >= LiveFirstRow())
+        y = LiveTop() + static_cast<int64_t>(textRow - LiveFirstRow()) * rowHeight;
+    y = std::clamp<int64_t>(y, INT_MIN / 2, INT_MAX / 2);
     return wxRect(x, static_cast<int>(y), width, rowHeight);
 }
 

@@ -39,6 +39,12 @@ constexpr long kQuietFramesPerSecond = 100;
 constexpr long kQuietMs = 2;
 constexpr long kMaxPaintWaitMs = 100;
 
+// The split view while scrolled back: the live part's rows at first, the bar above it, and the rows the
+// part that is read back keeps at least (a shorter pane is not split).
+constexpr int kDefaultLiveRows = 5;
+constexpr int kSashHeight = 6;
+constexpr int kMinUpperRows = 3;
+
 // Matches of a search: dark text on amber, apart from the selection that holds the current one.
 constexpr uint32_t kMatchBackground = 0xFFC83C;
 constexpr uint32_t kMatchText = 0x000000;
@@ -87,6 +93,13 @@ public:
     bool following = true;
     uint64_t topLine = 0;
     size_t topRow = 0;
+
+    // While scrolled back, the lower part may show the end of the text (OutputViewSplit.cpp). The upper
+    // part is the view that scrolls: PageRows, TopRow and the scroll bar are its own.
+    bool splitAllowed = false;
+    int liveRows = outputview::kDefaultLiveRows;
+    bool draggingSash = false;
+    bool overSash = false;
 
     // Selection in absolute positions (OutputBuffer::FirstPosition counts), anchor where it started.
     uint64_t selAnchor = 0;
@@ -164,6 +177,16 @@ public:
     void Refresh();
     void SyncLayout();
     int PageRows() const;
+    // Rows the live part shows now: 0 while the view is one part.
+    int LiveRowsShown() const;
+    // The top of the live part's text, and of the bar just above it (client coordinates).
+    int LiveTop() const;
+    int SashTop() const { return LiveTop() - outputview::kSashHeight; }
+    // The text row at the live part's top.
+    uint64_t LiveFirstRow() const;
+    // The text row at a height of the pane, in whichever part shows it (may be out of the text's rows).
+    int64_t RowAtY(int y);
+    bool OnSash(const wxPoint& point) const;
     uint64_t MaxTop() const;
     uint64_t TopRow();
     void ScrollToRow(int64_t row);
@@ -196,6 +219,9 @@ public:
     bool ClickLink(const wxMouseEvent& click);
 
     void Paint(wxDC& dc, const wxRect& area);
+    // Paints text rows from firstRow down, starting at height top, within [top, bottom) and the area.
+    void PaintRows(uint64_t firstRow, int top, int bottom, const wxRect& area, uint64_t selFrom, uint64_t selTo);
+    void PaintSash(const wxRect& area);
     void PaintRow(const OutputLine& line, uint64_t lineStart, size_t begin, size_t end, int y, uint64_t selFrom,
                   uint64_t selTo);
     void DrawShapedRow(PangoLayoutLine* shaped, int y);

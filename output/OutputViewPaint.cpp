@@ -9,6 +9,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <climits>
 
 using namespace outputview;
 
@@ -50,7 +51,8 @@ void OutputView::Impl::Paint(wxDC& dc, const wxRect& area)
     cairo_save(cairo);
     FillRectangle(cairo, ToRgb(window->GetBackgroundColour()), area.x, area.y, area.width, area.height);
 
-    uint64_t top = TopRow();
+    const uint64_t top = TopRow();
+    const int live = LiveRowsShown();
     if (layout.TotalRows() > 0) {
         rowLayout = pango_cairo_create_layout(cairo);
         pango_layout_set_font_description(rowLayout, window->GetFont().GetNativeFontInfo()->description);
@@ -59,27 +61,12 @@ void OutputView::Impl::Paint(wxDC& dc, const wxRect& area)
         pango_layout_set_auto_dir(rowLayout, FALSE);
         uint64_t selFrom, selTo;
         Selection(selFrom, selTo);
-        const int firstRow = std::max(area.y, 0) / rowHeight;
-        const int lastRow = area.GetBottom() / rowHeight;
-        const RowRef at = layout.RowToLine(top + firstRow);
-        int y = firstRow * rowHeight;
-        for (size_t lineNo = at.line; lineNo < buffer.LineCount() && y / rowHeight <= lastRow; ++lineNo) {
-            const OutputLine line = buffer.Line(lineNo);
-            const uint64_t lineStart = buffer.LineStart(lineNo);
-            const std::vector<uint32_t>& starts = layout.RowStarts(lineNo, line);
-            if (search)
-                search->MatchesIn(line, lineMatches);
-            else
-                lineMatches.clear();
-            for (size_t row = lineNo == at.line ? at.row : 0; row < starts.size() && y / rowHeight <= lastRow; ++row) {
-                const size_t end = row + 1 < starts.size() ? starts[row + 1] : line.length;
-                PaintRow(line, lineStart, starts[row], end, y, selFrom, selTo);
-                y += rowHeight;
-            }
-        }
+        PaintRows(top, 0, live > 0 ? SashTop() : INT_MAX, area, selFrom, selTo);
+        if (live > 0) PaintRows(LiveFirstRow(), LiveTop(), INT_MAX, area, selFrom, selTo);
         g_object_unref(rowLayout);
         rowLayout = nullptr;
     }
+    if (live > 0) PaintSash(area);
     // The caret, for a player who reads with the keyboard, while the pane has it.
     if (window->HasFocus()) {
         const wxRect caret = CharacterBox(CaretPosition());
@@ -88,6 +75,36 @@ void OutputView::Impl::Paint(wxDC& dc, const wxRect& area)
     }
     cairo_restore(cairo);
     cairo = nullptr;
+}
+
+void OutputView::Impl::PaintRows(uint64_t firstRow, int top, int bottom, const wxRect& area, uint64_t selFrom,
+                                 uint64_t selTo)
+{
+    const int from = std::max(area.y, top), to = std::min(area.GetBottom(), bottom - 1);
+    if (from > to) return;
+    const int skipped = (from - top) / rowHeight;
+    if (firstRow + static_cast<uint64_t>(skipped) >= layout.TotalRows()) return;
+    // A part's last row may be cut short: what lies beyond the part is another's.
+    cairo_save(cairo);
+    cairo_rectangle(cairo, area.x, from, area.width, to + 1 - from);
+    cairo_clip(cairo);
+    const RowRef at = layout.RowToLine(firstRow + skipped);
+    int y = top + skipped * rowHeight;
+    for (size_t lineNo = at.line; lineNo < buffer.LineCount() && y <= to; ++lineNo) {
+        const OutputLine line = buffer.Line(lineNo);
+        const uint64_t lineStart = buffer.LineStart(lineNo);
+        const std::vector<uint32_t>& starts = layout.RowStarts(lineNo, line);
+        if (search)
+            search->MatchesIn(line, lineMatches);
+        else
+            lineMatches.clear();
+        for (size_t row = lineNo == at.line ? at.row : 0; row < starts.size() && y <= to; ++row) {
+            const size_t end = row + 1 < starts.size() ? starts[row + 1] : line.length;
+            PaintRow(line, lineStart, starts[row], end, y, selFrom, selTo);
+            y += rowHeight;
+        }
+    }
+    cairo_restore(cairo);
 }
 
 // Paints the characters [begin, end) of a line as one row: the backgrounds of its stretches of one style

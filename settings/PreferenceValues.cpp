@@ -20,6 +20,7 @@ PreferenceValues PreferenceValues::Read(const wxConfigBase& config, bool accessi
     values.quickConnectSave = ReadFlag(config, "/General/QuickConnectSave");
     values.multipleCommands = ReadFlag(config, "/Terminal/MultipleCommands");
     values.keypadWalks = ReadFlag(config, "/Terminal/KeypadWalks");
+    values.splitView = ReadFlag(config, "/Terminal/SplitView");
     values.ownVoice = config.ReadLong("/Accessibility/OwnVoice", 0) != 0;
     return values;
 }
@@ -37,6 +38,7 @@ void PreferenceValues::Write(wxConfigBase& config) const
     config.Write("MultipleCommands", multipleCommands);
     // Written once it differs from what a file without it means, so that files of earlier versions stay as they were.
     if (!keypadWalks || config.HasEntry("KeypadWalks")) config.Write("KeypadWalks", keypadWalks);
+    if (!splitView || config.HasEntry("SplitView")) config.Write("SplitView", splitView);
     if (ownVoice || config.HasEntry("/Accessibility/OwnVoice")) config.Write("/Accessibility/OwnVoice", ownVoice);
     config.SetPath("/General");
     config.Write("QuickConnectSave", quickConnectSave);

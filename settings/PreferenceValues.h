@@ -17,6 +17,7 @@ struct PreferenceValues
     bool quickConnectSave = true;   // "/General/QuickConnectSave"
     bool multipleCommands = true;   // "/Terminal/MultipleCommands"
     bool keypadWalks = true;        // "/Terminal/KeypadWalks"
+    bool splitView = true;          // "/Terminal/SplitView": the pane's live part while scrolled back
     bool ownVoice = false;          // "/Accessibility/OwnVoice": new text spoken by the desktop's speech service
 
     // In accessible mode commands are not echoed into the pane unless the player asked for it: a screen

@@ -91,7 +91,8 @@ TEST_F(DialogKeys, TabFollowsTheLayoutAndEscapeCancels)
     ExpectRound(new Preferences(m_frame),
                 {"Use Colours", "Use Custom Colours", "Select Custom Colours", "Carriage return repeats last command",
                  "Echo locally", "Allow multiple commands on one line", "Command separator:",
-                 "Ombrel command character:", "Keypad walks (8 north, 2 south, 5 look...)", "Global configuration",
+                 "Ombrel command character:", "Keypad walks (8 north, 2 south, 5 look...)",
+                 "Show new text below while scrolled back", "Global configuration",
                  "Save QuickConnect settings", "Accessible mode: new text is said through the screen reader",
                  "Speak new text with the desktop's speech service", "Cancel", "OK"});
     ExpectRound(new Connections(m_frame), {"MUDs", "New", "Characters", "Cancel", "OK"});

@@ -3,6 +3,7 @@
 #include "dialogs/customcolours.h"
 #include "dialogs/preferences.h"
 #include "output/OutputView.h"
+#include "output/colourise.h"
 #include "settings/SettingsLocation.h"
 #include "tests/support/AnswerQuestion.h"
 #include "tests/support/KeyboardFocus.h"
@@ -36,7 +37,7 @@ using testsupport::WaitUntil;
 
 namespace {
 
-const wxWindowID kUseColours = 10064, kUseCustomColours = 10065, kSelectCustomColours = 10066, kEnterRepeat = 10067, kLocalEcho = 10069, kMultipleCommands = 10071, kKeypadWalks = 10075, kSeparator = 10073,
+const wxWindowID kUseColours = 10064, kUseCustomColours = 10065, kSelectCustomColours = 10066, kEnterRepeat = 10067, kLocalEcho = 10069, kMultipleCommands = 10071, kKeypadWalks = 10075, kSplitView = 10087, kSeparator = 10073,
                  kCommandChar = 10074;
 
 class InEffect : public MainWindowFixture
@@ -209,6 +210,27 @@ TEST_F(InEffect, EchoLocallyOffSendsWithoutEchoingAndCancelChangesNothing)
     Preferences([](wxDialog* d) { Toggle(d, kLocalEcho, true); });
     Type("south");
     EXPECT_TRUE(Output()->GetValue().EndsWith("south\n"));
+}
+
+// Paged back, the pane shows the end of the text in a part of its own below, until the preference turns that
+// off; then it is one part however far back it is, and on again at once when the box is ticked again.
+TEST_F(InEffect, TheLivePartBelowComesAndGoesWithItsPreference)
+{
+    wxString lines;
+    for (int i = 0; i < 200; ++i) lines += wxString::Format("line %d\r\n", i);
+    Colourise(lines, Output());
+    Output()->ScrollPages(-2);
+    ASSERT_FALSE(Output()->IsFollowingEnd());
+    EXPECT_GT(Output()->GetLivePartTop(), 0);
+
+    Preferences([](wxDialog* d) { Toggle(d, kSplitView, false); });
+    EXPECT_EQ(Output()->GetLivePartTop(), 0);
+    EXPECT_FALSE(Output()->IsFollowingEnd());
+    Preferences([](wxDialog* d) {
+        EXPECT_FALSE(testsupport::FindById<wxCheckBox>(d, kSplitView)->GetValue());
+        Toggle(d, kSplitView, true);
+    });
+    EXPECT_GT(Output()->GetLivePartTop(), 0);
 }
 
 // The keypad walks, as if the direction was typed, with Num Lock off or on, until the preference turns that

@@ -340,6 +340,7 @@ void GamePanel::SettingsChanged()
     m_game->SetPreferences(m_frame.PreferencesInEffect());
     m_game->SetAccessibleMode(m_frame.AccessibleMode());
     m_output->ReportSettledText(m_frame.SpeaksNewText());
+    m_output->SetSplitWhileScrolledBack(m_frame.PreferencesInEffect().splitView);
     m_game->PaletteChanged();
     PaletteChanged(m_output, Palette());
     if (m_capture) m_capture->PaletteChanged();
