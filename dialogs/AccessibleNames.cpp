@@ -1,5 +1,6 @@
 #include "dialogs/AccessibleNames.h"
 
+#include <wx/dialog.h>
 #include <wx/panel.h>
 #include <wx/pickerbase.h>
 #include <wx/statbox.h>
@@ -38,6 +39,36 @@ wxWindow* TakesKeyboard(wxWindow* window)
     return nullptr;
 }
 
+// A label that is the label of nothing is read with the alert it stands in.
+void FreeLabel(GtkWidget* label)
+{
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), nullptr);
+    if (AtkObject* accessible = gtk_widget_get_accessible(label)) {
+        AtkRelationSet* relations = atk_object_ref_relation_set(accessible);
+        if (AtkRelation* labelFor = atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABEL_FOR))
+            atk_relation_set_remove(relations, labelFor);
+        g_object_unref(relations);
+    }
+}
+
+// wx ties each label to the control made after it: a message box's question would be the label of its
+// check box, said for the box instead of its own words ("Do not ask again") and not read with the alert.
+void FreeLabels(wxWindow* window)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (dynamic_cast<wxStaticText*>(child) && GTK_IS_LABEL(child->m_widget)) {
+            FreeLabel(child->m_widget);
+            // The tie is made again as the box comes to show: it is undone again.
+            g_signal_connect(child->m_widget, "notify::mnemonic-widget",
+                             G_CALLBACK(+[](GtkLabel* label, GParamSpec*, gpointer) {
+                                 if (gtk_label_get_mnemonic_widget(label)) FreeLabel(GTK_WIDGET(label));
+                             }),
+                             nullptr);
+        }
+        FreeLabels(child);
+    }
+}
+
 // A control with text of its own (a button, a check box) keeps its name, and no label speaks for it.
 void Tie(wxStaticText* label, wxWindow* control)
 {
@@ -48,6 +79,22 @@ void Tie(wxStaticText* label, wxWindow* control)
 }
 
 } // namespace
+
+void SpeakAsDialog(wxDialog& dialog)
+{
+    if (AtkObject* window = gtk_widget_get_accessible(dialog.m_widget)) atk_object_set_role(window, ATK_ROLE_DIALOG);
+}
+
+void SpeakAsAlert(wxDialog& dialog)
+{
+    // The message boxes make their controls as they are shown.
+    dialog.Bind(wxEVT_SHOW, [&dialog](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown()) return;
+        if (AtkObject* window = gtk_widget_get_accessible(dialog.m_widget)) atk_object_set_role(window, ATK_ROLE_ALERT);
+        FreeLabels(&dialog);
+    });
+}
 
 void NameControlsByTheirLabels(wxWindow* window)
 {

@@ -17,6 +17,8 @@ public:
     // Whether the program speaks to a screen reader (settings/AccessibleMode.h); some settings' defaults
     // follow it.
     virtual bool AccessibleMode() const { return false; }
+    // Whether the desktop said a screen reader runs, which accessible mode follows until the player chooses.
+    virtual bool ScreenReaderRunning() const { return false; }
     // A dialog saved settings while another may still be open over this window: they take effect now.
     virtual void SettingsSaved() {}
 };

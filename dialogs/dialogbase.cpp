@@ -27,6 +27,7 @@ bool OmbrelDialog::CreateFitted(wxWindow* parent, wxWindowID id, const wxString&
     if (!wxDialog::Create(parent, id, caption, pos, size, style)) return false;
     CreateControls();
     NameControlsByTheirLabels(this);
+    SpeakAsDialog(*this);
     // Enter in any field confirms the dialog, as players expect.
     if (auto* ok = dynamic_cast<wxButton*>(FindWindow(wxID_OK))) {
         ok->SetDefault();

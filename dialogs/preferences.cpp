@@ -2,6 +2,7 @@
 
 #include "dialogs/SettingsOwner.h"
 #include "dialogs/customcolours.h"
+#include "settings/AccessibleMode.h"
 #include "settings/PreferenceValues.h"
 #include "settings/SettingsLocation.h"
 
@@ -67,6 +68,7 @@ void Preferences::Init()
     m_keypadWalks = nullptr;
     m_splitView = nullptr;
     m_ownVoice = nullptr;
+    m_accessibleMode = nullptr;
     m_multipleCommands = nullptr;
     m_separatorLabel = nullptr;
     m_separator = nullptr;
@@ -141,6 +143,9 @@ void Preferences::CreateControls()
 
     wxStaticBoxSizer* accessibility = Group(this, _("Accessibility Settings"));
     top->Add(accessibility, 0, wxEXPAND | wxALL, 5);
+    m_accessibleMode = new wxCheckBox(accessibility->GetStaticBox(), 10062,
+                                      _("Accessible mode: new text is said through the screen reader"));
+    accessibility->Add(m_accessibleMode, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_ownVoice = new wxCheckBox(accessibility->GetStaticBox(), 10077,
                                 _("Speak new text with the desktop's speech service"));
     accessibility->Add(m_ownVoice, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -179,6 +184,7 @@ void Preferences::ReadSettings()
     m_keypadWalks->SetValue(values.keypadWalks);
     m_splitView->SetValue(values.splitView);
     m_ownVoice->SetValue(values.ownVoice);
+    m_accessibleMode->SetValue(owner && owner->AccessibleMode());
 }
 
 void Preferences::FollowMultipleCommands()
@@ -231,6 +237,8 @@ void Preferences::OnOkClick(wxCommandEvent&)
         values.splitView = m_splitView->GetValue();
         values.ownVoice = m_ownVoice->GetValue();
         values.Write(m_config->Config());
+        const SettingsOwner* owner = FindSettingsOwner(GetParent());
+        SetAccessibleMode(m_config->Config(), m_accessibleMode->GetValue(), owner && owner->ScreenReaderRunning());
         if (!SaveSettingsOrReport(*m_config)) return;   // stays open: the player may fix the folder and retry
         if (m_perUserConfig->GetValue() != IsPerUser(*m_config) && !MoveSettings()) return;
     }

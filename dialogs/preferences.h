@@ -49,6 +49,7 @@ private:
     wxCheckBox* m_keypadWalks;
     wxCheckBox* m_splitView;
     wxCheckBox* m_ownVoice;
+    wxCheckBox* m_accessibleMode;
     wxCheckBox* m_multipleCommands;
     wxStaticText* m_separatorLabel;
     wxTextCtrl* m_separator;

@@ -93,7 +93,8 @@ TEST_F(DialogKeys, TabFollowsTheLayoutAndEscapeCancels)
                  "Echo locally", "Allow multiple commands on one line", "Command separator:",
                  "Ombrel command character:", "Keypad walks (8 north, 2 south, 5 look...)",
                  "Show new text below while scrolled back", "Global configuration",
-                 "Save QuickConnect settings", "Speak new text with the desktop's speech service", "Cancel", "OK"});
+                 "Save QuickConnect settings", "Accessible mode: new text is said through the screen reader",
+                 "Speak new text with the desktop's speech service", "Cancel", "OK"});
     ExpectRound(new Connections(m_frame), {"MUDs", "New", "Characters", "Cancel", "OK"});
     ExpectRound(new QuickConnect(m_frame), {"Host:", "Port:", "Secure connection (TLS)", "Cancel", "OK"});
     ExpectRound(new WorldDialog(m_frame, "Edit Game", world, wxArrayString()),

@@ -19,7 +19,7 @@ namespace {
 
 const wxWindowID kUseColours = 10064, kUseCustomColours = 10065, kEnterRepeat = 10067, kLocalEcho = 10069,
                  kMultipleCommands = 10071, kQuickConnectSave = 10078, kSeparator = 10073, kCommandChar = 10074,
-                 kOwnVoice = 10077;
+                 kOwnVoice = 10077, kAccessibleMode = 10062;
 
 const struct
 {
@@ -67,6 +67,7 @@ TEST_F(PreferencesTest, AbsentKeysShowTheirDefaults)
     Preferences* dialog = Open();
     for (const auto& b : kBoxes) EXPECT_TRUE(Checked(dialog, b.box)) << b.key;
     EXPECT_FALSE(Checked(dialog, kOwnVoice));   // the screen reader speaks unless the player asks otherwise
+    EXPECT_FALSE(Checked(dialog, kAccessibleMode));   // as the desktop says: no screen reader here
     EXPECT_TRUE(Field(dialog, kSeparator)->IsEmpty());
     EXPECT_TRUE(Field(dialog, kCommandChar)->IsEmpty());
     EXPECT_TRUE(Field(dialog, kSeparator)->IsEnabled());
@@ -150,6 +151,8 @@ TEST_F(PreferencesTest, OkStoresEachSettingUnderItsOwnKey)
 
     m_frame->Reopen();
     EXPECT_EQ(Config().Read("/Accessibility/OwnVoice"), "1");
+    // Accessible mode left as the desktop has it is not written: it follows the desktop still.
+    EXPECT_FALSE(Config().HasEntry("/Accessibility/AccessibleMode"));
     EXPECT_EQ(Config().Read("/Colours/UseCustomColours"), "0");
     EXPECT_EQ(Config().Read("/Colours/UseColours"), "1");
     EXPECT_EQ(Config().Read("/Terminal/CommandSeperator"), ";");
@@ -159,6 +162,24 @@ TEST_F(PreferencesTest, OkStoresEachSettingUnderItsOwnKey)
     EXPECT_TRUE(Checked(again, kUseColours));
     EXPECT_TRUE(Checked(again, kOwnVoice));
     again->Destroy();
+}
+
+// A screen reader started by hand (Orca 43 from a terminal) does not tell the desktop, and accessible mode
+// stays off: the player turns it on here.
+TEST_F(PreferencesTest, AccessibleModeIsKeptOnlyOnceThePlayerChoseOtherThanTheDesktop)
+{
+    Preferences* dialog = Open();
+    Toggle(dialog, kAccessibleMode, true);
+    EXPECT_EQ(PressOk(dialog), wxID_OK);
+    dialog->Destroy();
+    EXPECT_EQ(Config().Read("/Accessibility/AccessibleMode"), "1");
+
+    // Once chosen, the choice is kept either way.
+    Preferences* again = Open();
+    Toggle(again, kAccessibleMode, false);
+    EXPECT_EQ(PressOk(again), wxID_OK);
+    again->Destroy();
+    EXPECT_EQ(Config().Read("/Accessibility/AccessibleMode"), "0");
 }
 
 TEST_F(PreferencesTest, CancelAndTheCloseBoxWriteNothing)

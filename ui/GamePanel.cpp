@@ -1,5 +1,6 @@
 #include "ui/GamePanel.h"
 
+#include "dialogs/AccessibleNames.h"
 #include "dialogs/SettingsOwner.h"
 #include "output/OutputView.h"
 #include "output/colourise.h"
@@ -97,6 +98,8 @@ void GamePanel::CreateControls()
                                      wxTE_PROCESS_ENTER | wxTE_PASSWORD);
     sizer->Add(m_passwordInput, 0, wxEXPAND | wxALL, 0);
     m_passwordInput->Hide();
+    SetAccessibleName(m_input, _("Command"));
+    SetAccessibleName(m_passwordInput, _("Password"));
 
     m_splitter->Unsplit(m_subWindow);
 

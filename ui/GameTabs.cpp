@@ -1,5 +1,6 @@
 // The main window's tabs, one per game: opening, closing and switching them, and showing the one in
 // front in the title, tools and status bar.
+#include "dialogs/AccessibleNames.h"
 #include "dialogs/SettingsOwner.h"
 #include "settings/DoNotShowAgain.h"
 #include "ui/GameDataViews.h"
@@ -196,6 +197,7 @@ GamePanel* Ombrel::TabForNewConnection()
                                 "Message", wxYES_NO | wxCANCEL | wxYES_DEFAULT | wxICON_QUESTION);
         ask.SetYesNoCancelLabels(_("New Tab"), _("This Tab"), _("Cancel"));
         ask.ShowCheckBox(_("Remember my choice"));
+        SpeakAsAlert(ask);
         const int answer = ask.ShowModal();
         if (answer != wxID_YES && answer != wxID_NO) return nullptr;
         choice = answer == wxID_YES ? 1 : 0;
@@ -224,6 +226,7 @@ bool Ombrel::AskBeforeDropping(const wxString& kind, const wxString& question, c
     wxRichMessageDialog ask(this, question, "Message", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     ask.SetYesNoLabels(drop, _("Cancel"));
     ask.ShowCheckBox(_("Do not ask again"));
+    SpeakAsAlert(ask);
     if (ask.ShowModal() != wxID_YES) return false;
     // Only a yes is remembered: "do not ask again" with a no would keep the player from ever doing it.
     if (ask.IsCheckBoxChecked()) {

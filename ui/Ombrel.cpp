@@ -1,5 +1,6 @@
 #include "ui/Ombrel.h"
 
+#include "dialogs/AccessibleNames.h"
 #include "output/OutputView.h"
 #include "session/SpeechDispatcher.h"
 #include "settings/SettingsLocation.h"
@@ -156,6 +157,7 @@ void Ombrel::CreateControls()
     m_subWindowFilter = new wxTextCtrl(m_toolBar, ID_SUBWINDOW_FILTER, wxEmptyString, wxDefaultPosition,
                                        wxDefaultSize, wxTE_PROCESS_ENTER);
     m_toolBar->AddControl(m_subWindowFilter);
+    SetAccessibleName(m_subWindowFilter, m_subWindowFilterLabel->GetLabelText());
     m_applyButton = new wxButton(m_toolBar, ID_APPLY, _("Apply"));
     m_toolBar->AddControl(m_applyButton);
     m_toolBar->Realize();

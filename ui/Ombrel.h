@@ -84,6 +84,7 @@ public:
     const PreferenceValues& PreferencesInEffect() const { return m_preferences; }
     // Accessible mode (settings/AccessibleMode.h): new text is announced to the screen reader.
     bool AccessibleMode() const override { return m_accessibleMode; }
+    bool ScreenReaderRunning() const override;
     // New text is said, by the screen reader in accessible mode or by the client's own voice.
     bool SpeaksNewText() const { return m_accessibleMode || m_preferences.ownVoice; }
     // The client's own voice, which the own-voice preference and the scripts' speak() use.

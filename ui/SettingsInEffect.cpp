@@ -22,8 +22,7 @@ void Ombrel::ReplaceSettingsStore(std::unique_ptr<SettingsStore> store)
 void Ombrel::ApplySettings()
 {
     const wxConfigBase& config = m_config->Config();
-    static const bool screenReader = Announcer::ScreenReaderRunning();
-    m_accessibleMode = AccessibleModeOn(config, screenReader);
+    m_accessibleMode = AccessibleModeOn(config, ScreenReaderRunning());
     m_preferences = PreferenceValues::Read(config, m_accessibleMode);
     // A player who never saved Custom Colours sees the standard colours, whatever the box says.
     if (!m_preferences.useColours)
@@ -84,6 +83,13 @@ void Ombrel::OnCloseWindow(wxCloseEvent& event)
     m_placeKeeper->Save(config);
     config.Write(kSubWindowHeightKey, static_cast<long>(m_subWindowHeight));
     SaveSettingsOrReport(*m_config);
+}
+
+// Asked once: the desktop's answer comes over its bus, and the program acts on it as it started.
+bool Ombrel::ScreenReaderRunning() const
+{
+    static const bool running = Announcer::ScreenReaderRunning();
+    return running;
 }
 
 void Ombrel::Announce(const wxString& text, const OutputView* pane)

@@ -1,10 +1,13 @@
 #!/usr/bin/python3
 """Lists what a screen reader's Tab reaches in one window of a program on the accessibility bus, asked from a
-process of its own as Orca asks: every control that can take the keyboard and is showing, a line each, as
+process of its own as Orca asks: the window as "role: title", then every control that can take the keyboard
+and is showing, a line each, as
 
     role: name
 
-with the name a screen reader says for it: its own, else the text of the label it is labelled by. A control
+(an alert first lists what is read of it as it comes, as "says: text").
+
+with the name a screen reader says for it: the text of the label it is labelled by, else its own. A control
 with neither is listed as "role: (no name)". Controls inside a control (a list's rows, a tree's cells) are
 the control's business and are not listed.
 
@@ -21,17 +24,19 @@ import pyatspi
 from accessible_tree import MAX_CHILDREN, MAX_DEPTH, program
 
 
+WINDOWS = (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT, pyatspi.ROLE_FRAME)
+
+
 def window(app, title):
     for i in range(min(app.childCount, MAX_CHILDREN)):
         node = app.getChildAtIndex(i)
-        if node is not None and node.name == title and node.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_FRAME):
+        if node is not None and node.name == title and node.getRole() in WINDOWS:
             return node
     return None
 
 
 def said_name(node):
-    if node.name:
-        return node.name
+    # Orca says the label a control is labelled by before the control's own name.
     for relation in node.getRelationSet():
         if relation.getRelationType() != pyatspi.RELATION_LABELLED_BY:
             continue
@@ -39,7 +44,20 @@ def said_name(node):
             label = relation.getTarget(i)
             if label is not None and label.name:
                 return label.name
-    return ''
+    return node.name
+
+
+def alert_text(node, depth, lines):
+    """What Orca reads of an alert as it comes: the labels in it that label nothing."""
+    if depth > MAX_DEPTH:
+        return
+    if node.getRole() == pyatspi.ROLE_LABEL and node.name and not any(
+            r.getRelationType() == pyatspi.RELATION_LABEL_FOR for r in node.getRelationSet()):
+        lines.append('says: %s' % node.name)
+    for i in range(min(node.childCount, MAX_CHILDREN)):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            alert_text(child, depth + 1, lines)
 
 
 def controls(node, depth, lines):
@@ -65,11 +83,14 @@ def main():
         if found is not None:
             lines = []
             try:
+                if found.getRole() == pyatspi.ROLE_ALERT:
+                    alert_text(found, 0, lines)
                 controls(found, 0, lines)
             except Exception as error:   # an object gone while it is read: read the window again
                 lines = None
                 print('(read again: %s)' % error, file=sys.stderr)
             if lines:
+                print('%s: %s' % (found.getRoleName(), title))
                 print('\n'.join(lines))
                 return 1 if any(line.endswith(': (no name)') for line in lines) else 0
         if time.monotonic() >= end:
